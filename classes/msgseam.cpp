@@ -1,0 +1,32 @@
+#include "msgseam.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+int defaultHandler(const std::string& text, const std::string& caption, int buttons) {
+    if (caption.empty())
+        std::fprintf(stderr, "%s\n", text.c_str());
+    else
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    return (buttons == MsgYesNo || buttons == MsgYesNoCancel) ? AnswerYes : AnswerOk;
+}
+
+// Owned by the seam: the handler the running program installed.
+MessageHandler& currentHandler() {
+    static MessageHandler handler = defaultHandler;
+    return handler;
+}
+
+} // namespace
+
+int msg_box(const std::string& text, const std::string& caption, int buttons) {
+    return currentHandler()(text, caption, buttons);
+}
+
+MessageHandler msg_setHandler(MessageHandler handler) {
+    MessageHandler previous = std::move(currentHandler());
+    currentHandler() = handler ? std::move(handler) : MessageHandler(defaultHandler);
+    return previous;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The one seam through which every message and question of the system passes. Programs with
+// a window install a handler that shows a dialog; tests install a scripted one.
+
+#include <functional>
+#include <string>
+
+// Button sets and answers keep the values of the message boxes the programs were written for.
+enum MsgButtons { MsgOk = 0, MsgOkCancel = 1, MsgYesNoCancel = 3, MsgYesNo = 4 };
+enum MsgAnswer { AnswerOk = 1, AnswerCancel = 2, AnswerYes = 6, AnswerNo = 7 };
+
+using MessageHandler =
+    std::function<int(const std::string& text, const std::string& caption, int buttons)>;
+
+// Shows a message or asks a question; returns the answer (MsgAnswer).
+int msg_box(const std::string& text, const std::string& caption = "", int buttons = MsgOk);
+
+// Installs a handler and returns the one it replaces; an empty handler restores the default,
+// which writes the text to standard error and takes the first button (OK or Yes).
+MessageHandler msg_setHandler(MessageHandler handler);

@@ -1,0 +1,3 @@
+#include "sessionenvironment.h"
+
+SessionEnvironment g_session;

@@ -1,0 +1,22 @@
+#include "scriptedmessages.h"
+
+ScriptedMessages::ScriptedMessages() {
+    previous_ = msg_setHandler([this](const std::string& text, const std::string& caption, int buttons) {
+        shown_.push_back({text, caption, buttons});
+        if (!answers_.empty()) {
+            int a = answers_.front();
+            answers_.pop_front();
+            return a;
+        }
+        return (buttons == MsgYesNo || buttons == MsgYesNoCancel) ? int(AnswerYes) : int(AnswerOk);
+    });
+}
+
+ScriptedMessages::~ScriptedMessages() { msg_setHandler(previous_); }
+
+std::vector<std::string> ScriptedMessages::texts() const {
+    std::vector<std::string> out;
+    for (const auto& s : shown_)
+        out.push_back(s.text);
+    return out;
+}
