@@ -6,7 +6,11 @@ function(qor_test_suite name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} qortestsupport GTest::gtest GTest::gtest_main)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    set(props ENVIRONMENT "QOR_SOURCE_DIR=${CMAKE_SOURCE_DIR};QOR_PROGRAM_DIR=${QOR_PROGRAM_DIR};QT_QPA_PLATFORM=offscreen;${ARG_ENV}")
+    # Every test runs under "cmake -E env" with the suite's variables: a list-valued ENVIRONMENT
+    # property does not survive test discovery whole.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+        "${CMAKE_COMMAND};-E;env;QOR_SOURCE_DIR=${CMAKE_SOURCE_DIR};QOR_PROGRAM_DIR=${QOR_PROGRAM_DIR};QT_QPA_PLATFORM=offscreen;${ARG_ENV}")
+    set(props "")
     if(ARG_FIXTURES)
         list(APPEND props FIXTURES_REQUIRED "${ARG_FIXTURES}")
     endif()
