@@ -1,14 +1,14 @@
 #include "controlfile.h"
 
 #include "datapath.h"
+#include "filetext.h"
 #include "msgseam.h"
 #include "session.h"
 #include "sessionenvironment.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 
 namespace {
@@ -62,29 +62,22 @@ int session_parseControlFile(int fatal) {
     }
     const std::string path = name;
     std::error_code ec;
-    std::ifstream in;
-    if (!std::filesystem::is_directory(path, ec))
-        in.open(path, std::ios::binary);
-    if (!in) {
+    // Opened for reading only: a control file the user may not change is still there.
+    std::FILE* file = std::filesystem::is_directory(path, ec) ? nullptr : std::fopen(path.c_str(), "rb");
+    if (!file) {
         msg_box("Cannot find Control File");
         return 0;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-
     s.serverPort = 6543;
-    // A line ends at a line feed; a last line without one is not read.
-    size_t start = 0;
-    for (size_t end = bytes.find('\n'); end != std::string::npos; end = bytes.find('\n', start)) {
-        std::string line = bytes.substr(start, end - start);
-        start = end + 1;
-        std::erase(line, '\r');
+    std::string line;
+    while (file_readSettingLine(line, file) == 0) {
         if (line.empty() || line[0] == '#')
             continue;
         const size_t eq = line.find('=');
         if (eq != std::string::npos)
             storeSetting(line.substr(0, eq), line.substr(eq + 1));
     }
+    std::fclose(file);
     replaceAll(s.afDbFiles, "%%", s.invClient);
 
     s.userTempFolder = "tmpdata/" + session_userFolderName(s.user);

@@ -1,5 +1,6 @@
 #include "security.h"
 
+#include "dberror.h"
 #include "isam.h"
 #include "msgseam.h"
 #include "session.h"
@@ -231,7 +232,7 @@ int security_signOn(const char* user, int kitFlag) {
     }
     s.filePresent = 1;
     bool kitWasRunning = false;
-    if (kitFlag && INTISAM(8, 8, 4) != 0 && isam_errorCode() == 125)
+    if (kitFlag && INTISAM(8, 8, 4) == ISAM_ERR_RUNNING)
         kitWasRunning = true;
     s.rights = UserRights{};
     security_openFiles(base.c_str());

@@ -2,6 +2,7 @@
 
 #include "controlfile.h"
 #include "datapath.h"
+#include "datetext.h"
 #include "msgseam.h"
 #include "profiles.h"
 #include "security.h"
@@ -182,6 +183,7 @@ void session_readEnvironment() {
     s.ccVersion = envSet("QORCCVERSION") ? std::strtod(envText("QORCCVERSION").c_str(), nullptr) : 0.0;
     s.sessionState = static_cast<int>(envNumber("QORSESSIONSTATE"));
     s.remoteIsMac = static_cast<int>(envNumber("QORREMOTEISMAC"));
+    date_setToday();
     if ((session_onInternalTestServer() || session_isInternalAccount()) && sys_stackFreeKb() < 100)
         msg_box("QOR Internal Warning - Stack size is low!");
 }

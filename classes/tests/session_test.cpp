@@ -1,6 +1,8 @@
 #include "controlfile.h"
 #include "datapath.h"
+#include "isam.h"
 #include "profiles.h"
+#include "security.h"
 #include "session.h"
 #include "sessionenvironment.h"
 #include "sessionwindowsteps.h"
@@ -137,7 +139,48 @@ struct Case {
     int exitCode;
     std::vector<std::string> expect; // lines that must be there
     std::vector<std::string> reject; // prefixes of lines that must not
+    void (*build)(const std::string& folder) = nullptr;
 };
+
+struct SecurityUser {
+    SecurityUser(std::string user, std::string pay, std::string inv = "", std::string ap = "",
+                 std::string gl = "")
+        : name(std::move(user)), payFlags(std::move(pay)), invFlags(std::move(inv)), apFlags(std::move(ap)),
+          glFlags(std::move(gl)) {}
+    std::string name;
+    std::string payFlags, invFlags, apFlags, glFlags;
+};
+
+// A security file made with the kit in the Windows base folder "<folder>/win".
+void writeSecurityFile(const std::string& folder, const std::vector<SecurityUser>& users,
+                       int recordLength = SecurityRecordLength) {
+    INTISAM(8, 8, 4);
+    const std::string data = folder + "/win/qorsecurity", index = folder + "/win/qorsecurity_user";
+    ASSERT_EQ(CREDAT(0, data.c_str(), recordLength, 8192, 3), 0);
+    ASSERT_EQ(CREIDX(1, index.c_str(), SecurityKeyLength, 0, 0, 0, 8192, 3), 0);
+    for (const SecurityUser& u : users) {
+        std::string image(recordLength, ' ');
+        auto put = [&](size_t offset, const std::string& text) { image.replace(offset, text.size(), text); };
+        put(0, u.name);
+        put(60, "secret");
+        put(692, u.glFlags);
+        put(948, u.apFlags);
+        put(1076, u.invFlags);
+        put(1226, u.payFlags);
+        std::string key = u.name;
+        key.resize(SecurityKeyLength, ' ');
+        const long address = NEWREC(0);
+        ASSERT_NE(address, 0);
+        ASSERT_EQ(WRTREC(0, address, image.data()), 0);
+        ASSERT_EQ(ADDKEY(1, key.data(), address, 0), 0);
+    }
+    CLISAM();
+}
+
+const char* const payQueries = "PROBE_QUERY=pay:0;pay:1;pay:2;pay:14;pay:15";
+const char* const invQueries =
+    "PROBE_QUERY=inv:15;inv:19;inv:20;inv:132;inv:133;inv:136;inv:137;inv:138;inv:143;inv:140;inv:141;"
+    "inv:142;inv:144;inv:145;inv:146;ap:11;ap:12;ap:16;ap:17;gl:4;gl:5;ar:9;pay:1";
 
 std::vector<Case> startCases() {
     const std::string notStarted = "MSG Configure Error - Program started incorrectly";
@@ -212,7 +255,8 @@ std::vector<Case> startCases() {
         {"suite road",
          "PAY",
          "0x19",
-         {"QORMENUHWND=55", "QORUSERID=12", "QORGROUP=staff", "QORLINENO=0", "PROBE_QUERY=title:Calculate"},
+         {"QORMENUHWND=55", "QORUSERID=12", "QORGROUP=staff", "QORLINENO=0", "PROBE_QUERY=title:Calculate",
+          "PROBE_NOW=1773576000"},
          false,
          standardControl,
          {{"pay/payname.01", "Acme Ltd.\r\n"}},
@@ -458,6 +502,115 @@ std::vector<Case> startCases() {
          0,
          {"MSG Profile G10 not found", "MSG Control file not defined"},
          {"F profileName=- G10"}},
+        {"payroll defaults",
+         "PAY",
+         "0x19",
+         {payQueries},
+         false,
+         standardControl,
+         {},
+         0,
+         {"F securityFile=1", "F rightsValid=1", "Q pay:0=1", "Q pay:1=1", "Q pay:2=0", "Q pay:14=0",
+          "Q pay:15=1"},
+         {"MSG"},
+         [](const std::string& at) {
+             writeSecurityFile(at, {{"someone", "0000"}, {login(), ""}});
+         }},
+        {"payroll '0' at position 1",
+         "PAY",
+         "0x19",
+         {payQueries},
+         false,
+         standardControl,
+         {},
+         0,
+         {"Q pay:1=0", "Q pay:2=1", "Q pay:14=1", "Q pay:15=1"},
+         {},
+         [](const std::string& at) {
+             writeSecurityFile(at, {{login(), " 0"}});
+         }},
+        {"payroll '1' at position 1",
+         "PAY",
+         "0x19",
+         {payQueries},
+         false,
+         standardControl,
+         {},
+         0,
+         {"Q pay:1=1", "Q pay:2=0", "Q pay:14=0"},
+         {},
+         [](const std::string& at) {
+             writeSecurityFile(at, {{login(), " 1"}});
+         }},
+        {"inventory mappings on empty rights",
+         "INV",
+         "0x19",
+         {invQueries},
+         false,
+         standardControl,
+         {},
+         0,
+         {"Q inv:15=0",  "Q inv:19=0",  "Q inv:20=1",  "Q inv:132=1", "Q inv:133=0", "Q inv:136=0",
+          "Q inv:137=1", "Q inv:138=0", "Q inv:143=0", "Q inv:140=1", "Q inv:141=1", "Q inv:142=1",
+          "Q inv:144=1", "Q inv:145=1", "Q inv:146=1", "Q ap:11=1",   "Q ap:12=0",   "Q ap:16=0",
+          "Q ap:17=1",   "Q gl:4=1",    "Q gl:5=1",    "Q ar:9=1"},
+         {},
+         [](const std::string& at) {
+             writeSecurityFile(at, {{login(), ""}});
+         }},
+        {"inventory codes that follow others",
+         "INV",
+         "0x19",
+         {invQueries},
+         false,
+         standardControl,
+         {},
+         0,
+         {"Q inv:132=0", "Q inv:140=0", "Q inv:141=0", "Q inv:142=0", "Q inv:144=0", "Q inv:145=0",
+          "Q inv:146=0", "Q ap:11=0", "Q gl:4=0", "Q gl:5=1"},
+         {},
+         [](const std::string& at) {
+             std::string inv(150, ' ');
+             for (int code : {11, 12, 119, 123, 125, 131})
+                 inv[code] = '0';
+             writeSecurityFile(at, {{login(), "", inv, " 0", "00000"}});
+         }},
+        {"user not in the security file",
+         "INV",
+         "0x19",
+         {invQueries},
+         false,
+         standardControl,
+         {},
+         0,
+         {"F securityFile=1", "F rightsValid=0", "Q pay:1=0", "Q inv:20=0", "Q inv:132=0", "Q gl:5=0",
+          "Q ap:17=0"},
+         {},
+         [](const std::string& at) {
+             writeSecurityFile(at, {{"someone", "1111"}});
+         }},
+        {"no security file",
+         "INV",
+         "0x19",
+         {invQueries},
+         false,
+         standardControl,
+         {},
+         0,
+         {"F securityFile=0", "F rightsValid=0", "Q pay:1=1", "Q inv:20=1", "Q inv:132=1", "Q inv:133=0",
+          "Q gl:5=1"},
+         {"MSG"}},
+        {"security record of the wrong size",
+         "PAY",
+         "0x19",
+         {},
+         false,
+         standardControl,
+         {},
+         1,
+         {"MSG Security record Size is Incorrect (100)(2214)\\n\\nCall Tessaly Data"},
+         {"F "},
+         [](const std::string& at) { writeSecurityFile(at, {}, 100); }},
     };
 }
 
@@ -486,6 +639,8 @@ void checkCase(const Case& c) {
                          [&](const std::string& u) { return u.rfind(name, 0) == 0; }))
             unique.push_back(*it);
     }
+    if (c.build)
+        c.build(at);
     const Run run = runProbe(at, unique, c.module, c.flags);
     std::string output;
     for (const std::string& l : run.lines)

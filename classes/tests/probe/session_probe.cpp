@@ -4,9 +4,10 @@
 // session record, "E NAME=value" for variables left in the environment and "Q query=answer"
 // for each query of PROBE_QUERY (';'-separated: "setup:<module>:<option>[:<client>]",
 // "<gl|ar|ap|inv|pay>:<code>", "title:<subtitle>", "setupvalue:<module>:<option>").
-// A developer start takes its answers from PROBE_DEV_* variables.
+// A developer start takes its answers from PROBE_DEV_* variables; PROBE_NOW fixes the clock.
 
 #include "datapath.h"
+#include "datetext.h"
 #include "msgseam.h"
 #include "profiles.h"
 #include "security.h"
@@ -114,6 +115,8 @@ int main(int argc, char** argv) {
     if (!env("PROBE_DEV_USER").empty())
         session_setDebugEnvHook(developerAnswers);
     setenv("PROBE_MODULE", argv[1], 1);
+    if (!env("PROBE_NOW").empty())
+        date_setNow(static_cast<time_t>(std::atoll(env("PROBE_NOW").c_str())));
 
     session_start(argv[1], nullptr, static_cast<int>(std::strtol(argv[2], nullptr, 0)));
 
@@ -137,6 +140,8 @@ int main(int argc, char** argv) {
         {"profileName", s.profileName},
         {"userTempFolder", s.userTempFolder},
         {"clientName", s.clientName},
+        {"today", s.today},
+        {"todayLong", s.todayLong},
         {"flooringEdition", std::to_string(s.flooringEdition)},
         {"optometryEdition", std::to_string(s.optometryEdition)},
         {"demoClient", std::to_string(s.demoClient)},
