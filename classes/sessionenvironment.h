@@ -51,10 +51,10 @@ struct SessionEnvironment {
     std::string today;      // decade-letter form MMDDYY
     std::string todayLong;  // long form
 
-    std::string menuWindow; // QORMENUHWND
-    int notifyMenu = 0;     // post the module-ended message at exit
-    int foreground = 0;     // the window was brought forward at start
-    int helpPane = 1;       // 1 unless start flag 0x20
+    long long menuWindow = 0; // QORMENUHWND, a window handle number (0 when none)
+    int notifyMenu = 0;       // post the module-ended message at exit
+    int foreground = 0;       // the window was brought forward at start
+    int helpPane = 1;         // 1 unless start flag 0x20
     int statusBarPresent = 0;
 
     // Filled on demand.

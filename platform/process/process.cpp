@@ -1,0 +1,132 @@
+#include "process.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// Owned by this layer: a folder a program chose for its program files.
+std::string& chosenProgramFolder() {
+    static std::string folder;
+    return folder;
+}
+
+// Children started without a wait, collected whenever another program is started.
+std::vector<pid_t>& detachedChildren() {
+    static std::vector<pid_t> pids;
+    return pids;
+}
+
+void reapDetached() {
+    auto& pids = detachedChildren();
+    std::erase_if(pids, [](pid_t pid) { return proc_hasEnded(pid); });
+}
+
+// A folder of our own with no access for anyone else; made when missing.
+bool ensurePrivateDir(const std::string& dir) {
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st {};
+    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+        return false;
+    if ((st.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0)
+        return false;
+    return true;
+}
+
+std::string runtimeBase() {
+    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+    if (xdg && xdg[0] == '/')
+        return xdg;
+    std::string run = "/run/user/" + std::to_string(geteuid());
+    struct stat st {};
+    if (lstat(run.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid())
+        return run;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/qor-runtime-" +
+                       std::to_string(geteuid());
+    return ensurePrivateDir(base) ? base : std::string();
+}
+
+} // namespace
+
+std::string proc_programFolder() {
+    if (!chosenProgramFolder().empty())
+        return chosenProgramFolder();
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : exe.parent_path().string();
+}
+
+void proc_setProgramFolder(const std::string& folder) {
+    chosenProgramFolder() = folder;
+}
+
+std::string proc_resolveProgram(const std::string& program) {
+    if (program.empty() || program.find('/') != std::string::npos)
+        return program;
+    std::string inFolder = proc_programFolder() + "/" + program;
+    if (access(inFolder.c_str(), F_OK) == 0)
+        return inFolder;
+    return program;
+}
+
+SpawnResult proc_spawn(const std::string& program, const std::vector<std::string>& args, bool searchPath) {
+    reapDetached();
+    std::vector<std::string> argStore = args.empty() ? std::vector<std::string>{program} : args;
+    std::vector<char*> argv;
+    for (auto& a : argStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // The programs open their files close-on-exec; this also keeps out any descriptor that a
+    // library opened without it.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    SpawnResult result;
+    int rc = searchPath ? posix_spawnp(&result.pid, program.c_str(), &actions, nullptr, argv.data(), environ)
+                        : posix_spawn(&result.pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        result.pid = -1;
+        result.error = rc;
+    }
+    return result;
+}
+
+SpawnResult proc_spawnDetached(const std::string& program, const std::vector<std::string>& args,
+                               bool searchPath) {
+    SpawnResult result = proc_spawn(program, args, searchPath);
+    if (result.pid > 0)
+        detachedChildren().push_back(result.pid);
+    return result;
+}
+
+bool proc_hasEnded(pid_t pid, int* status) {
+    int st = 0;
+    pid_t rc;
+    do {
+        rc = waitpid(pid, &st, WNOHANG);
+    } while (rc < 0 && errno == EINTR);
+    if (rc == 0)
+        return false;
+    if (status)
+        *status = st;
+    return true;
+}
+
+std::string proc_privateFolder() {
+    std::string base = runtimeBase();
+    if (base.empty())
+        return {};
+    std::string dir = base + "/qor";
+    return ensurePrivateDir(dir) ? dir : std::string();
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Starting and watching the suite's programs. Every program file keeps its own name
+// ("wagerun.qor", "pagepeek.qor") and all of them live together in one program folder.
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// The folder of the program files: the folder of the running executable unless a program (or
+// a test) chose another with proc_setProgramFolder; an empty folder restores that default.
+std::string proc_programFolder();
+void proc_setProgramFolder(const std::string& folder);
+
+// A program named without a folder is the file of that name in the program folder when there
+// is one, else the name relative to the current folder; a name with a folder is used as it is.
+std::string proc_resolveProgram(const std::string& program);
+
+struct SpawnResult {
+    pid_t pid = -1;
+    int error = 0; // errno of the failed start, 0 when it started
+};
+
+// Starts the program with the given argument vector (argv[0] included; empty gives the
+// program alone) and this process's environment, never through a shell. The child inherits
+// no open file beyond standard input, output and error, so it never holds a lock of ours.
+// searchPath looks a bare name up in PATH (desktop tools such as xdg-open).
+SpawnResult proc_spawn(const std::string& program, const std::vector<std::string>& args = {},
+                       bool searchPath = false);
+
+// Starts a program that nobody waits for; its exit is collected later so that it leaves no
+// zombie behind.
+SpawnResult proc_spawnDetached(const std::string& program, const std::vector<std::string>& args = {},
+                               bool searchPath = false);
+
+// True once the child has ended (it is then reaped; status receives its waitpid status).
+// Never blocks. A pid that is not our child counts as ended.
+bool proc_hasEnded(pid_t pid, int* status = nullptr);
+
+// The user's private folder of the suite for sockets and hand-over files: "qor" under the
+// runtime folder (XDG_RUNTIME_DIR; else /run/user/<uid>; else a folder of the user's own in
+// the temporary folder), mode 0700 and owned by the user. Empty when no such folder can be
+// made safe (another owner, a link in its place).
+std::string proc_privateFolder();

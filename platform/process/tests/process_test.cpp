@@ -1,0 +1,115 @@
+#include "process.h"
+
+#include "tempfolder.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+int waitForExit(pid_t pid) {
+    int status = 0;
+    for (int i = 0; i < 500 && !proc_hasEnded(pid, &status); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct RuntimeDir {
+    TempFolder tmp;
+    std::string old;
+    bool had;
+    RuntimeDir() {
+        const char* o = std::getenv("XDG_RUNTIME_DIR");
+        had = o != nullptr;
+        old = o ? o : "";
+        setenv("XDG_RUNTIME_DIR", tmp.path().c_str(), 1);
+    }
+    ~RuntimeDir() {
+        if (had)
+            setenv("XDG_RUNTIME_DIR", old.c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+    }
+};
+
+} // namespace
+
+TEST(Process, SpawnReportsExitAndStartErrors) {
+    SpawnResult ok = proc_spawn("/bin/sh", {"sh", "-c", "exit 3"});
+    ASSERT_GT(ok.pid, 0);
+    EXPECT_EQ(waitForExit(ok.pid), 3);
+
+    TempFolder tmp;
+    tmp.write("notexec.qor", "#!/bin/sh\n");
+    struct Case {
+        std::string program;
+        int error;
+    };
+    const Case cases[] = {
+        {tmp.file("missing.qor"), ENOENT},
+        {tmp.file("notexec.qor"), EACCES},
+    };
+    for (const auto& c : cases) {
+        SpawnResult r = proc_spawn(c.program);
+        EXPECT_EQ(r.pid, -1) << c.program;
+        EXPECT_EQ(r.error, c.error) << c.program;
+    }
+}
+
+TEST(Process, ChildInheritsNoOpenFiles) {
+    TempFolder tmp;
+    tmp.write("locked", "x");
+    int fd = open(tmp.file("locked").c_str(), O_RDONLY); // deliberately without close-on-exec
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(dup2(fd, 37), 37);
+    SpawnResult r = proc_spawn("/bin/sh", {"sh", "-c", "[ -e /proc/$$/fd/37 ] && exit 1; exit 0"});
+    ASSERT_GT(r.pid, 0);
+    EXPECT_EQ(waitForExit(r.pid), 0) << "descriptor 37 reached the child";
+    close(37);
+    close(fd);
+}
+
+TEST(Process, ProgramFilesResolveInTheProgramFolder) {
+    TempFolder tmp;
+    tmp.write("wagerun.qor", "");
+    proc_setProgramFolder(tmp.path().string());
+    struct Case {
+        std::string name;
+        std::string resolved;
+    };
+    const Case cases[] = {
+        {"wagerun.qor", tmp.file("wagerun.qor")},
+        {"pagepeek.qor", "pagepeek.qor"},
+        {"pdf/viewer.qor", "pdf/viewer.qor"},
+        {"/opt/x.qor", "/opt/x.qor"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(proc_resolveProgram(c.name), c.resolved) << c.name;
+    proc_setProgramFolder("");
+    EXPECT_EQ(proc_programFolder(), std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
+}
+
+TEST(Process, PrivateFolderIsOursAlone) {
+    RuntimeDir rt;
+    std::string dir = proc_privateFolder();
+    EXPECT_EQ(dir, rt.tmp.file("qor"));
+    struct stat st {};
+    ASSERT_EQ(stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    chmod(dir.c_str(), 0755);
+    EXPECT_EQ(proc_privateFolder(), dir) << "a widened folder is narrowed again";
+    ASSERT_EQ(stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    std::filesystem::remove(dir);
+    std::filesystem::create_directory(rt.tmp.file("elsewhere"));
+    std::filesystem::create_directory_symlink(rt.tmp.file("elsewhere"), dir);
+    EXPECT_EQ(proc_privateFolder(), "") << "a link in its place is refused";
+}
