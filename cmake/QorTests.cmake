@@ -14,14 +14,15 @@ function(qor_test_suite name)
             list(APPEND env ${QOR_FIXTURE_ENV_${fixture}})
         endif()
     endforeach()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_TESTS)
-    # gtest_discover_tests drops every list-valued property after its first item, so the list
-    # properties are set by a file that ctest reads after the discovered tests.
-    set(props "ENVIRONMENT [==[${env}]==] TIMEOUT 300")
+    # Every test runs under "cmake -E env" with the suite's variables: a list-valued ENVIRONMENT
+    # property does not survive test discovery whole.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${env}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_TESTS
+        PROPERTIES TIMEOUT 300)
+    # Nor does a list of fixtures: it is set by a file that ctest reads after the discovered tests.
     if(ARG_FIXTURES)
-        string(APPEND props " FIXTURES_REQUIRED [==[${ARG_FIXTURES}]==]")
+        set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_fixtures.cmake)
+        file(WRITE ${file} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES FIXTURES_REQUIRED [==[${ARG_FIXTURES}]==])\nendif()\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
     endif()
-    set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
-    file(WRITE ${file} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ${props})\nendif()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()

@@ -1,9 +1,11 @@
 #include "process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <spawn.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,7 +80,8 @@ std::string proc_resolveProgram(const std::string& program) {
     return program;
 }
 
-SpawnResult proc_spawn(const std::string& program, const std::vector<std::string>& args, bool searchPath) {
+SpawnResult proc_spawn(const std::string& program, const std::vector<std::string>& args,
+                       const SpawnOptions& options) {
     reapDetached();
     std::vector<std::string> argStore = args.empty() ? std::vector<std::string>{program} : args;
     std::vector<char*> argv;
@@ -86,27 +89,35 @@ SpawnResult proc_spawn(const std::string& program, const std::vector<std::string
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    std::vector<char*> envp;
+    for (char** e = environ; e && *e; ++e) {
+        std::string_view entry(*e);
+        bool dropped = std::any_of(options.withoutVariables.begin(), options.withoutVariables.end(),
+                                   [&](const std::string& name) {
+                                       return entry.size() > name.size() && entry.starts_with(name) &&
+                                              entry[name.size()] == '=';
+                                   });
+        if (!dropped)
+            envp.push_back(*e);
+    }
+    envp.push_back(nullptr);
+
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     // The programs open their files close-on-exec; this also keeps out any descriptor that a
     // library opened without it.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     SpawnResult result;
-    int rc = searchPath ? posix_spawnp(&result.pid, program.c_str(), &actions, nullptr, argv.data(), environ)
-                        : posix_spawn(&result.pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    int rc = options.searchPath
+                 ? posix_spawnp(&result.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data())
+                 : posix_spawn(&result.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         result.pid = -1;
         result.error = rc;
-    }
-    return result;
-}
-
-SpawnResult proc_spawnDetached(const std::string& program, const std::vector<std::string>& args,
-                               bool searchPath) {
-    SpawnResult result = proc_spawn(program, args, searchPath);
-    if (result.pid > 0)
+    } else if (options.detached) {
         detachedChildren().push_back(result.pid);
+    }
     return result;
 }
 

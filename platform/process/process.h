@@ -20,17 +20,18 @@ struct SpawnResult {
     int error = 0; // errno of the failed start, 0 when it started
 };
 
+struct SpawnOptions {
+    bool searchPath = false; // look a bare name up in PATH (desktop tools such as xdg-open)
+    bool detached = false;   // nobody waits: its exit is collected later, leaving no zombie
+    // Variables the child does not get (secrets kept from programs outside the suite).
+    std::vector<std::string> withoutVariables;
+};
+
 // Starts the program with the given argument vector (argv[0] included; empty gives the
 // program alone) and this process's environment, never through a shell. The child inherits
 // no open file beyond standard input, output and error, so it never holds a lock of ours.
-// searchPath looks a bare name up in PATH (desktop tools such as xdg-open).
 SpawnResult proc_spawn(const std::string& program, const std::vector<std::string>& args = {},
-                       bool searchPath = false);
-
-// Starts a program that nobody waits for; its exit is collected later so that it leaves no
-// zombie behind.
-SpawnResult proc_spawnDetached(const std::string& program, const std::vector<std::string>& args = {},
-                               bool searchPath = false);
+                       const SpawnOptions& options = {});
 
 // True once the child has ended (it is then reaped; status receives its waitpid status).
 // Never blocks. A pid that is not our child counts as ended.

@@ -113,3 +113,20 @@ TEST(Process, PrivateFolderIsOursAlone) {
     std::filesystem::create_directory_symlink(rt.tmp.file("elsewhere"), dir);
     EXPECT_EQ(proc_privateFolder(), "") << "a link in its place is refused";
 }
+
+TEST(Process, ChosenVariablesStayOutOfTheChild) {
+    setenv("QORPASS", "secret", 1);
+    struct Case {
+        std::vector<std::string> without;
+        int exitCode;
+    };
+    const Case cases[] = {{{}, 1}, {{"QORPASS"}, 0}, {{"QORPAS"}, 1}};
+    for (const auto& c : cases) {
+        SpawnOptions options;
+        options.withoutVariables = c.without;
+        SpawnResult r = proc_spawn("/bin/sh", {"sh", "-c", "[ -z \"$QORPASS\" ]"}, options);
+        ASSERT_GT(r.pid, 0);
+        EXPECT_EQ(waitForExit(r.pid), c.exitCode) << c.without.size();
+    }
+    unsetenv("QORPASS");
+}

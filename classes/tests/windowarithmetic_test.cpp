@@ -1,0 +1,38 @@
+#include "buttonrow.h"
+#include "statusbarparts.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+TEST(ButtonRow, CentredWithAGapAfterEveryButton) {
+    struct Case {
+        int left, right, width, count;
+        std::vector<int> lefts;
+    };
+    const Case cases[] = {
+        {0, 400, 80, 3, {74, 158, 242}},
+        {0, 400, 80, 1, {160}},
+        {10, 410, 80, 2, {126, 210}},
+        {0, 400, 80, 0, {}},
+        {0, 400, 80, -2, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(buttonrow_lefts(c.left, c.right, c.width, c.count), c.lefts) << c.count << " buttons";
+    EXPECT_EQ(buttonrow_lefts(0, 4000, 10, 30).size(), 21u) << "at most 21 buttons";
+    EXPECT_EQ(buttonrow_top(300, 25), 267);
+}
+
+TEST(StatusBarParts, ThreeLayouts) {
+    struct Case {
+        const char* name;
+        bool helpPane, payAlone;
+        std::array<int, 5> edges;
+    };
+    const Case cases[] = {
+        {"with help", true, false, {50, 105, 570, 700, 800}},
+        {"without help", false, false, {0, 55, 570, 700, 800}},
+        {"payroll alone", true, true, {50, 50, 570, 650, 800}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(statusbar_partEdges(0, 800, c.helpPane, c.payAlone), c.edges) << c.name;
+}
