@@ -5,4 +5,6 @@
 // truncation) in place and returns it. No other rounding of money anywhere.
 double num_roundCents(double* value);
 // The same for a value held in no variable.
-inline double num_roundCents(double value) { return num_roundCents(&value); }
+inline double num_roundCents(double value) {
+    return num_roundCents(&value);
+}
