@@ -8,3 +8,7 @@ double num_roundCents(double* value);
 inline double num_roundCents(double value) {
     return num_roundCents(&value);
 }
+
+// 1-based position of the first match of the pattern in the text at or after the 1-based start,
+// 0 when none. '?' any character, '*' any from '!' up, '#' a digit, '!' 'A' to 'z'.
+int text_findPattern(const char* pattern, const char* text, int start);
