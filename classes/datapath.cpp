@@ -32,9 +32,15 @@ void MKN_SETUP(const char* dataDirectory, const char* client) {
     p.set = true;
 }
 
-bool db_isSetUp() { return dataPath().set; }
-const std::string& db_dataDirectory() { return dataPath().directory; }
-const std::string& db_client() { return dataPath().client; }
+bool db_isSetUp() {
+    return dataPath().set;
+}
+const std::string& db_dataDirectory() {
+    return dataPath().directory;
+}
+const std::string& db_client() {
+    return dataPath().client;
+}
 
 const char* db_makeFileName(const char* name) {
     DataPath& p = dataPath();

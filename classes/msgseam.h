@@ -9,8 +9,7 @@
 enum MsgButtons { MsgOk = 0, MsgOkCancel = 1, MsgYesNoCancel = 3, MsgYesNo = 4 };
 enum MsgAnswer { AnswerOk = 1, AnswerCancel = 2, AnswerYes = 6, AnswerNo = 7 };
 
-using MessageHandler =
-    std::function<int(const std::string& text, const std::string& caption, int buttons)>;
+using MessageHandler = std::function<int(const std::string& text, const std::string& caption, int buttons)>;
 
 // Shows a message or asks a question; returns the answer (MsgAnswer).
 int msg_box(const std::string& text, const std::string& caption = "", int buttons = MsgOk);

@@ -6,14 +6,23 @@ function(qor_test_suite name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} qortestsupport GTest::gtest GTest::gtest_main)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    set(env QOR_SOURCE_DIR=${CMAKE_SOURCE_DIR} QOR_PROGRAM_DIR=${QOR_PROGRAM_DIR} QT_QPA_PLATFORM=offscreen
+        ${ARG_ENV})
+    # A fixture's environment tells the suite where its server is (cmake/QorServers.cmake).
+    foreach(fixture ${ARG_FIXTURES})
+        if(DEFINED QOR_FIXTURE_ENV_${fixture})
+            list(APPEND env ${QOR_FIXTURE_ENV_${fixture}})
+        endif()
+    endforeach()
     # Every test runs under "cmake -E env" with the suite's variables: a list-valued ENVIRONMENT
     # property does not survive test discovery whole.
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-        "${CMAKE_COMMAND};-E;env;QOR_SOURCE_DIR=${CMAKE_SOURCE_DIR};QOR_PROGRAM_DIR=${QOR_PROGRAM_DIR};QT_QPA_PLATFORM=offscreen;${ARG_ENV}")
-    set(props "")
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${env}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_TESTS
+        PROPERTIES TIMEOUT 300)
+    # Nor does a list of fixtures: it is set by a file that ctest reads after the discovered tests.
     if(ARG_FIXTURES)
-        list(APPEND props FIXTURES_REQUIRED "${ARG_FIXTURES}")
+        set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_fixtures.cmake)
+        file(WRITE ${file} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES FIXTURES_REQUIRED [==[${ARG_FIXTURES}]==])\nendif()\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
     endif()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES ${props} TIMEOUT 300)
 endfunction()
