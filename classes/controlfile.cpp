@@ -88,6 +88,7 @@ int session_parseControlFile(int fatal) {
     if (!s.winBasePath.empty())
         makeFolder(s.sharedTempFolder, 0777);
 
+    // The change spool takes the user id and both base paths from the session record itself.
     if (s.unixBasePath.empty() && fatal) {
         msg_box("Configure Error - Missing Unix Base Path, Contact QOR");
         std::exit(1);

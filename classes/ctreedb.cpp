@@ -4,7 +4,7 @@
 #include "dberror.h"
 #include "isam.h"
 #include "msgseam.h"
-#include "numtext.h"
+#include "text.h"
 #include "sessionenvironment.h"
 
 #include <sys/stat.h>

@@ -1,7 +1,27 @@
 #include "numtext.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+
+namespace {
+
+// Owned here: the shared result of num_formatPicture.
+std::string g_pictureText;
+
+std::string printFixed(double value, int decimals) {
+    int length = snprintf(nullptr, 0, "%.*f", decimals, value);
+    std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+    snprintf(text.data(), text.size() + 1, "%.*f", decimals, value);
+    // A value that prints as zero carries no sign.
+    if (!text.empty() && text[0] == '-' && text.find_first_of("123456789") == std::string::npos)
+        text.erase(0, 1);
+    return text;
+}
+
+} // namespace
 
 double num_roundCents(double* value) {
     double x = *value;
@@ -18,38 +38,73 @@ double num_roundCents(double* value) {
     return r;
 }
 
-namespace {
+char* num_formatTrimmed(char* buffer, std::size_t size, double value) {
+    if (buffer == nullptr || size == 0)
+        return buffer;
+    std::string text;
+    if (value > -0.00001 && value < 0.00001) {
+        text = "0";
+    } else {
+        text = printFixed(value, 4);
+        if (text.find('.') != std::string::npos) {
+            text.erase(text.find_last_not_of('0') + 1);
+            if (text.back() == '.')
+                text.pop_back();
+        }
+    }
+    std::size_t n = text.size() < size - 1 ? text.size() : size - 1;
+    memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return buffer;
+}
 
-bool patternCharMatches(char p, char t) {
-    auto c = static_cast<unsigned char>(t);
-    switch (p) {
-    case '?':
-        return true;
-    case '*':
-        return c >= '!';
-    case '#':
-        return c >= '0' && c <= '9';
-    case '!':
-        return c >= 'A' && c <= 'z';
-    default:
-        return p == t;
+const char* num_formatPicture(const char* pictureText, double value) {
+    std::string picture = pictureText ? pictureText : "";
+    if (value > -0.000001 && value < 0.000001)
+        value = 0.0;
+    for (;;) {
+        std::size_t point = picture.find('.');
+        int decimals = point == std::string::npos ? 0 : static_cast<int>(picture.size() - point - 1);
+        std::string number = printFixed(value, decimals);
+        std::string out = picture;
+        long p = static_cast<long>(out.size()) - 1;
+        long n = static_cast<long>(number.size()) - 1;
+        for (; p >= 0 && n >= 0; --p) {
+            if (out[p] == '#' || number[n] == '-' || number[n] == '.')
+                out[p] = number[n--];
+        }
+        if (n >= 0) {
+            std::size_t comma = picture.find(',');
+            if (comma != std::string::npos) {
+                picture[comma] = '#';
+                continue;
+            }
+            if (point != std::string::npos) {
+                picture = ("#" + picture).substr(0, picture.size());
+                continue;
+            }
+            g_pictureText = number;
+            return g_pictureText.c_str();
+        }
+        if (p >= 0) {
+            char fill =
+                (picture.size() >= 2 && picture[0] == picture[1] && picture[0] != '#') ? picture[0] : ' ';
+            if (out[0] == '#')
+                out[0] = ' ';
+            for (long i = 1; i <= p; ++i)
+                out[i] = fill;
+        }
+        g_pictureText = out;
+        return g_pictureText.c_str();
     }
 }
 
-} // namespace
-
-int text_findPattern(const char* pattern, const char* text, int start) {
-    if (!pattern || !text)
-        return 0;
-    long patternLength = static_cast<long>(std::strlen(pattern));
-    long textLength = static_cast<long>(std::strlen(text));
-    long from = start > 0 ? start - 1 : 0;
-    for (long at = from; at <= textLength - patternLength; ++at) {
-        long i = 0;
-        while (i < patternLength && patternCharMatches(pattern[i], text[at + i]))
-            ++i;
-        if (i == patternLength)
-            return static_cast<int>(at + 1);
-    }
-    return 0;
+double num_feetInchesToFeet(const char* text) {
+    if (text == nullptr)
+        return 0.0;
+    const char* point = strchr(text, '.');
+    if (point == nullptr)
+        return atof(text);
+    std::string feet(text, point);
+    return atof(feet.c_str()) + atof(point + 1) * 0.0833333333;
 }

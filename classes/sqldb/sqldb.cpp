@@ -2,6 +2,7 @@
 
 #include "msgseam.h"
 #include "sessionenvironment.h"
+#include "systemlog.h"
 
 #include <sys/stat.h>
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -71,14 +73,20 @@ long countLineValue(const std::string& line) {
 }
 
 // The password in this file opens the whole mirror: every user of the suite needs to read it,
-// but nobody outside the suite's group should.
+// but nobody outside the suite's group should. The warning goes to the system log that support
+// reads, or to standard error while no Windows base path is known.
 void warnWhenWorldReadable(const char* path) {
     struct stat info {};
-    if (stat(path, &info) == 0 && (info.st_mode & S_IROTH))
-        std::fprintf(stderr,
-                     "Warning: %s can be read by every user of this computer and holds the password of "
-                     "the SQL mirror database; allow only the suite's users to read it (chmod o-r).\n",
-                     path);
+    if (stat(path, &info) != 0 || !(info.st_mode & S_IROTH))
+        return;
+    const char* warning = "Warning: %s can be read by every user of this computer and holds the password "
+                          "of the SQL mirror database; allow only the suite's users to read it (chmod o-r)";
+    if (g_session.winBasePath.empty()) {
+        std::fprintf(stderr, warning, path);
+        std::fputc('\n', stderr);
+    } else {
+        debuglog_writeLine(g_session.moduleNumber, warning, path);
+    }
 }
 
 } // namespace

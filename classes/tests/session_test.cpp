@@ -2,6 +2,7 @@
 #include "datapath.h"
 #include "isam.h"
 #include "profiles.h"
+#include "scriptedmessages.h"
 #include "security.h"
 #include "session.h"
 #include "sessionenvironment.h"
@@ -761,4 +762,71 @@ TEST(SessionStart, OtherModulesFileNames) {
     EXPECT_EQ(db_dataDirectory(), "/data/pay/");
     EXPECT_EQ(db_client(), "01");
     g_session = saved;
+}
+
+TEST(Security, SignOnCopiesTheRightsBlock) {
+    TempFolder folder;
+    const std::string at = folder.path().string();
+    std::filesystem::create_directories(folder.path() / "win");
+    writeSecurityFile(at, {{"joe", std::string(128, '1'), std::string(150, '2')}});
+    const SessionEnvironment saved = g_session;
+    g_session.winBasePath = at + "/win";
+    ASSERT_EQ(security_signOn("joe", 1), 1);
+    const UserRights& r = security_rights();
+    EXPECT_EQ(r.valid, 1);
+    EXPECT_STREQ(r.username, "joe");
+    EXPECT_EQ(std::string(r.payFlags), std::string(128, '1'));
+    EXPECT_EQ(std::string(r.invFlags), std::string(150, '2'));
+    EXPECT_EQ(std::strlen(r.invItemFields), 33u);
+    EXPECT_EQ(std::strlen(r.invExtraFields), 68u);
+    const char* bytes = reinterpret_cast<const char*>(&r);
+    EXPECT_EQ(std::search(bytes, bytes + sizeof r, "secret", "secret" + 6), bytes + sizeof r)
+        << "the stored password stays out of the rights block";
+    EXPECT_EQ(security_signOn("nobody", 1), 0);
+    EXPECT_EQ(security_rights().valid, 0);
+    EXPECT_EQ(security_payAllowed(1), 0) << "listed file, unknown user";
+    EXPECT_EQ(isam_error(), -1) << "the sign-on stops the kit it started";
+    g_session = saved;
+}
+
+TEST(Security, CreationAskedOnlyOnAnInternalAccount) {
+    TempFolder folder;
+    const std::string base = folder.path().string() + "/win";
+    std::filesystem::create_directories(base);
+    const SessionEnvironment saved = g_session;
+    const SessionSettings savedSettings = session_settings();
+    SessionSettings internal;
+    internal.internalAccountPrefix = "qa_x";
+    session_setSettings(internal);
+    g_session.winBasePath = base;
+    struct Case {
+        const char* user;
+        int answer;
+        bool asked, created;
+    };
+    const Case cases[] = {{"joe", AnswerYes, false, false},
+                          {"qa_xjoe", AnswerNo, true, false},
+                          {"qa_xjoe", AnswerYes, true, true}};
+    for (const Case& c : cases) {
+        ScriptedMessages messages;
+        messages.answer(c.answer);
+        g_session.user = c.user;
+        EXPECT_EQ(security_signOn(c.user, 1), 0) << c.user;
+        const std::vector<std::string> asked = {"qorsecurity master file not found, attempt to create ?"};
+        EXPECT_EQ(messages.texts(), c.asked ? asked : std::vector<std::string>{}) << c.user;
+        EXPECT_EQ(std::filesystem::exists(base + "/qorsecurity"), c.created) << c.user;
+        EXPECT_EQ(security_filePresent(), c.created ? 1 : 0) << c.user;
+    }
+    session_setSettings(savedSettings);
+    g_session = saved;
+}
+
+TEST(Security, FlagSet) {
+    const struct {
+        int position;
+        const char* flags;
+        int set;
+    } cases[] = {{0, "10", 1}, {1, "10", 0}, {2, "10", 1}, {0, " ", 1}, {5, "00000", 1}, {4, "00000", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(security_flagSet(c.position, c.flags), c.set) << c.position << " in \"" << c.flags << "\"";
 }

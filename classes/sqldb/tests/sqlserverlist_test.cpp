@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -124,13 +125,27 @@ TEST(SqlServerList, WarnsWhenEveryUserCanReadIt) {
     folder.write("sqlserver.ctl", lines({"db1.lan", "user1", "Tr0ub4dor", "mirror1"}));
     for (const Case& c : cases) {
         ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
-        testing::internal::CaptureStderr();
         SqlServerEntry entry;
+
+        // Before the session knows its base path, on standard error.
+        g_session.winBasePath.clear();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(sqldb_readServerList(path.c_str(), &entry), 1);
         std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(log.find("can be read by every user") != std::string::npos, c.warns) << std::oct << c.mode;
         EXPECT_EQ(log.find("Tr0ub4dor"), std::string::npos) << "the password is never logged";
+
+        // Then in the system log.
+        g_session.winBasePath = folder.path().string();
+        g_session.invClient = "01";
+        std::remove(folder.file("qordebug.log.01").c_str());
+        EXPECT_EQ(sqldb_readServerList(path.c_str(), &entry), 1);
+        log = folder.read("qordebug.log.01");
+        EXPECT_EQ(log.find(path + " can be read by every user") != std::string::npos, c.warns)
+            << std::oct << c.mode << ": " << log;
+        EXPECT_EQ(log.find("Tr0ub4dor"), std::string::npos) << "the password is never logged";
     }
+    g_session = SessionEnvironment{};
 }
 
 } // namespace

@@ -1,0 +1,3 @@
+#include "deductiontable.h"
+
+DeductionTable g_deductionTable;

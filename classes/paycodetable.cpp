@@ -1,0 +1,3 @@
+#include "paycodetable.h"
+
+PayCodeTable g_payCodeTable;
