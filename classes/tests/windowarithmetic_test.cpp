@@ -1,4 +1,5 @@
 #include "buttonrow.h"
+#include "filefilter.h"
 #include "statusbarparts.h"
 
 #include <gtest/gtest.h>
@@ -35,4 +36,26 @@ TEST(StatusBarParts, ThreeLayouts) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(statusbar_partEdges(0, 800, c.helpPane, c.payAlone), c.edges) << c.name;
+}
+
+TEST(FileFilter, PairsOfDescriptionAndPattern) {
+    struct Case {
+        const char* filter;
+        const char* extension;
+        std::vector<FileFilter> filters;
+    };
+    const Case cases[] = {
+        {"", "txt", {{"txt Files (*.txt)", "*.txt"}}},
+        {"Text (*.txt)|*.txt|All Files (*.*)|*.*||", "txt", {{"Text (*.txt)", "*.txt"}, {"All Files (*.*)", "*.*"}}},
+        {"Banks|*.cpa;*.ret||", "cpa", {{"Banks", "*.cpa;*.ret"}}},
+        {"No pattern||", "x", {}},
+    };
+    for (const auto& c : cases) {
+        auto got = file_parseFilter(c.filter, c.extension);
+        ASSERT_EQ(got.size(), c.filters.size()) << c.filter;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].description, c.filters[i].description) << c.filter;
+            EXPECT_EQ(got[i].pattern, c.filters[i].pattern) << c.filter;
+        }
+    }
 }
