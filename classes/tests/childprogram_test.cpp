@@ -73,7 +73,8 @@ TEST(ChildReplyFile, UniqueNames) {
         const char* folder;
         std::string start;
     };
-    const Case cases[] = {{nullptr, "QORTMP" + pid}, {"", "QORTMP" + pid}, {"tmpdata", "tmpdata/QORTMP" + pid}};
+    const Case cases[] = {
+        {nullptr, "QORTMP" + pid}, {"", "QORTMP" + pid}, {"tmpdata", "tmpdata/QORTMP" + pid}};
     for (const auto& c : cases) {
         std::string name = tmp_uniqueName(c.folder, "QORTMP");
         EXPECT_EQ(name.substr(0, c.start.size()), c.start) << name;

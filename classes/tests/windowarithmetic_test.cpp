@@ -46,7 +46,9 @@ TEST(FileFilter, PairsOfDescriptionAndPattern) {
     };
     const Case cases[] = {
         {"", "txt", {{"txt Files (*.txt)", "*.txt"}}},
-        {"Text (*.txt)|*.txt|All Files (*.*)|*.*||", "txt", {{"Text (*.txt)", "*.txt"}, {"All Files (*.*)", "*.*"}}},
+        {"Text (*.txt)|*.txt|All Files (*.*)|*.*||",
+         "txt",
+         {{"Text (*.txt)", "*.txt"}, {"All Files (*.*)", "*.*"}}},
         {"Banks|*.cpa;*.ret||", "cpa", {{"Banks", "*.cpa;*.ret"}}},
         {"No pattern||", "x", {}},
     };
