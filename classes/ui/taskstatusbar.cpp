@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStatusBar>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -195,4 +196,19 @@ void statusbar_layout(const QRect& windowRect) {
 
 CTaskStatusBar* statusbar_get() {
     return programBar();
+}
+
+QStatusBar* dialog_addStatusBar(QWidget* parent, QWidget* anchor) {
+    if (!parent || !anchor)
+        return nullptr;
+    auto* bar = new QStatusBar(parent);
+    bar->setObjectName("qorStatusBar");
+    bar->setProperty("controlId", CTaskStatusBar::kId);
+    bar->setSizeGripEnabled(false);
+    QRect area = anchor->geometry();
+    if (anchor->parentWidget() != parent)
+        area.moveTopLeft(anchor->mapTo(parent, QPoint(0, 0)));
+    bar->setGeometry(area.x(), area.y() + area.height() - kStatusBarHeight, area.width(), kStatusBarHeight);
+    bar->show();
+    return bar;
 }

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QMenu>
+#include <QStatusBar>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -130,4 +131,15 @@ TEST_F(StatusBar, TaskListFromTheMenu) {
     EXPECT_EQ(bar->taskCount(), 0);
     EXPECT_TRUE(bar->taskMenu()->actions().isEmpty());
     bar->taskMenu()->close();
+}
+
+TEST(LibraryStatusBar, AlongTheAnchorsBottom) {
+    QDialog dialog;
+    dialog.resize(500, 400);
+    QWidget anchor(&dialog);
+    anchor.setGeometry(10, 20, 300, 200);
+    QStatusBar* bar = dialog_addStatusBar(&dialog, &anchor);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->parentWidget(), &dialog);
+    EXPECT_EQ(bar->geometry(), QRect(10, 195, 300, 25));
 }
