@@ -4,8 +4,8 @@
 #include "dberror.h"
 #include "isam.h"
 #include "msgseam.h"
-#include "text.h"
 #include "sessionenvironment.h"
+#include "text.h"
 
 #include <sys/stat.h>
 
@@ -608,7 +608,7 @@ int CQOR_CtreeDB::WriteKeys(int position, int mode, char* block, bool& reported)
     }
     if (mode == -1) {
         if (DELCHK(k.number, oldText, m_address) != 0) {
-            debuglog_writeError(description, oldText, newText, m_address, m_image.data(),
+            debuglog_writeError(description, oldText, newText, m_address, LoggedImage(),
                                 m_errorCallback != nullptr);
             return 5;
         }
@@ -619,12 +619,12 @@ int CQOR_CtreeDB::WriteKeys(int position, int mode, char* block, bool& reported)
         if (mode == 1 && k.def->kind == KeyAutoNumber && k.def->segmentCount == 1 &&
             isam_error() == ISAM_ERR_DUPLICATE)
             return -1;
-        debuglog_writeError(description, oldText, newText, m_address, m_image.data(),
+        debuglog_writeError(description, oldText, newText, m_address, LoggedImage(),
                             m_errorCallback != nullptr);
         return 4;
     }
     if (mode == 0 && DELCHK(k.number, oldText, m_address) != 0) {
-        debuglog_writeError(description, oldText, newText, m_address, m_image.data(),
+        debuglog_writeError(description, oldText, newText, m_address, LoggedImage(),
                             m_errorCallback != nullptr);
         return 5;
     }
@@ -773,10 +773,13 @@ bool CQOR_CtreeDB::IsValidRecord(bool fullLength) {
     return IsRecordBoundary() && !IsDeletedImage() && (!fullLength || IsImageFull());
 }
 
+const char* CQOR_CtreeDB::LoggedImage() const {
+    return debuglog_isPrivateFile(m_tableName.c_str()) ? "(masked)" : m_image.data();
+}
+
 int CQOR_CtreeDB::ReportError(const char* name, int kind, const char* source) {
     if (m_errorCount == 0) {
-        const char* image = debuglog_isPrivateFile(m_tableName.c_str()) ? "(masked)" : m_image.data();
-        debuglog_writeError(name, "", "", m_address, image, m_errorCallback != nullptr);
+        debuglog_writeError(name, "", "", m_address, LoggedImage(), m_errorCallback != nullptr);
     }
     ++m_errorCount;
     if (m_errorCallback)
