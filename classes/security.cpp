@@ -5,6 +5,7 @@
 #include "msgseam.h"
 #include "session.h"
 #include "sessionenvironment.h"
+#include "text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -207,10 +208,12 @@ void security_closeFiles() {
 }
 
 int security_findUser(const char* user) {
-    std::string key = user ? user : "";
-    key.resize(SecurityKeyLength, ' ');
+    // Only the first 30 characters of a longer name take part in the key.
+    char key[SecurityKeyLength + 1];
+    std::snprintf(key, sizeof key, "%s", user ? user : "");
+    text_padRight(key, SecurityKeyLength, ' ');
     SecurityState& s = state();
-    s.address = EQLKEY(SecurityIndex, key.data());
+    s.address = EQLKEY(SecurityIndex, key);
     if (s.address == 0)
         return 0;
     if (READREC(SecurityDataFile, s.address, s.image) != 0)

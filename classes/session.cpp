@@ -9,6 +9,7 @@
 #include "sessionenvironment.h"
 #include "sessionwindowsteps.h"
 #include "setupinf.h"
+#include "text.h"
 
 #include <QSettings>
 #include <QString>
@@ -239,9 +240,7 @@ std::string session_windowTitle(const char* moduleCode, const char* subtitle) {
         product = g_session.profileName;
     if (g_session.statusBarPresent)
         session_windowSteps().setStatusTitle(product);
-    std::string topic = code + "_" + sub;
-    std::replace(topic.begin(), topic.end(), ' ', '_');
-    state().helpTopic = topic;
+    state().helpTopic = text_blanksToUnderscores((code + "_" + sub).c_str());
     return g_session.currentClient + " - " + sub + " (" + g_session.clientName + ")";
 }
 

@@ -317,7 +317,8 @@ TEST(DateText, Moments) {
     ASSERT_NE(at, nullptr);
     EXPECT_EQ(at->tm_mon, 2);
     EXPECT_EQ(at->tm_mday, 1);
-    for (const char* bad : {"", "2024031", "2024AB15", "031524x", "0315Z4"})
+    for (const char* bad :
+         {"", "2024031", "2024AB15", "031524x", "0315Z4", "2024031509x", "20240315ab", "2024031509:5"})
         EXPECT_EQ(date_toTm(bad, 0, 0, 0), nullptr) << bad;
 }
 

@@ -1,7 +1,11 @@
 #include "buttonrow.h"
+#include "filefilter.h"
 #include "statusbarparts.h"
+#include "stopwatch.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 TEST(ButtonRow, CentredWithAGapAfterEveryButton) {
@@ -35,4 +39,39 @@ TEST(StatusBarParts, ThreeLayouts) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(statusbar_partEdges(0, 800, c.helpPane, c.payAlone), c.edges) << c.name;
+}
+
+TEST(FileFilter, PairsOfDescriptionAndPattern) {
+    struct Case {
+        const char* filter;
+        const char* extension;
+        std::vector<FileFilter> filters;
+    };
+    const Case cases[] = {
+        {"", "txt", {{"txt Files (*.txt)", "*.txt"}}},
+        {"Text (*.txt)|*.txt|All Files (*.*)|*.*||",
+         "txt",
+         {{"Text (*.txt)", "*.txt"}, {"All Files (*.*)", "*.*"}}},
+        {"Banks|*.cpa;*.ret||", "cpa", {{"Banks", "*.cpa;*.ret"}}},
+        {"No pattern||", "x", {}},
+    };
+    for (const auto& c : cases) {
+        auto got = file_parseFilter(c.filter, c.extension);
+        ASSERT_EQ(got.size(), c.filters.size()) << c.filter;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].description, c.filters[i].description) << c.filter;
+            EXPECT_EQ(got[i].pattern, c.filters[i].pattern) << c.filter;
+        }
+    }
+}
+
+TEST(Stopwatch, MillisecondsSinceTheLastCall) {
+    timer_msSinceLast(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    int elapsed = timer_msSinceLast(0);
+    EXPECT_GE(elapsed, 30);
+    EXPECT_LT(elapsed, 1000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(timer_msSinceLast(1), 0) << "a restart gives 0";
+    EXPECT_LT(timer_msSinceLast(0), 30) << "measured from the restart";
 }

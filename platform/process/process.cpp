@@ -1,11 +1,9 @@
 #include "process.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <spawn.h>
-#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,8 +50,8 @@ std::string runtimeBase() {
     if (lstat(run.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid())
         return run;
     const char* tmp = std::getenv("TMPDIR");
-    std::string base = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/qor-runtime-" +
-                       std::to_string(geteuid());
+    std::string base =
+        std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/qor-runtime-" + std::to_string(geteuid());
     return ensurePrivateDir(base) ? base : std::string();
 }
 
@@ -89,18 +87,14 @@ SpawnResult proc_spawn(const std::string& program, const std::vector<std::string
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    std::vector<char*> envp;
-    for (char** e = environ; e && *e; ++e) {
-        std::string_view entry(*e);
-        bool dropped = std::any_of(options.withoutVariables.begin(), options.withoutVariables.end(),
-                                   [&](const std::string& name) {
-                                       return entry.size() > name.size() && entry.starts_with(name) &&
-                                              entry[name.size()] == '=';
-                                   });
-        if (!dropped)
-            envp.push_back(*e);
+    char** envp = environ;
+    std::vector<char*> given;
+    if (options.environment) {
+        for (const std::string& entry : *options.environment)
+            given.push_back(const_cast<char*>(entry.c_str()));
+        given.push_back(nullptr);
+        envp = given.data();
     }
-    envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -109,8 +103,8 @@ SpawnResult proc_spawn(const std::string& program, const std::vector<std::string
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     SpawnResult result;
     int rc = options.searchPath
-                 ? posix_spawnp(&result.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data())
-                 : posix_spawn(&result.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+                 ? posix_spawnp(&result.pid, program.c_str(), &actions, nullptr, argv.data(), envp)
+                 : posix_spawn(&result.pid, program.c_str(), &actions, nullptr, argv.data(), envp);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         result.pid = -1;

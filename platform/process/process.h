@@ -23,12 +23,12 @@ struct SpawnResult {
 struct SpawnOptions {
     bool searchPath = false; // look a bare name up in PATH (desktop tools such as xdg-open)
     bool detached = false;   // nobody waits: its exit is collected later, leaving no zombie
-    // Variables the child does not get (secrets kept from programs outside the suite).
-    std::vector<std::string> withoutVariables;
+    // The child's environment as NAME=value entries; null hands over this process's own.
+    const std::vector<std::string>* environment = nullptr;
 };
 
 // Starts the program with the given argument vector (argv[0] included; empty gives the
-// program alone) and this process's environment, never through a shell. The child inherits
+// program alone) and the environment of the options, never through a shell. The child inherits
 // no open file beyond standard input, output and error, so it never holds a lock of ours.
 SpawnResult proc_spawn(const std::string& program, const std::vector<std::string>& args = {},
                        const SpawnOptions& options = {});

@@ -114,19 +114,22 @@ TEST(Process, PrivateFolderIsOursAlone) {
     EXPECT_EQ(proc_privateFolder(), "") << "a link in its place is refused";
 }
 
-TEST(Process, ChosenVariablesStayOutOfTheChild) {
+TEST(Process, ChildGetsTheGivenEnvironment) {
     setenv("QORPASS", "secret", 1);
+    const std::vector<std::string> outside = {"QORCE=1234", "PATH=/usr/bin:/bin"};
     struct Case {
-        std::vector<std::string> without;
+        const char* name;
+        const std::vector<std::string>* environment;
         int exitCode;
     };
-    const Case cases[] = {{{}, 1}, {{"QORPASS"}, 0}, {{"QORPAS"}, 1}};
+    const Case cases[] = {{"own environment", nullptr, 1}, {"given environment", &outside, 0}};
     for (const auto& c : cases) {
         SpawnOptions options;
-        options.withoutVariables = c.without;
-        SpawnResult r = proc_spawn("/bin/sh", {"sh", "-c", "[ -z \"$QORPASS\" ]"}, options);
+        options.environment = c.environment;
+        SpawnResult r =
+            proc_spawn("/bin/sh", {"sh", "-c", "[ -z \"$QORPASS\" ] && [ \"$QORCE\" = 1234 ]"}, options);
         ASSERT_GT(r.pid, 0);
-        EXPECT_EQ(waitForExit(r.pid), c.exitCode) << c.without.size();
+        EXPECT_EQ(waitForExit(r.pid), c.exitCode) << c.name;
     }
     unsetenv("QORPASS");
 }
