@@ -1,6 +1,11 @@
 #include "datapath.h"
 
+#include "dberror.h"
+#include "isam.h"
+#include "msgseam.h"
 #include "sessionenvironment.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -53,4 +58,14 @@ const char* db_makeFileName(const char* name) {
     if (!client.empty())
         p.nameBuffer += client;
     return p.nameBuffer.c_str();
+}
+
+void db_openFile(const char* name, int fileNumber, int mode) {
+    if (!db_isSetUp()) {
+        msg_box("MKN_SETUP not run");
+        std::exit(1);
+    }
+    std::string fullName = db_makeFileName(name);
+    if (OPNFIL(fileNumber, fullName.c_str(), mode) != 0)
+        db_fatalError(fullName.c_str(), 2);
 }

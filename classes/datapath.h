@@ -18,3 +18,7 @@ const std::string& db_client();
 // is empty. One shared buffer, valid until the next call. Before MKN_SETUP the session's
 // payroll folder and client stand in.
 const char* db_makeFileName(const char* name);
+
+// Opens a kit file by its procedural name under file number fileNumber. Ends the program when
+// MKN_SETUP has not run or the file cannot be opened.
+void db_openFile(const char* name, int fileNumber, int mode);

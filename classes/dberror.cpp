@@ -2,6 +2,7 @@
 
 #include "isam.h"
 #include "msgseam.h"
+#include "session.h"
 #include "sessionenvironment.h"
 
 #include <fcntl.h>
@@ -16,10 +17,6 @@ namespace {
 
 // The record images of these files carry passwords, personal data or bank accounts.
 const char* const kPrivateStems[] = {"qorsecurity", "paymast", "paydepos"};
-
-std::string orDefault(const std::string& value, const char* fallback) {
-    return value.empty() ? fallback : value;
-}
 
 } // namespace
 
@@ -90,6 +87,11 @@ void debuglog_writeError(const char* description, const char* oldKey, const char
         close(fd);
         return;
     }
+    // Filled on demand, as the session start-up does.
+    if (g_session.windowsUser.empty())
+        session_getWindowsUser();
+    if (g_session.computerName.empty())
+        session_getComputerName();
     std::time_t now = std::time(nullptr);
     char when[32] = {};
     std::tm local{};
@@ -102,8 +104,8 @@ void debuglog_writeError(const char* description, const char* oldKey, const char
         shownImage = "(masked)";
     std::fprintf(log, "%s\n", dashes.c_str());
     std::fprintf(log, "%-24.24s UnixUser:%s WinUser:%s Computer:%s HasCustomHandler:%s\n", when,
-                 g_session.user.c_str(), orDefault(g_session.windowsUser, "nouser").c_str(),
-                 orDefault(g_session.computerName, "unknown").c_str(), hasCustomHandler ? "Yes" : "No");
+                 g_session.user.c_str(), g_session.windowsUser.c_str(), g_session.computerName.c_str(),
+                 hasCustomHandler ? "Yes" : "No");
     std::fprintf(log, "Error   : %d (%s)\n", error, db_errorText(error));
     std::fprintf(log, "Desc    : %s\n", description ? description : "");
     std::fprintf(log, "Orig Key: *%s*\n", oldKey ? oldKey : "");

@@ -4,6 +4,7 @@
 #include "paycodetable.h"
 #include "taxrules.h"
 #include "taxtable.h"
+#include "workfields.h"
 #include "workrecord.h"
 
 #include <algorithm>

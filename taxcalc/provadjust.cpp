@@ -5,6 +5,7 @@
 #include "workrecord.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 

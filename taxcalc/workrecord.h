@@ -9,9 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <type_traits>
 
 inline constexpr int kEmployeeFieldCount = 122; // fields of the employee master record
@@ -211,35 +209,6 @@ static_assert(sizeof(WorkResults::hoursByPayCode) == 19 * sizeof(double));
 static_assert(sizeof(WorkResults::lineJob) == 51 * sizeof(int32_t));
 static_assert(sizeof(WorkRecord::overrideFlag) == 34 * sizeof(int32_t));
 static_assert(sizeof(WorkRecord::overrideValue) == 34 * sizeof(double));
-
-// The number of a text field: its leading decimal number (after blanks), 0 when the text does not
-// start with one.
-inline double work_textNumber(const char* text) {
-    const char* p = text;
-    while (*p == ' ')
-        ++p;
-    const char* start = p;
-    if (*p == '-' || *p == '+')
-        ++p;
-    bool digits = false;
-    while (*p >= '0' && *p <= '9') {
-        ++p;
-        digits = true;
-    }
-    if (*p == '.') {
-        ++p;
-        while (*p >= '0' && *p <= '9') {
-            ++p;
-            digits = true;
-        }
-    }
-    if (!digits)
-        return 0;
-    return std::strtod(std::string(start, p).c_str(), nullptr);
-}
-inline double work_employeeNumber(const WorkRecord& w, int field) {
-    return work_textNumber(w.employeeFields[field]);
-}
 
 inline void work_clear(WorkRecord* w) {
     std::memset(w, 0, sizeof *w);

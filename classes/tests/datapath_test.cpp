@@ -24,3 +24,10 @@ TEST(DataPath, FileNames) {
         EXPECT_STREQ(db_makeFileName(c.name), c.out) << c.dir << " " << c.name;
     }
 }
+
+TEST(DataPath, OpenFileEndsTheProgramWithoutSetUpOrFile) {
+    EXPECT_EXIT(db_openFile("paymast", 1, 3), ::testing::ExitedWithCode(1), "MKN_SETUP not run");
+    MKN_SETUP("/no/such/folder", "01");
+    EXPECT_EXIT(db_openFile("paymast", 1, 3), ::testing::ExitedWithCode(1),
+                "Could not open file.*Error Code : 12.*Error File : /no/such/folder/paymast.01");
+}

@@ -3,7 +3,7 @@
 // CPP contribution and EI.
 
 #include "numtext.h"
-#include "paymentfixture.h"
+#include "statutoryfixture.h"
 #include "refcsv.h"
 #include "tempfolder.h"
 

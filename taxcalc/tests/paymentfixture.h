@@ -1,93 +1,65 @@
 #pragma once
-// A payment filled the way the calculation frame fills one before the statutory steps run: one
-// regular-time line of the period's gross, the employee's claims, no year to date. Tests adjust
-// the record and run the steps they are about.
+// A small client for the engine tests: pay codes with insurable hours and wages, deductions,
+// and one employee's work record built in code.
 
-#include "cppei.h"
-#include "incometax.h"
+#include "deductiontable.h"
 #include "paycodetable.h"
-#include "taxanalyzer.h"
 #include "taxtable.h"
+#include "workfields.h"
 #include "workrecord.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
-#include <string>
-#include <vector>
 
-struct PaymentSpec {
-    int province = ProvONT;
-    unsigned year = 2026;
-    int month = 1;
-    int day = 15;
-    int periods = 52;
-    double gross = 0;
-    double federalClaim = 16452;
-    double provincialClaim = 12989;
-};
-
-inline void loadTables(int province, unsigned year, int month) {
-    taxtable_load(province, year, month);
-    // The tax-table choice names the province whose adjustments run.
-    g_provincialTaxTable.provinceIndex = province;
-    g_provincialTaxTable.editionCode = g_taxYear.editionCode;
+// Pay codes 1 to count, all active with insurable hours and wages; the types in order ("SC"
+// makes code 1 salary and code 2 commission; codes past the text get 'S').
+inline void fixture_setPayCodes(int count, const char* types = "") {
+    std::memset(&g_payCodeTable, 0, sizeof g_payCodeTable);
+    g_payCodeTable.count = count;
+    for (int c = 1; c <= count; ++c) {
+        PayCodeEntry& e = g_payCodeTable.entry[c];
+        std::snprintf(e.name, sizeof e.name, "Code %d", c);
+        e.hoursFlag = 'Y';
+        e.wagesFlag = 'Y';
+        e.activeFlag = 'Y';
+        e.type = c <= static_cast<int>(std::strlen(types)) ? types[c - 1] : 'S';
+    }
 }
 
-inline std::unique_ptr<WorkRecord> makePayment(const PaymentSpec& s) {
-    loadTables(s.province, s.year, s.month);
-    g_payCodeTable = {};
-    g_payCodeTable.count = 1;
-    g_payCodeTable.entry[1] = {"Regular", 'Y', 'Y', 'Y', 'S'};
+// Deductions 1 to count, all active.
+inline void fixture_setDeductions(int count) {
+    std::memset(&g_deductionTable, 0, sizeof g_deductionTable);
+    g_deductionTable.count = count;
+    for (int d = 1; d <= count; ++d) {
+        std::snprintf(g_deductionTable.entry[d].name, sizeof g_deductionTable.entry[d].name, "Deduction %c",
+                      'A' + d - 1);
+        g_deductionTable.entry[d].activeFlag = 'Y';
+    }
+}
 
+inline std::unique_ptr<WorkRecord> fixture_newRecord(const char* employee = "00042") {
     auto w = std::make_unique<WorkRecord>();
     work_clear(w.get());
-    std::snprintf(w->employee, sizeof w->employee, "%s", "00001");
-    std::snprintf(w->employeeFields[EmpPayPeriod], kEmployeeFieldSize, "%d", s.periods);
-    std::snprintf(w->employeeFields[EmpPayCategory], kEmployeeFieldSize, "%s", "H");
-    w->payFrequency = s.periods;
-    w->paymentDay = s.day;
-    w->paymentMonth = s.month;
-    w->paymentYear = static_cast<int>(s.year);
-
-    WorkResults& r = w->results;
-    r.payFrequency = s.periods;
-    r.td1Federal = s.federalClaim;
-    r.td1Provincial = s.provincialClaim;
-    r.gross = s.gross;
-    r.taxableEarnings = s.gross;
-    r.hoursByPayCode[1] = 40;
-    r.wagesByPayCode[1] = s.gross;
+    work_setEmployeeNumber(w.get(), employee);
     return w;
 }
 
-// The statutory steps in the frame's order.
-inline void runStatutorySteps(WorkRecord* w) {
-    calc_ei(w);
-    calc_cpp(w);
-    calc_federalTax(w);
+// Employee deduction d: amount, rule and maximum texts; the year-to-date amount in dollars.
+inline void fixture_setDeduction(WorkRecord* w, int d, const char* amount, const char* rule, const char* max,
+                                 double ytd = 0) {
+    work_setEmployeeField(w, empDeductionAmountField(d), amount);
+    work_setEmployeeField(w, empDeductionCodeField(d), rule);
+    work_setEmployeeField(w, empDeductionMaxField(d), max);
+    w->ytdAmount[YtdEi + d] = ytd;
 }
 
-// Keeps every grid the tax steps show.
-class AnalyzerRecorder : public TaxAnalyzer {
-public:
-    struct Grid {
-        std::string title;
-        std::vector<AnalyzerRow> rows;
-        double value(const std::string& label) const {
-            for (const AnalyzerRow& r : rows) {
-                if (r.label == label)
-                    return r.value;
-            }
-            return -999999;
-        }
-    };
-    AnalyzerRecorder() { previous_ = calc_setAnalyzer(this); }
-    ~AnalyzerRecorder() override { calc_setAnalyzer(previous_); }
-    void showGrid(const std::string& title, const std::vector<AnalyzerRow>& rows) override {
-        grids.push_back({title, rows});
-    }
-    std::vector<Grid> grids;
-
-private:
-    TaxAnalyzer* previous_ = nullptr;
-};
+// Appends a time-sheet line.
+inline void fixture_addLine(WorkRecord* w, int payCode, double hours, double rate, int job = 0) {
+    PayTransaction& t = w->payTransaction;
+    int i = t.lineCount++;
+    t.payCode[i] = payCode;
+    t.hours[i] = hours;
+    t.rate[i] = rate;
+    t.job[i] = job;
+}

@@ -1,7 +1,7 @@
 // CPP, EI, federal and provincial income tax of one payment, and the provincial adjustments.
 
 #include "numtext.h"
-#include "paymentfixture.h"
+#include "statutoryfixture.h"
 #include "provadjust.h"
 #include "taxrules.h"
 
