@@ -245,12 +245,18 @@ bool CQOR_CtreeDB::OpenFiles(const char* path, const char* client) {
         Trace("OpenFiles Open:" + dataName);
     if (OPNFIL(m_fileNumber, dataName.c_str(), m_variable ? 7 : 3) != 0)
         return ReportError(dataName.c_str(), 2, kSource), false;
-    for (const DeclaredKey& k : m_keys) {
-        std::string indexName = FullFileName(k.def->indexName);
+    for (size_t i = 0; i < m_keys.size(); ++i) {
+        std::string indexName = FullFileName(m_keys[i].def->indexName);
         if (m_traceLevel >= 1)
             Trace("OpenFiles Open:" + indexName);
-        if (OPNFIL(k.number, indexName.c_str(), 3) != 0)
-            return ReportError(indexName.c_str(), 2, kSource), false;
+        if (OPNFIL(m_keys[i].number, indexName.c_str(), 3) != 0) {
+            ReportError(indexName.c_str(), 2, kSource);
+            // A half-opened table closes again what it opened, so that it can be opened later.
+            CLSFIL(m_fileNumber, 3);
+            for (size_t j = 0; j < i; ++j)
+                CLSFIL(m_keys[j].number, 3);
+            return false;
+        }
     }
     if (m_traceLevel >= 1)
         Trace("OpenFiles Opened:" + std::to_string(m_keys.size() + 1) + " Files");

@@ -363,6 +363,19 @@ TEST_F(CtreeDBTest, ReportErrorLogsTheFirstErrorAndTheCallbackDecides) {
 
     t.SetErrorCallback(reportToCaller);
     EXPECT_EQ(t.ReportError("third", 7, "classes/QOR_CtreeDB"), 7);
+
+    // A table whose index is missing opens nothing and can be opened once the index is back.
+    TestFile u;
+    u.SetErrorCallback(reportToCaller);
+    ASSERT_TRUE(u.OpenFiles(folder.dir().c_str(), "01"));
+    u.CloseFiles();
+    std::filesystem::rename(folder.file("paytest_name.01"), folder.file("hidden"));
+    u.SetCreateWhenMissing(false);
+    EXPECT_FALSE(u.OpenFiles(folder.dir().c_str(), "01"));
+    EXPECT_FALSE(u.IsOpen());
+    EXPECT_FALSE(u.IsOpen(61));
+    std::filesystem::rename(folder.file("hidden"), folder.file("paytest_name.01"));
+    EXPECT_TRUE(u.OpenFiles(folder.dir().c_str(), "01"));
 }
 
 TEST_F(CtreeDBTest, EmployeeImagesStayOutOfTheDebugLog) {
