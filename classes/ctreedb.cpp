@@ -4,8 +4,8 @@
 #include "dberror.h"
 #include "isam.h"
 #include "msgseam.h"
-#include "text.h"
 #include "sessionenvironment.h"
+#include "text.h"
 
 #include <sys/stat.h>
 
@@ -245,12 +245,18 @@ bool CQOR_CtreeDB::OpenFiles(const char* path, const char* client) {
         Trace("OpenFiles Open:" + dataName);
     if (OPNFIL(m_fileNumber, dataName.c_str(), m_variable ? 7 : 3) != 0)
         return ReportError(dataName.c_str(), 2, kSource), false;
-    for (const DeclaredKey& k : m_keys) {
-        std::string indexName = FullFileName(k.def->indexName);
+    for (size_t i = 0; i < m_keys.size(); ++i) {
+        std::string indexName = FullFileName(m_keys[i].def->indexName);
         if (m_traceLevel >= 1)
             Trace("OpenFiles Open:" + indexName);
-        if (OPNFIL(k.number, indexName.c_str(), 3) != 0)
-            return ReportError(indexName.c_str(), 2, kSource), false;
+        if (OPNFIL(m_keys[i].number, indexName.c_str(), 3) != 0) {
+            ReportError(indexName.c_str(), 2, kSource);
+            // A half-opened table closes again what it opened, so that it can be opened later.
+            CLSFIL(m_fileNumber, 3);
+            for (size_t j = 0; j < i; ++j)
+                CLSFIL(m_keys[j].number, 3);
+            return false;
+        }
     }
     if (m_traceLevel >= 1)
         Trace("OpenFiles Opened:" + std::to_string(m_keys.size() + 1) + " Files");
@@ -608,7 +614,7 @@ int CQOR_CtreeDB::WriteKeys(int position, int mode, char* block, bool& reported)
     }
     if (mode == -1) {
         if (DELCHK(k.number, oldText, m_address) != 0) {
-            debuglog_writeError(description, oldText, newText, m_address, m_image.data(),
+            debuglog_writeError(description, oldText, newText, m_address, LoggedImage(),
                                 m_errorCallback != nullptr);
             return 5;
         }
@@ -619,12 +625,12 @@ int CQOR_CtreeDB::WriteKeys(int position, int mode, char* block, bool& reported)
         if (mode == 1 && k.def->kind == KeyAutoNumber && k.def->segmentCount == 1 &&
             isam_error() == ISAM_ERR_DUPLICATE)
             return -1;
-        debuglog_writeError(description, oldText, newText, m_address, m_image.data(),
+        debuglog_writeError(description, oldText, newText, m_address, LoggedImage(),
                             m_errorCallback != nullptr);
         return 4;
     }
     if (mode == 0 && DELCHK(k.number, oldText, m_address) != 0) {
-        debuglog_writeError(description, oldText, newText, m_address, m_image.data(),
+        debuglog_writeError(description, oldText, newText, m_address, LoggedImage(),
                             m_errorCallback != nullptr);
         return 5;
     }
@@ -773,10 +779,13 @@ bool CQOR_CtreeDB::IsValidRecord(bool fullLength) {
     return IsRecordBoundary() && !IsDeletedImage() && (!fullLength || IsImageFull());
 }
 
+const char* CQOR_CtreeDB::LoggedImage() const {
+    return debuglog_isPrivateFile(m_tableName.c_str()) ? "(masked)" : m_image.data();
+}
+
 int CQOR_CtreeDB::ReportError(const char* name, int kind, const char* source) {
     if (m_errorCount == 0) {
-        const char* image = debuglog_isPrivateFile(m_tableName.c_str()) ? "(masked)" : m_image.data();
-        debuglog_writeError(name, "", "", m_address, image, m_errorCallback != nullptr);
+        debuglog_writeError(name, "", "", m_address, LoggedImage(), m_errorCallback != nullptr);
     }
     ++m_errorCount;
     if (m_errorCallback)

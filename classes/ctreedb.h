@@ -132,6 +132,8 @@ protected:
     };
 
     void Trace(const std::string& line);
+    // The record image as the debug log may show it.
+    const char* LoggedImage() const;
     int KeyPosition(int key) const;
     int FieldOffset(int field) const;
     int FieldWidth(int field) const;

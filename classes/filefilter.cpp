@@ -1,7 +1,8 @@
 #include "filefilter.h"
 
 std::vector<FileFilter> file_parseFilter(const std::string& filter, const std::string& extension) {
-    std::string text = filter.empty() ? extension + " Files (*." + extension + ")|*." + extension + "||" : filter;
+    std::string text =
+        filter.empty() ? extension + " Files (*." + extension + ")|*." + extension + "||" : filter;
     std::vector<std::string> parts;
     std::size_t start = 0;
     for (;;) {

@@ -10,7 +10,8 @@ int timer_msSinceLast(int restart) {
     Clock::time_point now = Clock::now();
     int elapsed = 0;
     if (last && !restart)
-        elapsed = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now - *last).count());
+        elapsed =
+            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now - *last).count());
     last = now;
     return elapsed;
 }

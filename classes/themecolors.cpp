@@ -22,8 +22,8 @@ bool themesLoaded = false;
 
 void ui_setDefaultThemeColors() {
     const ColorRef header = rgbColor(75, 121, 143);
-    const ColorRef values[] = {header, header, rgbColor(255, 255, 255), header,
-                               header, rgbColor(246, 249, 255), header, header};
+    const ColorRef values[] = {
+        header, header, rgbColor(255, 255, 255), header, header, rgbColor(246, 249, 255), header, header};
     for (std::size_t i = 0; i < std::size(slots); ++i)
         slots[i].colour = values[i];
     themesLoaded = true;

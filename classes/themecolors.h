@@ -11,9 +11,15 @@ constexpr ColorRef kNoColor = 0xFFFFFFFFu;
 constexpr ColorRef rgbColor(int r, int g, int b) {
     return static_cast<ColorRef>((r & 0xFF) | (g & 0xFF) << 8 | (b & 0xFF) << 16);
 }
-constexpr int colorRed(ColorRef c) { return static_cast<int>(c & 0xFF); }
-constexpr int colorGreen(ColorRef c) { return static_cast<int>(c >> 8 & 0xFF); }
-constexpr int colorBlue(ColorRef c) { return static_cast<int>(c >> 16 & 0xFF); }
+constexpr int colorRed(ColorRef c) {
+    return static_cast<int>(c & 0xFF);
+}
+constexpr int colorGreen(ColorRef c) {
+    return static_cast<int>(c >> 8 & 0xFF);
+}
+constexpr int colorBlue(ColorRef c) {
+    return static_cast<int>(c >> 16 & 0xFF);
+}
 
 // Fills the eight slots with the programs' colours and marks the themes as loaded.
 void ui_setDefaultThemeColors();

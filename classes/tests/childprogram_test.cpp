@@ -73,11 +73,38 @@ TEST(ChildReplyFile, UniqueNames) {
         const char* folder;
         std::string start;
     };
-    const Case cases[] = {{nullptr, "QORTMP" + pid}, {"", "QORTMP" + pid}, {"tmpdata", "tmpdata/QORTMP" + pid}};
+    const Case cases[] = {
+        {nullptr, "QORTMP" + pid}, {"", "QORTMP" + pid}, {"tmpdata", "tmpdata/QORTMP" + pid}};
     for (const auto& c : cases) {
         std::string name = tmp_uniqueName(c.folder, "QORTMP");
         EXPECT_EQ(name.substr(0, c.start.size()), c.start) << name;
         EXPECT_GT(name.size(), c.start.size()) << "a random number follows";
         EXPECT_EQ(name.find_first_not_of("0123456789", c.start.size()), std::string::npos) << name;
     }
+}
+
+TEST(ChildReplyFile, ChildSideWritesLengthThenText) {
+    TempFolder tmp;
+    EXPECT_EXIT(child_writeReply(), ::testing::ExitedWithCode(1), "Child close failed, no wininitchild\\?")
+        << "never armed";
+
+    setenv("QORPIPENAME", "NONE", 1);
+    child_armModal();
+    EXPECT_TRUE(child_isModal());
+    child_writeReply(); // nothing wanted: returns
+    EXPECT_NE(access("NONE", F_OK), 0);
+
+    setenv("QORPIPENAME", tmp.file("reply").c_str(), 1);
+    child_armModal();
+    child_setReply("100234");
+    EXPECT_EXIT(child_writeReply(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(tmp.read("reply"), lengthBytes(6) + "100234");
+
+    tmp.write("target", "keep");
+    ASSERT_EQ(symlink(tmp.file("target").c_str(), tmp.file("link").c_str()), 0);
+    setenv("QORPIPENAME", tmp.file("link").c_str(), 1);
+    child_armModal();
+    EXPECT_EXIT(child_writeReply(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(tmp.read("target"), "keep") << "a link in the reply file's place is not followed";
+    unsetenv("QORPIPENAME");
 }

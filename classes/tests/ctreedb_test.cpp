@@ -363,6 +363,36 @@ TEST_F(CtreeDBTest, ReportErrorLogsTheFirstErrorAndTheCallbackDecides) {
 
     t.SetErrorCallback(reportToCaller);
     EXPECT_EQ(t.ReportError("third", 7, "classes/QOR_CtreeDB"), 7);
+
+    // A table whose index is missing opens nothing and can be opened once the index is back.
+    TestFile u;
+    u.SetErrorCallback(reportToCaller);
+    ASSERT_TRUE(u.OpenFiles(folder.dir().c_str(), "01"));
+    u.CloseFiles();
+    std::filesystem::rename(folder.file("paytest_name.01"), folder.file("hidden"));
+    u.SetCreateWhenMissing(false);
+    EXPECT_FALSE(u.OpenFiles(folder.dir().c_str(), "01"));
+    EXPECT_FALSE(u.IsOpen());
+    EXPECT_FALSE(u.IsOpen(61));
+    std::filesystem::rename(folder.file("hidden"), folder.file("paytest_name.01"));
+    EXPECT_TRUE(u.OpenFiles(folder.dir().c_str(), "01"));
+}
+
+TEST_F(CtreeDBTest, EmployeeImagesStayOutOfTheDebugLog) {
+    TestFile t;
+    t.SetFile(60, "paymast");
+    t.SetErrorCallback(reportToCaller);
+    ASSERT_TRUE(t.OpenFiles(folder.dir().c_str(), "01"));
+    add(t, "00001", "SMITH");
+    add(t, "00002", "JONES");
+    t.ClearFields();
+    t.SetField(1, "00002");
+    t.SetField(2, "SIN 123456789");
+    EXPECT_FALSE(t.WriteRecord(true));
+    std::string log = folder.read("qordebug.log");
+    EXPECT_EQ(log.find("123456789"), std::string::npos) << log;
+    EXPECT_NE(log.find("Buffer  : *(masked)*"), std::string::npos) << log;
+    EXPECT_NE(log.find("New  Key: *00002*"), std::string::npos) << "the key texts stay";
 }
 
 TEST_F(CtreeDBTest, WithoutCallbackTheProgramEnds) {

@@ -27,7 +27,6 @@ protected:
 
 TEST_F(InFolder, ResourcesBesideThenTwoFoldersUp) {
     fs::create_directories(tmp.path() / "work/run/resource");
-    fs::create_directories(tmp.path() / "work/resource");
     tmp.write("work/run/resource/task.ico", "");
     fs::current_path(tmp.path() / "work/run");
     EXPECT_EQ(res_findFile("task.ico"), "resource/task.ico");
@@ -41,7 +40,8 @@ TEST_F(InFolder, LogoLookupOrder) {
     g_session.winBasePath = tmp.file("base");
     g_session.invClient = "03";
     EXPECT_EQ(res_logoFile(), "");
-    const std::string files[] = {"resource/qorlogo.bmp", "resource/logo.bmp", "base/logo.bmp", "base/logo.bmp.03"};
+    const std::string files[] = {"resource/qorlogo.bmp", "resource/logo.bmp", "base/logo.bmp",
+                                 "base/logo.bmp.03"};
     const std::string found[] = {"resource/qorlogo.bmp", "resource/logo.bmp", tmp.file("base") + "/logo.bmp",
                                  tmp.file("base") + "/logo.bmp.03"};
     for (std::size_t i = 0; i < std::size(files); ++i) {

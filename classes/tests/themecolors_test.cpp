@@ -10,12 +10,18 @@ TEST(ThemeColors, ByExactName) {
         ColorRef colour;
     };
     const Case cases[] = {
-        {"groupBoxHeaderBG", rgbColor(75, 121, 143)}, {"groupBoxHeaderBG2", rgbColor(75, 121, 143)},
-        {"groupBoxBG", rgbColor(255, 255, 255)},      {"listHeaderBG", rgbColor(75, 121, 143)},
-        {"listHeaderBG2", rgbColor(75, 121, 143)},    {"listAltRow", rgbColor(246, 249, 255)},
-        {"statusBarBG", rgbColor(75, 121, 143)},      {"statusBarBG2", rgbColor(75, 121, 143)},
-        {"statusbarbg", kNoColor},                    {"statusBarBG ", kNoColor},
-        {"", kNoColor},                               {nullptr, kNoColor},
+        {"groupBoxHeaderBG", rgbColor(75, 121, 143)},
+        {"groupBoxHeaderBG2", rgbColor(75, 121, 143)},
+        {"groupBoxBG", rgbColor(255, 255, 255)},
+        {"listHeaderBG", rgbColor(75, 121, 143)},
+        {"listHeaderBG2", rgbColor(75, 121, 143)},
+        {"listAltRow", rgbColor(246, 249, 255)},
+        {"statusBarBG", rgbColor(75, 121, 143)},
+        {"statusBarBG2", rgbColor(75, 121, 143)},
+        {"statusbarbg", kNoColor},
+        {"statusBarBG ", kNoColor},
+        {"", kNoColor},
+        {nullptr, kNoColor},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ui_themeColor(c.name), c.colour) << (c.name ? c.name : "null");

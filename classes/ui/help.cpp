@@ -22,8 +22,8 @@ bool onMakerHelpServer() {
 
 std::string help_manualFile() {
     if (onMakerHelpServer())
-        return g_session.winBasePath +
-               (g_session.flooringEdition ? "/Windows Help/QORFlooring.pdf" : "/Windows Help/QORStandard.pdf");
+        return g_session.winBasePath + (g_session.flooringEdition ? "/Windows Help/QORFlooring.pdf"
+                                                                  : "/Windows Help/QORStandard.pdf");
     if (g_session.payAlone)
         return "QORHelp/wagedesk.pdf";
     return g_session.flooringEdition ? "QORHelp/QORFlooring.pdf" : "QORHelp/QORStandard.pdf";
@@ -53,7 +53,8 @@ bool pdfviewer_start(const std::string& file, const std::string& namedDest) {
     SpawnResult r = proc_spawn(args[0], args, options);
     if (r.pid < 0) {
         char text[512];
-        std::snprintf(text, sizeof text, "Error :%ld trying to load %s", static_cast<long>(r.error), args[0].c_str());
+        std::snprintf(text, sizeof text, "Error :%ld trying to load %s", static_cast<long>(r.error),
+                      args[0].c_str());
         msg_box(text);
         return false;
     }

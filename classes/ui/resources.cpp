@@ -107,7 +107,8 @@ int res_transparentBlt(QPainter& painter, int xDest, int yDest, int wDest, int h
     return 1;
 }
 
-void ui_fillGradient(QPainter* painter, int left, int top, int right, int bottom, ColorRef from, ColorRef to) {
+void ui_fillGradient(QPainter* painter, int left, int top, int right, int bottom, ColorRef from,
+                     ColorRef to) {
     if (!painter)
         return;
     int height = bottom - top;

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStatusBar>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -48,7 +49,8 @@ void CTaskStatusBar::SetPaneText(const char* text, int pane, int /*style*/) {
 }
 
 QString CTaskStatusBar::paneText(int pane) const {
-    return pane >= 0 && pane < static_cast<int>(texts_.size()) ? texts_[static_cast<std::size_t>(pane)] : QString();
+    return pane >= 0 && pane < static_cast<int>(texts_.size()) ? texts_[static_cast<std::size_t>(pane)]
+                                                               : QString();
 }
 
 void CTaskStatusBar::setPaneIcon(int pane, const QIcon& icon) {
@@ -87,7 +89,8 @@ void CTaskStatusBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     bool themed = ui_themesLoaded();
     if (themed)
-        ui_fillGradient(&p, 0, 0, width(), height(), ui_themeColor("statusBarBG"), ui_themeColor("statusBarBG2"));
+        ui_fillGradient(&p, 0, 0, width(), height(), ui_themeColor("statusBarBG"),
+                        ui_themeColor("statusBarBG2"));
     else
         p.fillRect(rect(), palette().window());
     p.setPen(themed ? QColor(Qt::white) : palette().windowText().color());
@@ -185,11 +188,27 @@ void statusbar_layout(const QRect& windowRect) {
     CTaskStatusBar* bar = programBar();
     if (!bar)
         return;
-    bar->setGeometry(windowRect.x(), windowRect.y() + windowRect.height() - kStatusBarHeight, windowRect.width(),
-                     kStatusBarHeight);
-    bar->setPartEdges(statusbar_partEdges(0, windowRect.width(), g_session.helpPane != 0, g_session.payAlone != 0));
+    bar->setGeometry(windowRect.x(), windowRect.y() + windowRect.height() - kStatusBarHeight,
+                     windowRect.width(), kStatusBarHeight);
+    bar->setPartEdges(
+        statusbar_partEdges(0, windowRect.width(), g_session.helpPane != 0, g_session.payAlone != 0));
 }
 
 CTaskStatusBar* statusbar_get() {
     return programBar();
+}
+
+QStatusBar* dialog_addStatusBar(QWidget* parent, QWidget* anchor) {
+    if (!parent || !anchor)
+        return nullptr;
+    auto* bar = new QStatusBar(parent);
+    bar->setObjectName("qorStatusBar");
+    bar->setProperty("controlId", CTaskStatusBar::kId);
+    bar->setSizeGripEnabled(false);
+    QRect area = anchor->geometry();
+    if (anchor->parentWidget() != parent)
+        area.moveTopLeft(anchor->mapTo(parent, QPoint(0, 0)));
+    bar->setGeometry(area.x(), area.y() + area.height() - kStatusBarHeight, area.width(), kStatusBarHeight);
+    bar->show();
+    return bar;
 }

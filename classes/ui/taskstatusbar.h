@@ -8,6 +8,7 @@
 #include <array>
 
 class QMenu;
+class QStatusBar;
 
 class CTaskStatusBar : public QWidget {
     Q_OBJECT
@@ -67,3 +68,7 @@ void statusbar_create(QWidget* window);
 void statusbar_layout(const QRect& windowRect);
 // The program's status bar, or null when there is none.
 CTaskStatusBar* statusbar_get();
+
+// The shared library's plain status bar for its own dialogs: 25 pixels high along the bottom
+// of the anchor's area (in the parent's coordinates), with tool tips.
+QStatusBar* dialog_addStatusBar(QWidget* parent, QWidget* anchor);

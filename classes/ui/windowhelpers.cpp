@@ -48,8 +48,8 @@ int ui_findWindowByTitle(const char* text, int flags) {
     return 0;
 }
 
-void dlg_layoutButtonRow(QWidget* /*dialog*/, int left, int /*top*/, int right, int bottom, int width, int height,
-                         const std::vector<QWidget*>& buttons) {
+void dlg_layoutButtonRow(QWidget* /*dialog*/, int left, int /*top*/, int right, int bottom, int width,
+                         int height, const std::vector<QWidget*>& buttons) {
     layoutRow(left, right, bottom, width, height, buttons, false);
 }
 
@@ -92,8 +92,8 @@ QList<QIcon> list_smallImageList(const QAbstractItemView* list) {
     return list ? list->property(kSmallImagesProperty).value<QList<QIcon>>() : QList<QIcon>();
 }
 
-std::string file_openDialog(std::string& fileName, const char* extension, const char* title, const char* filter,
-                            QWidget* owner) {
+std::string file_openDialog(std::string& fileName, const char* extension, const char* title,
+                            const char* filter, QWidget* owner) {
     std::string ext = extension ? extension : "";
     QStringList nameFilters;
     for (const FileFilter& f : file_parseFilter(filter ? filter : "", ext)) {

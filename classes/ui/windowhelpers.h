@@ -19,8 +19,8 @@ int ui_findWindowByTitle(const char* text, int flags);
 void dlg_layoutButtonRow(QWidget* dialog, int left, int top, int right, int bottom, int width, int height,
                          const std::vector<QWidget*>& buttons);
 // The same, and enables each button.
-void dlg_layoutEnableButtonRow(QWidget* dialog, int left, int top, int right, int bottom, int width, int height,
-                               const std::vector<QWidget*>& buttons);
+void dlg_layoutEnableButtonRow(QWidget* dialog, int left, int top, int right, int bottom, int width,
+                               int height, const std::vector<QWidget*>& buttons);
 // Disables and hides each control.
 void dlg_hideControls(QWidget* dialog, const std::vector<QWidget*>& controls);
 
@@ -33,5 +33,5 @@ QList<QIcon> list_smallImageList(const QAbstractItemView* list);
 
 // Lets the user choose an existing file. After OK fileName receives the chosen file's name
 // without its folder and the full path is returned; after Cancel an empty text.
-std::string file_openDialog(std::string& fileName, const char* extension, const char* title, const char* filter,
-                            QWidget* owner);
+std::string file_openDialog(std::string& fileName, const char* extension, const char* title,
+                            const char* filter, QWidget* owner);

@@ -50,8 +50,8 @@ std::string runtimeBase() {
     if (lstat(run.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid())
         return run;
     const char* tmp = std::getenv("TMPDIR");
-    std::string base = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/qor-runtime-" +
-                       std::to_string(geteuid());
+    std::string base =
+        std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/qor-runtime-" + std::to_string(geteuid());
     return ensurePrivateDir(base) ? base : std::string();
 }
 

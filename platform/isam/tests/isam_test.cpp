@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -327,6 +328,27 @@ TEST_F(IsamTest, LocksBelongToTheOpenFileNotTheProcess) {
     EXPECT_EQ(LOKREC(kData, ISAM_LOCK_FREE, a), 0);
     EXPECT_EQ(LOKREC(9, ISAM_LOCK_NOWAIT, a), 0);
     EXPECT_TRUE(std::filesystem::exists(data + ".lck"));
+}
+
+TEST_F(IsamTest, SecondCopyOfTheKitInOneProcessIsAnotherHolder) {
+    createFiles();
+    long a = addRecord("0001", "SMITH");
+    void* probe = dlopen(QOR_ISAM_PROBE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(probe, nullptr) << dlerror();
+    auto start = reinterpret_cast<int (*)()>(dlsym(probe, "probe_start"));
+    auto lock = reinterpret_cast<int (*)(const char*, long)>(dlsym(probe, "probe_lock"));
+    auto stop = reinterpret_cast<int (*)()>(dlsym(probe, "probe_stop"));
+    ASSERT_TRUE(start && lock && stop);
+    EXPECT_EQ(start(), 0) << "the library's kit starts its own instance";
+    ASSERT_EQ(LOKREC(kData, ISAM_LOCK_NOWAIT, a), 0);
+    EXPECT_EQ(lock(data.c_str(), a), ISAM_ERR_LOCKED);
+    EXPECT_EQ(LOKREC(kData, ISAM_LOCK_FREE, a), 0);
+    EXPECT_EQ(lock(data.c_str(), a), 0);
+    EXPECT_EQ(LOKREC(kData, ISAM_LOCK_NOWAIT, a), ISAM_ERR_LOCKED);
+    EXPECT_EQ(stop(), 0);
+    EXPECT_EQ(LOKREC(kData, ISAM_LOCK_NOWAIT, a), 0) << "closing the library's instance frees its locks";
+    EXPECT_EQ(INTISAM(8, 8, 4), ISAM_ERR_RUNNING) << "the program's instance runs on";
+    dlclose(probe);
 }
 
 std::vector<std::string> g_changes;

@@ -126,7 +126,8 @@ TEST(Process, ChildGetsTheGivenEnvironment) {
     for (const auto& c : cases) {
         SpawnOptions options;
         options.environment = c.environment;
-        SpawnResult r = proc_spawn("/bin/sh", {"sh", "-c", "[ -z \"$QORPASS\" ] && [ \"$QORCE\" = 1234 ]"}, options);
+        SpawnResult r =
+            proc_spawn("/bin/sh", {"sh", "-c", "[ -z \"$QORPASS\" ] && [ \"$QORCE\" = 1234 ]"}, options);
         ASSERT_GT(r.pid, 0);
         EXPECT_EQ(waitForExit(r.pid), c.exitCode) << c.name;
     }

@@ -2,6 +2,13 @@
 // QORTEST_CHILD chooses what it does; QORTEST_RECORD names a file that receives its
 // arguments and the hand-over variables it saw.
 #include "childprogram.h"
+#include "profiles.h"
+#include "session.h"
+#include "sessionwindow.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <cstring>
 
 #include <chrono>
 #include <cstdio>
@@ -22,13 +29,21 @@ void record(int argc, char** argv) {
         return;
     for (int i = 1; i < argc; ++i)
         std::fprintf(f, "arg:%s\n", argv[i]);
-    const char* names[] = {"QORPIPENAME", "QORFOCUSMENU", "QORCE",  "QORLINENO",
-                           "QORDOCKMENUHWND", "QORUSER", "QORPASS"};
+    const char* names[] = {"QORPIPENAME",     "QORFOCUSMENU", "QORCE",  "QORLINENO",
+                           "QORDOCKMENUHWND", "QORUSER",      "QORPASS"};
     for (const char* name : names) {
         const char* v = std::getenv(name);
         std::fprintf(f, "%s%s%s\n", name, v ? "=" : " unset", v ? v : "");
     }
     std::fclose(f);
+}
+
+// A developer start as the debugging environment would choose it.
+void developerChoice(DebugEnvironmentRecord* r) {
+    std::snprintf(r->controlFile, sizeof r->controlFile, "%s", std::getenv("QORTEST_CTL"));
+    std::strcpy(r->user, "developer");
+    std::strcpy(r->payClient, "01");
+    std::strcpy(r->unixBasePath, "/u/qor");
 }
 
 void writeRaw(const std::string& bytes) {
@@ -62,6 +77,14 @@ int main(int argc, char** argv) {
         writeRaw(bytes);
         return 0;
     } else if (mode == "record") {
+        return 0;
+    } else if (mode == "session") {
+        // A module program's start: the window steps on a real window, the exit hook at the end.
+        QApplication app(argc, argv);
+        session_installWindowDressing();
+        session_setDebugEnvHook(developerChoice);
+        QDialog window;
+        session_start(std::getenv("QORTEST_MODULE"), &window, std::atoi(std::getenv("QORTEST_FLAGS")));
         return 0;
     }
     child_writeReply();
