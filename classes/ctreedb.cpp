@@ -245,12 +245,18 @@ bool CQOR_CtreeDB::OpenFiles(const char* path, const char* client) {
         Trace("OpenFiles Open:" + dataName);
     if (OPNFIL(m_fileNumber, dataName.c_str(), m_variable ? 7 : 3) != 0)
         return ReportError(dataName.c_str(), 2, kSource), false;
-    for (const DeclaredKey& k : m_keys) {
-        std::string indexName = FullFileName(k.def->indexName);
+    for (size_t i = 0; i < m_keys.size(); ++i) {
+        std::string indexName = FullFileName(m_keys[i].def->indexName);
         if (m_traceLevel >= 1)
             Trace("OpenFiles Open:" + indexName);
-        if (OPNFIL(k.number, indexName.c_str(), 3) != 0)
-            return ReportError(indexName.c_str(), 2, kSource), false;
+        if (OPNFIL(m_keys[i].number, indexName.c_str(), 3) != 0) {
+            ReportError(indexName.c_str(), 2, kSource);
+            // A half-opened table closes again what it opened, so that it can be opened later.
+            CLSFIL(m_fileNumber, 3);
+            for (size_t j = 0; j < i; ++j)
+                CLSFIL(m_keys[j].number, 3);
+            return false;
+        }
     }
     if (m_traceLevel >= 1)
         Trace("OpenFiles Opened:" + std::to_string(m_keys.size() + 1) + " Files");
@@ -681,6 +687,14 @@ void CQOR_CtreeDB::UndoKeys(int mode, const std::vector<int>& done) {
 bool CQOR_CtreeDB::WriteRecord(bool isNew) {
     if (!m_table)
         return false;
+    for (const auto& [field, sizeField] : m_varFields) {
+        // A value whose length its size field cannot hold would be read back cut.
+        if (std::to_string(m_fields[field].size()).size() >
+            static_cast<size_t>(m_fieldDefs[sizeField].length)) {
+            ReportError(m_tableName.c_str(), 7, kSource);
+            return false;
+        }
+    }
     std::string failure;
     std::vector<int> done;
     if (!isNew && m_variable) {
