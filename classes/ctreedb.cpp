@@ -687,6 +687,14 @@ void CQOR_CtreeDB::UndoKeys(int mode, const std::vector<int>& done) {
 bool CQOR_CtreeDB::WriteRecord(bool isNew) {
     if (!m_table)
         return false;
+    for (const auto& [field, sizeField] : m_varFields) {
+        // A value whose length its size field cannot hold would be read back cut.
+        if (std::to_string(m_fields[field].size()).size() >
+            static_cast<size_t>(m_fieldDefs[sizeField].length)) {
+            ReportError(m_tableName.c_str(), 7, kSource);
+            return false;
+        }
+    }
     std::string failure;
     std::vector<int> done;
     if (!isNew && m_variable) {
