@@ -1,6 +1,9 @@
 #include "text.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -198,4 +201,71 @@ int text_appendBounded(char* buffer, const char* text, int size) {
     memmove(buffer + used, text, n);
     buffer[used + n] = '\0';
     return static_cast<int>(used + textLength);
+}
+
+void text_splitFields(const char* text, char delimiter, int* count, char* fields, int maxFields) {
+    int n = 0;
+    const char* p = text ? text : "";
+    while (*p && n < maxFields) {
+        char* slot = fields + static_cast<std::ptrdiff_t>(n) * kTextFieldSlot;
+        int length = 0;
+        while (*p && *p != delimiter) {
+            if (length < kTextFieldSlot - 1)
+                slot[length++] = *p;
+            ++p;
+        }
+        slot[length] = '\0';
+        ++n;
+        while (*p == delimiter)
+            ++p;
+    }
+    if (count)
+        *count = n;
+}
+
+
+void addr_splitCityProvince(char* text, char* city, char* province) {
+    text_trimRight(text);
+    char* end = text + std::strlen(text);
+    char* split = std::strchr(text, ',');
+    if (!split) {
+        for (char* p = end; p > text; --p)
+            if (p[-1] == ' ' || p[-1] == ',') {
+                split = p - 1;
+                break;
+            }
+    }
+    if (!split) {
+        city[0] = '\0';
+        copyTrimmed(province, text, end);
+    } else {
+        copyTrimmed(city, text, split);
+        copyTrimmed(province, split + 1, end);
+    }
+    char* out = province;
+    for (const char* p = province; *p; ++p)
+        if (*p != '.')
+            *out++ = *p;
+    *out = '\0';
+}
+
+void phone_split(const char* text, char* areaCode, char* number, char* extension) {
+    if (areaCode[0] == '\0')
+        std::strcpy(areaCode, "000");
+    number[0] = '\0';
+    extension[0] = '\0';
+    std::string digits;
+    for (const char* p = text ? text : ""; *p; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits.push_back(*p);
+    if (digits.size() == 7)
+        digits = std::string(areaCode, std::min<std::size_t>(std::strlen(areaCode), 3)) + digits;
+    if (digits.size() > 10) {
+        std::strcpy(extension, digits.c_str() + 10);
+        digits.resize(10);
+    }
+    if (digits.size() > 3)
+        std::strcpy(number, digits.c_str() + 3);
+    std::string area = digits.substr(0, 3);
+    std::strcpy(areaCode, area.c_str());
 }

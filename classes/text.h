@@ -48,3 +48,21 @@ int text_copyBounded(char* dest, const char* source, int size);
 // length the whole result would have. A buffer without a NUL within size bytes is left alone
 // and the result is size plus the text's length.
 int text_appendBounded(char* buffer, const char* text, int size);
+
+// Slots of text_splitFields: 81 bytes each, at most 80 characters.
+constexpr int kTextFieldSlot = 81;
+// Splits the text at the delimiter into consecutive slots of fields, at most maxFields of them
+// (the caller's slot count); a run of delimiters counts as one, trailing ones give no empty
+// field, a leading one gives an empty first field. A field longer than 80 characters is cut.
+// count receives the number of fields.
+void text_splitFields(const char* text, char delimiter, int* count, char* fields, int maxFields);
+// Splits a "city, province" line: at the first comma, else at the last blank; without either
+// the whole line is the province. Both parts lose their surrounding blanks and the province
+// its points. The text loses its trailing blanks in place; city and province must each hold as
+// many bytes as the text.
+void addr_splitCityProvince(char* text, char* city, char* province);
+// Takes a telephone number apart by its digits: a 7-digit number gets the area code in front
+// ("000" when the given area code is empty), digits past the 10th are the extension. areaCode
+// holds 4 bytes and comes in with the default area code; number at least 8, extension as many
+// as the text.
+void phone_split(const char* text, char* areaCode, char* number, char* extension);

@@ -82,3 +82,29 @@ TEST(ChildReplyFile, UniqueNames) {
         EXPECT_EQ(name.find_first_not_of("0123456789", c.start.size()), std::string::npos) << name;
     }
 }
+
+TEST(ChildReplyFile, ChildSideWritesLengthThenText) {
+    TempFolder tmp;
+    EXPECT_EXIT(child_writeReply(), ::testing::ExitedWithCode(1), "Child close failed, no wininitchild\\?")
+        << "never armed";
+
+    setenv("QORPIPENAME", "NONE", 1);
+    child_armModal();
+    EXPECT_TRUE(child_isModal());
+    child_writeReply(); // nothing wanted: returns
+    EXPECT_NE(access("NONE", F_OK), 0);
+
+    setenv("QORPIPENAME", tmp.file("reply").c_str(), 1);
+    child_armModal();
+    child_setReply("100234");
+    EXPECT_EXIT(child_writeReply(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(tmp.read("reply"), lengthBytes(6) + "100234");
+
+    tmp.write("target", "keep");
+    ASSERT_EQ(symlink(tmp.file("target").c_str(), tmp.file("link").c_str()), 0);
+    setenv("QORPIPENAME", tmp.file("link").c_str(), 1);
+    child_armModal();
+    EXPECT_EXIT(child_writeReply(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(tmp.read("target"), "keep") << "a link in the reply file's place is not followed";
+    unsetenv("QORPIPENAME");
+}

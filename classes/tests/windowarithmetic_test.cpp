@@ -1,8 +1,11 @@
 #include "buttonrow.h"
 #include "filefilter.h"
 #include "statusbarparts.h"
+#include "stopwatch.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 TEST(ButtonRow, CentredWithAGapAfterEveryButton) {
@@ -60,4 +63,15 @@ TEST(FileFilter, PairsOfDescriptionAndPattern) {
             EXPECT_EQ(got[i].pattern, c.filters[i].pattern) << c.filter;
         }
     }
+}
+
+TEST(Stopwatch, MillisecondsSinceTheLastCall) {
+    timer_msSinceLast(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    int elapsed = timer_msSinceLast(0);
+    EXPECT_GE(elapsed, 30);
+    EXPECT_LT(elapsed, 1000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(timer_msSinceLast(1), 0) << "a restart gives 0";
+    EXPECT_LT(timer_msSinceLast(0), 30) << "measured from the restart";
 }
