@@ -13,13 +13,13 @@ struct DeductionDefinition {
     char defaultRule[13];
     double defaultMax;
     int t4Box;
-    int t4Type;  // character code of the first character of "T4 Type"
-    char activeFlag;  // 'N': inactive
+    int t4Type;      // character code of the first character of "T4 Type"
+    char activeFlag; // 'N': inactive
 };
 
 struct DeductionTable {
     int count;
-    DeductionDefinition entry[kDeductionTableSize + 1];  // 1 to count; element 0 not used
+    DeductionDefinition entry[kDeductionTableSize + 1]; // 1 to count; element 0 not used
 };
 
 // Process-wide, one per program; filled by the deduction loader.

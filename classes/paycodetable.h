@@ -7,15 +7,15 @@ inline constexpr int kPayCodeTableSize = 18;
 
 struct PayCodeEntry {
     char name[31];
-    char hoursFlag;   // 'Y': its hours are EI-insurable
-    char wagesFlag;   // 'Y': its wages are EI-insurable
-    char activeFlag;  // 'N': inactive
-    char type;        // 'S' salary, 'C' commission, 'B' hours only
+    char hoursFlag;  // 'Y': its hours are EI-insurable
+    char wagesFlag;  // 'Y': its wages are EI-insurable
+    char activeFlag; // 'N': inactive
+    char type;       // 'S' salary, 'C' commission, 'B' hours only
 };
 
 struct PayCodeTable {
     int count;
-    PayCodeEntry entry[kPayCodeTableSize + 1];  // 1 to count; element 0 not used
+    PayCodeEntry entry[kPayCodeTableSize + 1]; // 1 to count; element 0 not used
 };
 
 // Process-wide, one per program; filled by the pay-code loader.

@@ -51,6 +51,11 @@ struct QorServices {
     int (*emailSetPath)(const char* path) = nullptr;
     int (*emailSetClient)(const char* client) = nullptr;
     int (*emailGetAddress)(char* address, char* subject, char* attachment, char* format) = nullptr;
+
+    // File choice on the user's PC in a remote session: the local path of the received copy,
+    // empty when nothing arrived or the user cancelled; the file's name goes into fileName.
+    const char* (*remoteFileOpenDlg)(char* fileName, const char* extension, const char* title, const char* filter,
+                                     int maxSize) = nullptr;
 };
 
 // The table in force; every entry null until a program or a test binds it.

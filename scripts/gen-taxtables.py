@@ -97,6 +97,33 @@ def main():
         w("")
     out[-1] = "};"
     w("const int kBracketRowCount = sizeof kBracketRows / sizeof kBracketRows[0];")
+    w("")
+
+    # Constants of the provincial surtaxes, premiums, reductions and credits, by edition. A 0
+    # means the edition has none.
+    params = {}
+    for r in csv.DictReader(open(folder / "province-parameters.csv", newline="")):
+        if r["edition_code"]:
+            params[(int(r["edition_code"]), r["jurisdiction"], r["parameter"])] = r["value"]
+
+    def p(code, jur, name):
+        return num(params.get((code, jur, name), "0"))
+
+    w("const AdjustmentRow kAdjustmentRows[] = {")
+    w("//       Ontario surtax    reduction  British Columbia reduction          PEI surtax      Yukon surtax    Yukon K4P  Alberta K5P             NS basic supplement")
+    w("//  ed   t1     t2      R    M    L       q        Z          thresh  rate    thresh rate     rate       thresh  factor          lower  upper  rate")
+    for code in EDITIONS:
+        w("    {{{:3d}, {:>5}, {:>5}, {:>4}, {:>4}, {:>6}, {:>6}, {:>9}, {:>6}, {:>4}, {:>5}, {:>4}, {:>7}, {:>5}, {:>13}, {:>6}, {:>6}, {:>5}}},".format(
+            code, p(code, "ON", "surtax_threshold_1"), p(code, "ON", "surtax_threshold_2"),
+            p(code, "ON", "tax_reduction_basic_amount"), p(code, "BC", "tax_reduction_maximum"),
+            p(code, "BC", "tax_reduction_phaseout_start"), p(code, "BC", "tax_reduction_phaseout_rate"),
+            p(code, "BC", "tax_reduction_phaseout_end"), p(code, "PE", "surtax_threshold"),
+            p(code, "PE", "surtax_rate"), p(code, "YT", "surtax_threshold"), p(code, "YT", "surtax_rate"),
+            p(code, "YT", "k4p_rate_employment_amount"), p(code, "AB", "k5p_threshold"),
+            p(code, "AB", "k5p_factor"), p(code, "NS", "bpans_income_lower"),
+            p(code, "NS", "bpans_income_upper"), p(code, "NS", "bpans_reduction_rate")))
+    w("};")
+    w("const int kAdjustmentRowCount = sizeof kAdjustmentRows / sizeof kAdjustmentRows[0];")
     w("// clang-format on")
     w("")
     w("} // namespace taxdata")

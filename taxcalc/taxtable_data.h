@@ -42,11 +42,25 @@ struct BracketRow {
     double income, rate, constant;
 };
 
+// The constants of the provincial adjustments of one edition; 0 where the edition has none.
+struct AdjustmentRow {
+    int editionCode;
+    double onSurtaxT1, onSurtaxT2, onReductionR;
+    double bcReductionMax, bcPhaseoutStart, bcPhaseoutRate, bcPhaseoutEnd;
+    double peSurtaxThreshold, peSurtaxRate;
+    double ytSurtaxThreshold, ytSurtaxRate;
+    double ytK4pRate;
+    double abK5pThreshold, abK5pFactor;
+    double nsSupplementLower, nsSupplementUpper, nsSupplementRate;
+};
+
 extern const YearConstantsRow kYearConstantsRows[];
 extern const int kYearConstantsRowCount;
 extern const BasicAmountRow kBasicAmountRows[];
 extern const int kBasicAmountRowCount;
 extern const BracketRow kBracketRows[];
 extern const int kBracketRowCount;
+extern const AdjustmentRow kAdjustmentRows[];
+extern const int kAdjustmentRowCount;
 
 } // namespace taxdata

@@ -7,9 +7,9 @@
 
 enum TimeSheetLineCheck {
     LineUsable,
-    LineUnknownPayCode,    // a pay code outside 1 to the pay-code count
-    LineUnknownDeduction,  // a deduction line outside 101 to 100 + the deduction count
-    LineNotANumber,        // hours (or, on a pay line, the rate) not finite
+    LineUnknownPayCode,   // a pay code outside 1 to the pay-code count
+    LineUnknownDeduction, // a deduction line outside 101 to 100 + the deduction count
+    LineNotANumber,       // hours (or, on a pay line, the rate) not finite
 };
 
 // Pay codes and deductions the loaded tables hold, within the work record's bounds.

@@ -91,7 +91,8 @@ void vacationPay(WorkRecord* w, const VacationRules& rules) {
 bool calc_namesPayCode(const char* text, int payCode, bool letters) {
     if (payCode >= 1 && payCode <= 9 && std::strchr(text, '0' + payCode) != nullptr)
         return true;
-    return letters && payCode >= 1 && payCode <= kMaxPayCodes && std::strchr(text, 'a' + payCode - 1) != nullptr;
+    return letters && payCode >= 1 && payCode <= kMaxPayCodes &&
+           std::strchr(text, 'a' + payCode - 1) != nullptr;
 }
 
 void calc_hol2025(WorkRecord* w) {

@@ -350,6 +350,42 @@ TEST_F(CtreeDBTest, VariableRecordThatGrowsMovesAndOneThatShrinksStays) {
                            "RETVREC:" + std::to_string(first), "WRTVREC:" + std::to_string(moved)}));
 }
 
+TEST_F(CtreeDBTest, VariableValueLongerThanItsSizeFieldHoldsIsRefused) {
+    CQOR_CtreeDB t;
+    t.SetFile(80, "vartest");
+    t.SetFieldTable(&kVarTable);
+    t.AddKey(81, &kVarKeys[1], "Var Key");
+    t.SetCreateWhenMissing(true);
+    t.SetErrorCallback(reportToCaller);
+    ASSERT_TRUE(t.OpenFiles(folder.dir().c_str(), "01"));
+    t.SetField(1, "KEY001");
+    t.SetField(3, std::string(9999, 'a').c_str());
+    ASSERT_TRUE(t.WriteRecord(true));
+    t.SetField(3, std::string(10000, 'b').c_str());
+    EXPECT_FALSE(t.WriteRecord(false));
+    EXPECT_EQ(g_reported, std::vector<std::string>{"7:vartest"});
+    ASSERT_NE(t.FindKey(81, "KEY001"), 0);
+    t.ReadRecord(1);
+    EXPECT_EQ(std::string(t.GetField(3)), std::string(9999, 'a'));
+}
+
+TEST_F(CtreeDBTest, CachedReadsServeTheImageWithoutTheFile) {
+    TestFile t;
+    ASSERT_TRUE(t.OpenFiles(folder.dir().c_str(), "01"));
+    add(t, "00001", "SMITH");
+    long a = t.FindKey(61, "00001");
+    t.SetRecordCache(true);
+    t.ReadRecord(0);
+    ASSERT_EQ(RETREC(60, a), 0); // gone from the file behind the cache's back
+    t.ClearFields();
+    t.ReadRecordCached();
+    EXPECT_STREQ(t.GetField(2), "SMITH");
+    t.ForgetCachedRecord(a);
+    t.ReadRecordCached();
+    EXPECT_STREQ(t.GetField(2), "");
+    EXPECT_FALSE(t.IsValidRecord(false));
+}
+
 TEST_F(CtreeDBTest, ReportErrorLogsTheFirstErrorAndTheCallbackDecides) {
     TestFile t;
     t.SetCreateWhenMissing(false);

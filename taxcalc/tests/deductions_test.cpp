@@ -1,6 +1,6 @@
 #include "deductions.h"
 
-#include "paymentfixture.h"
+#include "calcfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ struct Deduction {
 struct Case {
     const char* name;
     DeductionRules rules;
-    Deduction a, b;  // b unused when its rule is null
+    Deduction a, b; // b unused when its rule is null
     double expectA, expectB;
 };
 
@@ -31,17 +31,42 @@ const Case cases[] = {
     {"pay code 2 one and a half times", Deductions2023, {"2.00", "%W2", "", 0}, {}, 26.00, 0},
     {"hours of code 1 left out, code 2 twice", Deductions2023, {"0.38", "H1D2", "", 0}, {}, 3.80, 0},
     {"percentage with vacation pay", Deductions2023, {"2.00", "%G", "", 0}, {}, 24.80, 0},
-    {"maximum reached on this payment, then its follower takes the cut share", Deductions2023,
-     {"25.00", "", "100.00", 90.00}, {"5.00", "%2/A", "", 0}, 10.00, 30.00},
-    {"follower of a deduction already at its maximum takes it all", Deductions2023,
-     {"25.00", "", "100.00", 100.00}, {"5.00", "%2/A", "", 0}, 0.00, 50.00},
-    {"follower of a deduction below its maximum takes nothing", Deductions2023,
-     {"25.00", "", "100.00", 0}, {"5.00", "%2/A", "", 0}, 25.00, 0.00},
-    {"year to date above the maximum refunds", Deductions2023, {"25.00", "", "100.00", 120.00}, {}, -20.00, 0},
-    {"reference to a letter outside the table has no effect", Deductions2023,
-     {"25.00", "", "100.00", 0}, {"5.00", "%2/X", "", 0}, 25.00, 50.00},
-    {"a deduction waiting for itself comes to 0", Deductions2023,
-     {"25.00", "", "", 0}, {"5.00", "%/B", "40.00", 0}, 25.00, 0.00},
+    {"maximum reached on this payment, then its follower takes the cut share",
+     Deductions2023,
+     {"25.00", "", "100.00", 90.00},
+     {"5.00", "%2/A", "", 0},
+     10.00,
+     30.00},
+    {"follower of a deduction already at its maximum takes it all",
+     Deductions2023,
+     {"25.00", "", "100.00", 100.00},
+     {"5.00", "%2/A", "", 0},
+     0.00,
+     50.00},
+    {"follower of a deduction below its maximum takes nothing",
+     Deductions2023,
+     {"25.00", "", "100.00", 0},
+     {"5.00", "%2/A", "", 0},
+     25.00,
+     0.00},
+    {"year to date above the maximum refunds",
+     Deductions2023,
+     {"25.00", "", "100.00", 120.00},
+     {},
+     -20.00,
+     0},
+    {"reference to a letter outside the table has no effect",
+     Deductions2023,
+     {"25.00", "", "100.00", 0},
+     {"5.00", "%2/X", "", 0},
+     25.00,
+     50.00},
+    {"a deduction waiting for itself comes to 0",
+     Deductions2023,
+     {"25.00", "", "", 0},
+     {"5.00", "%/B", "40.00", 0},
+     25.00,
+     0.00},
     {"first deduction reads '/' as no reference", Deductions2023, {"100.00", "/A", "", 0}, {}, 100.00, 0},
     {"net-based percentage from 2020", Deductions2020, {"10.00", "%Q", "", 0}, {}, 85.00, 0},
     {"net-based percentage is of wages up to 2019", Deductions2013, {"10.00", "%Q", "", 0}, {}, 120.00, 0},
@@ -114,7 +139,8 @@ TEST(Deductions, TotalsByRuleLetter) {
         const char* name;
         const char* amount;
         const char* rule;
-        double result, nonTaxable, taxableBenefits, eiExempt, allowances, federalShares, gross, taxableEarnings;
+        double result, nonTaxable, taxableBenefits, eiExempt, allowances, federalShares, gross,
+            taxableEarnings;
     };
     const Sums sums[] = {
         {"non-taxable benefit", "50.00", "N", -50.00, 50.00, 0, 0, 0, 0, 1240.00, 1240.00},

@@ -1,6 +1,6 @@
 #include "grosspay.h"
 
-#include "paymentfixture.h"
+#include "calcfixture.h"
 #include "scriptedmessages.h"
 
 #include <gtest/gtest.h>
@@ -30,10 +30,10 @@ TEST(GrossPay, LinesMakeGrossHoursAndWages) {
     fixture_setPayCodes(3);
     fixture_setDeductions(3);
     auto w = fixture_newRecord();
-    fixture_addLine(w.get(), 1, 7.5, 15.333, 4);   // 114.9975 paid as 115.00
+    fixture_addLine(w.get(), 1, 7.5, 15.333, 4); // 114.9975 paid as 115.00
     fixture_addLine(w.get(), 2, 2, 20.00);
     fixture_addLine(w.get(), 2, 1, 30.00);
-    fixture_addLine(w.get(), 103, 25.00, 0, 9);    // deduction C
+    fixture_addLine(w.get(), 103, 25.00, 0, 9); // deduction C
     fixture_addLine(w.get(), 103, 10.00, 0);
     calc_grossPay2020(w.get());
     const WorkResults& r = w->results;
@@ -123,14 +123,15 @@ TEST(GrossPay, UnusableLinesAreSkippedAndReported) {
         const char* name;
         int payCode;
         double hours, rate;
-        const char* message;  // start of the message, or null when the line is used
+        const char* message; // start of the message, or null when the line is used
     };
     const Case cases[] = {
         {"pay code 0", 0, 1, 10, "Time sheet line 2 of employee 00042 has pay code 0, which is not set up"},
         {"pay code past the table", 4, 1, 10, "Time sheet line 2 of employee 00042 has pay code 4"},
         {"pay code 19", 19, 1, 10, "Time sheet line 2 of employee 00042 has pay code 19"},
         {"negative pay code", -7, 1, 10, "Time sheet line 2 of employee 00042 has pay code -7"},
-        {"deduction 0", 100, 5, 0, "Time sheet line 2 of employee 00042 is for deduction 0, which is not set up"},
+        {"deduction 0", 100, 5, 0,
+         "Time sheet line 2 of employee 00042 is for deduction 0, which is not set up"},
         {"deduction past the table", 103, 5, 0, "Time sheet line 2 of employee 00042 is for deduction 3"},
         {"huge code", 1000000, 5, 0, "Time sheet line 2 of employee 00042 is for deduction 999900"},
         {"hours not a number", 1, nan, 10, "Time sheet line 2 of employee 00042 has hours or a rate"},
@@ -150,7 +151,8 @@ TEST(GrossPay, UnusableLinesAreSkippedAndReported) {
             continue;
         }
         ASSERT_EQ(messages.shown().size(), 1u) << c.name;
-        EXPECT_EQ(messages.shown()[0].text.rfind(c.message, 0), 0u) << c.name << ": " << messages.shown()[0].text;
+        EXPECT_EQ(messages.shown()[0].text.rfind(c.message, 0), 0u)
+            << c.name << ": " << messages.shown()[0].text;
         EXPECT_DOUBLE_EQ(w->results.gross, 100.00) << c.name;
         EXPECT_TRUE(std::isfinite(w->results.totalHours)) << c.name;
         EXPECT_DOUBLE_EQ(w->results.lineAmount[2], 0) << c.name;

@@ -50,17 +50,20 @@ const Edition kEditions[] = {
 
 } // namespace
 
-// Runs first in this file: the state a program starts with.
-TEST(TaxTable, StateBeforeAnyLoad) {
-    EXPECT_EQ(g_taxYear.taxYear, 2026);
-    EXPECT_EQ(g_taxYear.editionCode, 126);
-    EXPECT_DOUBLE_EQ(g_taxYear.CPP_MAX_EARNINGS, 74600);
-    EXPECT_DOUBLE_EQ(g_taxYear.CPP2_MAX, 416);
-    EXPECT_DOUBLE_EQ(g_taxYear.UIC_MAX, 1123.07);
-    EXPECT_EQ(g_federalTaxTable.rowCount, 0);
+// The state a program starts with, checked in a fresh process of this test program.
+bool freshStateHoldsTheNewestYear() {
+    bool ok = g_taxYear.taxYear == 2026 && g_taxYear.editionCode == 126 &&
+              g_taxYear.CPP_MAX_EARNINGS == 74600 && g_taxYear.CPP2_MAX == 416 &&
+              g_taxYear.UIC_MAX == 1123.07 && g_federalTaxTable.rowCount == 0 &&
+              g_provincialTaxTable.rowCount == 0;
     for (int p = 0; p < kProvinceSlots; ++p)
-        EXPECT_EQ(g_provinceTaxTables.slot[p].rowCount, 0) << "province " << p;
-    EXPECT_EQ(g_provincialTaxTable.rowCount, 0);
+        ok = ok && g_provinceTaxTables.slot[p].rowCount == 0;
+    return ok;
+}
+
+TEST(TaxTable, StateBeforeAnyLoad) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(freshStateHoldsTheNewestYear() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(TaxTable, YearConstantsMatchThePublishedFigures) {

@@ -1,6 +1,6 @@
 #include "vacationpay.h"
 
-#include "paymentfixture.h"
+#include "calcfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ struct Case {
     const char* exemptions;
     int kind, extraPayment, vacationOnBonus, finalPayment;
     int province;
-    double override;  // vacation amount given, 0 for none
+    double override; // vacation amount given, 0 for none
     double paid, withheld, gross;
 };
 
@@ -31,7 +31,8 @@ const Case cases[] = {
     {"blank exemptions", calc_hol2025, "4", "N", "   ", 0, 0, 0, 0, ProvONT, 0, 40.00, 0, 1040.00},
     {"bonus without vacation", calc_hol2025, "4", "N", "", 0, 1, 0, 0, ProvONT, 0, 0, 0, 1000.00},
     {"bonus accrues on its gross", calc_hol2025, "4", "Y", "2", 0, 1, 1, 0, ProvONT, 0, 0, 40.00, 1000.00},
-    {"bonus exemptions apply in 2024", calc_hol2024, "4", "Y", "2", 0, 1, 1, 0, ProvONT, 0, 0, 32.00, 1000.00},
+    {"bonus exemptions apply in 2024", calc_hol2024, "4", "Y", "2", 0, 1, 1, 0, ProvONT, 0, 0, 32.00,
+     1000.00},
     {"no percentage", calc_hol2025, "", "N", "", 0, 0, 0, 0, ProvONT, 0, 0, 0, 1000.00},
     {"payout in Alberta", calc_hol2025, "4", "Y", "", 3, 0, 0, 0, ProvAB, 500.00, 0, 20.00, 0},
     {"payout in Ontario", calc_hol2025, "4", "Y", "", 3, 0, 0, 0, ProvONT, 500.00, 0, 0, 0},
