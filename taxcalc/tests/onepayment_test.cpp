@@ -141,3 +141,20 @@ TEST(OnePayment, PartsAddUpToTheNetPay) {
         EXPECT_GT(r.provincialTax, 0) << input;
     }
 }
+
+TEST(OnePayment, TheMonthPicksThe2025Edition) {
+    // The federal rate fell from 15% to 14% in July 2025.
+    auto federal = [](int month) {
+        std::string input = "province=ON\nyear=2025\nperiods=26\ngross=2307.69\nfederal_claim=16129\n"
+                            "provincial_claim=12747\nmonth=" +
+                            std::to_string(month) + "\n";
+        ToolRun r = runTool(input);
+        EXPECT_EQ(r.code, 0) << r.err;
+        return r.out.substr(r.out.find("federal_tax="),
+                            r.out.find("\nprovincial") - r.out.find("federal_tax="));
+    };
+    EXPECT_EQ(federal(1), federal(6));
+    EXPECT_NE(federal(6), federal(7));
+    EXPECT_EQ(federal(7), federal(8));
+    EXPECT_EQ(federal(7), federal(12));
+}
