@@ -87,7 +87,8 @@ bool RawPrintJob::start(const std::string& printer, const std::string& title) {
         httpClose(http);
         return false;
     }
-    if (cupsStartDocument(http, printer.c_str(), job, title.c_str(), CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
+    if (cupsStartDocument(http, printer.c_str(), job, title.c_str(), CUPS_FORMAT_RAW, 1) !=
+        HTTP_STATUS_CONTINUE) {
         error_ = cupsLastErrorString();
         cupsCancelJob2(http, printer.c_str(), job, 0);
         httpClose(http);

@@ -110,8 +110,8 @@ TestCups::TestCups(const std::vector<std::string>& queues) {
     }
     printers.close();
 
-    SpawnResult started = proc_spawn(cupsd, {cupsd, "-f", "-c", (dir / "cupsd.conf").string(), "-s",
-                                             (dir / "cups-files.conf").string()});
+    SpawnResult started = proc_spawn(
+        cupsd, {cupsd, "-f", "-c", (dir / "cupsd.conf").string(), "-s", (dir / "cups-files.conf").string()});
     if (started.pid <= 0) {
         reason_ = "cupsd could not be started";
         return;
