@@ -308,15 +308,19 @@ bool onepayment_compute(const OnePaymentInput& input, OnePaymentResult* result, 
     });
 
     int province = taxtable_provinceIndex(input.province.c_str());
+    // The tables in force on the pay date: the loader takes the July edition of 2025 for edition
+    // month 7 only, so every later month of that year asks for it by 7.
+    const unsigned year = static_cast<unsigned>(input.year);
+    const int editionMonth = input.year == 2025 && input.month >= 7 ? 7 : input.month;
     // The tax-table choice as the pay run reads it from the client's file, then the load.
     std::memset(&g_provincialTaxTable, 0, sizeof g_provincialTaxTable);
     std::snprintf(g_provincialTaxTable.name, sizeof g_provincialTaxTable.name, "%s",
                   kProvinceNames[province].code);
     g_provincialTaxTable.provinceIndex = province;
-    g_provincialTaxTable.editionCode = taxtable_editionCode(static_cast<unsigned>(input.year), input.month);
+    g_provincialTaxTable.editionCode = taxtable_editionCode(year, editionMonth);
     g_provincialTaxTable.taxYear = input.year;
-    g_provincialTaxTable.editionMonth = input.month;
-    taxtable_load(province, static_cast<unsigned>(input.year), input.month);
+    g_provincialTaxTable.editionMonth = editionMonth;
+    taxtable_load(province, year, editionMonth);
     setPayCodes();
     setDeductions();
 

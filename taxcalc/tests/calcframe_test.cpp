@@ -190,3 +190,50 @@ TEST(CalcFrame, AgeForCpp) {
         EXPECT_EQ(w->paymentDay, 15) << c.name;
     }
 }
+
+TEST(CalcFrame, EiWeekBeforeGrossPay) {
+    struct Case {
+        const char* name;
+        unsigned year;
+        int alreadyPaid;
+        const char* chequeIssued;
+        char eiWeek;
+    };
+    const Case cases[] = {
+        {"2026 already paid in the week", 2026, 1, "N", 1},
+        {"2026 first payment of the week", 2026, 0, "Y", 0},
+        {"2018 cheque issued", 2018, 0, "Y", 1},
+        {"2017 paid, no cheque issued", 2017, 1, "N", 0},
+        {"2016 neither", 2016, 1, "Y", 0},
+    };
+    for (const Case& c : cases) {
+        auto w = weeklyPayment(1000.00);
+        taxtable_load(ProvONT, c.year, -1);
+        w->alreadyPaidInPeriod = c.alreadyPaid;
+        work_setEmployeeField(w.get(), EmpChequeIssued, c.chequeIssued);
+        calc_computePayment(w.get());
+        EXPECT_EQ(w->results.eiWeek, c.eiWeek) << c.name;
+    }
+}
+
+TEST(CalcFrame, VacationPayoutWithoutATimeSheet) {
+    auto w = weeklyPayment(0);
+    w->payTransaction.lineCount = 0;
+    taxtable_load(ProvAB, 2026, -1);
+    g_provincialTaxTable.provinceIndex = ProvAB;
+    work_setEmployeeField(w.get(), EmpHolidayPay, "4");
+    work_setEmployeeField(w.get(), EmpHolidayAccrue, "Y");
+    fixture_setDeduction(w.get(), 1, "25.00", "", "");
+    w->paymentKind = 3;
+    w->takesTimeOff = 1;
+    w->overrideFlag[CheqOvVacationAmount] = 1;
+    w->overrideValue[CheqOvVacationAmount] = 500.00;
+    w->overrideFlag[CheqOvDeduction1] = 1;
+    w->overrideValue[CheqOvDeduction1] = 0;
+    calc_computePayment(w.get());
+    EXPECT_DOUBLE_EQ(w->results.vacationPaid, 500.00);
+    EXPECT_DOUBLE_EQ(w->results.vacationWithheld, 20.00) << "Alberta earns vacation pay on the payout";
+    EXPECT_DOUBLE_EQ(w->results.gross, 500.00);
+    EXPECT_DOUBLE_EQ(w->results.deductionResult[1], 0);
+    EXPECT_DOUBLE_EQ(w->results.netPay, 500.00);
+}

@@ -85,7 +85,7 @@ TEST(CraRows, MatchedToTheCent) {
             const int province = taxtable_provinceIndex(row.at("province").c_str());
             ASSERT_NE(province, 0) << file << " row " << n + 2;
 
-            PaymentSpec s;
+            PaymentInput s;
             s.province = province;
             s.year = static_cast<unsigned>(year);
             s.month = month;

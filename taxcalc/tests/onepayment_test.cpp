@@ -118,3 +118,43 @@ TEST(OnePayment, TheToolReadsStandardInput) {
     EXPECT_EQ(output,
               "cpp=55.50\ncpp2=0.00\nei=16.30\nfederal_tax=81.61\nprovincial_tax=45.80\nnet=800.79\n");
 }
+
+TEST(OnePayment, PartsAddUpToTheNetPay) {
+    const char* inputs[] = {
+        "province=BC\nyear=2025\nmonth=3\nperiods=26\ngross=3461.54\nfederal_claim=16129\n"
+        "provincial_claim=12932\nrrsp=100\nunion_dues=25\n",
+        "province=ON\nyear=2026\nmonth=6\nperiods=26\nbonus=5000\nfederal_claim=16452\nprovincial_claim="
+        "12989\n",
+        "province=AB\nyear=2019\nmonth=6\nperiods=12\ngross=6000\nfederal_claim=12069\nprovincial_claim="
+        "19369\n",
+    };
+    for (const char* input : inputs) {
+        std::istringstream in(input);
+        OnePaymentInput payment;
+        std::string error;
+        ASSERT_TRUE(onepayment_parse(in, &payment, &error)) << error;
+        OnePaymentResult r;
+        ASSERT_TRUE(onepayment_compute(payment, &r, &error)) << error;
+        double paid = payment.gross + payment.bonus - payment.rrsp - payment.unionDues;
+        EXPECT_NEAR(r.net, paid - r.cpp - r.cpp2 - r.ei - r.federalTax - r.provincialTax, 0.005) << input;
+        EXPECT_GT(r.federalTax, 0) << input;
+        EXPECT_GT(r.provincialTax, 0) << input;
+    }
+}
+
+TEST(OnePayment, TheMonthPicksThe2025Edition) {
+    // The federal rate fell from 15% to 14% in July 2025.
+    auto federal = [](int month) {
+        std::string input = "province=ON\nyear=2025\nperiods=26\ngross=2307.69\nfederal_claim=16129\n"
+                            "provincial_claim=12747\nmonth=" +
+                            std::to_string(month) + "\n";
+        ToolRun r = runTool(input);
+        EXPECT_EQ(r.code, 0) << r.err;
+        return r.out.substr(r.out.find("federal_tax="),
+                            r.out.find("\nprovincial") - r.out.find("federal_tax="));
+    };
+    EXPECT_EQ(federal(1), federal(6));
+    EXPECT_NE(federal(6), federal(7));
+    EXPECT_EQ(federal(7), federal(8));
+    EXPECT_EQ(federal(7), federal(12));
+}
