@@ -3,6 +3,8 @@
 #include "ansitext.h"
 #include "buttonrow.h"
 #include "filefilter.h"
+#include "qorservices.h"
+#include "sessionenvironment.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -95,6 +97,19 @@ QList<QIcon> list_smallImageList(const QAbstractItemView* list) {
 std::string file_openDialog(std::string& fileName, const char* extension, const char* title,
                             const char* filter, QWidget* owner) {
     std::string ext = extension ? extension : "";
+    if (!g_session.remoteQueue.empty()) {
+        // In a remote session the file lives on the user's PC, which sends a copy.
+        char name[260] = {};
+        fileName.copy(name, sizeof name - 1);
+        const QorServices& services = qor_services();
+        std::string path = svc_text(
+            services.remoteFileOpenDlg
+                ? services.remoteFileOpenDlg(name, ext.c_str(), title ? title : "", filter ? filter : "", 2)
+                : nullptr);
+        if (!path.empty())
+            fileName = name;
+        return path;
+    }
     QStringList nameFilters;
     for (const FileFilter& f : file_parseFilter(filter ? filter : "", ext)) {
         QString patterns = ui_fromAnsi(f.pattern).replace(';', ' ');

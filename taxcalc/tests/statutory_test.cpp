@@ -10,7 +10,7 @@
 #include <cstring>
 
 TEST(StatutoryDeductions, Ontario2026WeeklyWithBasicClaims) {
-    PaymentSpec s;
+    PaymentInput s;
     s.gross = 1000;
     auto w = makePayment(s);
     runStatutorySteps(w.get());
@@ -51,7 +51,7 @@ TEST(StatutoryDeductions, CppMaximumCrossings) {
         {"2026 lump sum", 2026, 1000, 0, 0, 1, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        PaymentSpec s;
+        PaymentInput s;
         s.year = c.year;
         s.gross = c.gross;
         auto w = makePayment(s);
@@ -90,7 +90,7 @@ TEST(StatutoryDeductions, CppExemptionAndZeroingRules) {
         {"below the exemption, 2020: earnings cleared", 2020, 50, 0, 0, 0, 0, 0, "", 0, 0, 1},
     };
     for (const Case& c : cases) {
-        PaymentSpec s;
+        PaymentInput s;
         s.year = c.year;
         s.gross = c.gross;
         auto w = makePayment(s);
@@ -111,7 +111,7 @@ TEST(StatutoryDeductions, CppExemptionAndZeroingRules) {
 
 TEST(StatutoryDeductions, CppReversalKeepsItsContribution) {
     for (unsigned year : {2023u, 2026u}) {
-        PaymentSpec s;
+        PaymentInput s;
         s.year = year;
         s.gross = 1000;
         auto w = makePayment(s);
@@ -152,7 +152,7 @@ TEST(StatutoryDeductions, EiPremiumAndHours) {
         {"lump sum before 2022", 2021, 52, "H", "", 0, 0, 0, "", 1, 15.80, 1000, 40},
     };
     for (const Case& c : cases) {
-        PaymentSpec s;
+        PaymentInput s;
         s.year = c.year;
         s.periods = c.periods;
         s.gross = 1000;
@@ -300,7 +300,7 @@ TEST(ProvincialAdjustments, NovaScotiaSupplement2018) {
         EXPECT_NEAR(prov_nsBasicSupplement(c.A), c.supplement, 0.001) << "A " << c.A;
     // The supplement is credited at the lowest rate in the 2018 engine only.
     for (unsigned year : {2018u, 2019u}) {
-        PaymentSpec s;
+        PaymentInput s;
         s.province = ProvNS;
         s.year = year;
         s.periods = 26;
@@ -329,7 +329,7 @@ TEST(IncomeTax, LumpSumRates) {
         {2026, 0, 0},      {2026, -100, 0},          {2022, 5000.01, 1000.00},
     };
     for (const Case& c : cases) {
-        PaymentSpec s;
+        PaymentInput s;
         s.year = c.year;
         s.gross = c.gross;
         auto w = makePayment(s);
@@ -340,7 +340,7 @@ TEST(IncomeTax, LumpSumRates) {
         EXPECT_DOUBLE_EQ(w->results.provincialTax, 0) << "no provincial tax on a lump sum";
     }
     // Before 2022 the lump-sum flag is not read: the bonus method taxes it.
-    PaymentSpec s;
+    PaymentInput s;
     s.year = 2021;
     s.gross = 5000;
     auto w = makePayment(s);
@@ -364,7 +364,7 @@ TEST(IncomeTax, BonusWeeks) {
 TEST(IncomeTax, BonusMethod) {
     // A bonus of 5,000 paid on 15 March with 20,000 paid so far: the tax is 10 weeks of the
     // weekly tax difference that the bonus makes.
-    PaymentSpec s;
+    PaymentInput s;
     s.day = 15;
     s.month = 3;
     s.gross = 5000;
@@ -378,7 +378,7 @@ TEST(IncomeTax, BonusMethod) {
     EXPECT_DOUBLE_EQ(w->results.gross, 5000) << "the gross is restored";
 
     auto weekly = [](double gross) {
-        PaymentSpec t;
+        PaymentInput t;
         t.gross = gross;
         auto x = makePayment(t);
         x->results.cppContribution = 0;
@@ -420,7 +420,7 @@ TEST(IncomeTax, ClaimsOverridesAndFloors) {
         {"no income: no tax", ProvONT, 0, 16452, 12989, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        PaymentSpec s;
+        PaymentInput s;
         s.province = c.province;
         s.gross = c.gross;
         s.federalClaim = c.TC;
@@ -434,7 +434,7 @@ TEST(IncomeTax, ClaimsOverridesAndFloors) {
     }
 
     // Federal credits far above the federal tax never lower the provincial tax.
-    PaymentSpec s;
+    PaymentInput s;
     s.gross = 1000;
     s.federalClaim = 200000;
     auto w = makePayment(s);
@@ -448,7 +448,7 @@ TEST(IncomeTax, ClaimsOverridesAndFloors) {
 }
 
 TEST(IncomeTax, OutsideCanada) {
-    PaymentSpec s;
+    PaymentInput s;
     s.province = ProvCAN;
     s.gross = 1000;
     s.provincialClaim = 0;
@@ -466,7 +466,7 @@ TEST(IncomeTax, OutsideCanada) {
 
 TEST(IncomeTax, CppOverrideAndTheSecondContribution) {
     // From 2024 the second contribution is deducted from income and earns no credit.
-    PaymentSpec s;
+    PaymentInput s;
     s.gross = 2000;
     auto w = makePayment(s);
     w->ytdAmount[YtdCppEarnings] = 80000;
@@ -512,7 +512,7 @@ TEST(IncomeTax, AlbertaSupplementalCreditByEdition) {
         {2026, -1, 1000, 0, 4896, 0.25},
     };
     for (const Case& c : cases) {
-        PaymentSpec s;
+        PaymentInput s;
         s.province = ProvAB;
         s.year = c.year;
         s.month = c.month;
@@ -536,7 +536,7 @@ TEST(IncomeTax, AlbertaSupplementalCreditByEdition) {
 
 TEST(IncomeTax, NewfoundlandLevyOnlyInTheTaxOf2016To2019) {
     for (unsigned year : {2015u, 2016u, 2019u, 2020u, 2026u}) {
-        PaymentSpec s;
+        PaymentInput s;
         s.province = ProvNFLD;
         s.year = year;
         s.gross = 2000; // A about 100,000: a levy of 700 where it applies
@@ -602,7 +602,7 @@ TEST(Analyzer, GridsInOrder) {
                           {2016, &fed2013, &prov2016},
                           {2013, &fed2013, &prov2013}};
     for (const Case& c : cases) {
-        PaymentSpec s;
+        PaymentInput s;
         s.year = c.year;
         s.gross = 1000;
         auto w = makePayment(s);
@@ -620,7 +620,7 @@ TEST(Analyzer, GridsInOrder) {
 
     // The grid values of 2026: the total of the period and its parts.
     {
-        PaymentSpec s;
+        PaymentInput s;
         s.gross = 1000;
         auto w = makePayment(s);
         w->analyzer = 1;
@@ -635,7 +635,7 @@ TEST(Analyzer, GridsInOrder) {
 
     // No analyzer flag: no grid. Before 2022 a bonus shows the grids of both passes.
     for (int analyzer : {0, 1}) {
-        PaymentSpec s;
+        PaymentInput s;
         s.year = 2019;
         s.gross = 3000;
         auto w = makePayment(s);
@@ -647,7 +647,7 @@ TEST(Analyzer, GridsInOrder) {
         EXPECT_EQ(rec.grids.size(), analyzer ? 4u : 0u);
     }
     // From 2022 a bonus shows the federal grid once, after the passes.
-    PaymentSpec s;
+    PaymentInput s;
     s.year = 2022;
     s.gross = 3000;
     auto w = makePayment(s);
@@ -659,4 +659,35 @@ TEST(Analyzer, GridsInOrder) {
     ASSERT_EQ(rec.grids.size(), 3u);
     EXPECT_EQ(rec.grids[2].title, "Tax Totals - Analyzer");
     EXPECT_DOUBLE_EQ(rec.grids[2].value("T (tax)"), w->results.incomeTax);
+}
+
+TEST(IncomeTax, ProvincialBracketsAndCredits) {
+    struct Case {
+        const char* name;
+        int province;
+        double A, TCP;
+        double T4;
+    };
+    // Ontario 2026 rows: 0 at 5.05 %; 53,891 at 9.15 % (K 2,210). Yukon 2026: 6.4 % up to 58,523,
+    // employment amount 1,501. No CPP or EI on these records.
+    const Case cases[] = {
+        {"A equal to a row's Income stays in the row before", ProvONT, 53891, 0, 53891 * 0.0505},
+        {"one dollar above it is in the next row", ProvONT, 53892, 0, 53892 * 0.0915 - 2210},
+        {"A of 0: nothing", ProvONT, 0, 0, 0},
+        {"negative A: nothing", ProvONT, -5000, 0, 0},
+        {"credits above the tax: 0", ProvONT, 10000, 12989, 0},
+        {"a T4 below a cent is 0", ProvONT, 100.19, 100, 0},
+        {"Yukon employment credit below the amount", ProvYK, 1000, 0,
+         1000 * 0.064 - num_roundCents(1000 * 0.064)},
+        {"Yukon employment credit stops at the amount", ProvYK, 20000, 0,
+         20000 * 0.064 - num_roundCents(1501 * 0.064)},
+    };
+    for (const Case& c : cases) {
+        auto w = provinceRecord(c.province, 2026);
+        w->results.payFrequency = 52;
+        w->results.td1Provincial = c.TCP;
+        calc_provincialTax(w.get(), c.A);
+        EXPECT_NEAR(w->results.basicProvincialT4, c.T4 < 0.01 ? 0 : c.T4, 0.006) << c.name;
+        EXPECT_GE(w->results.provincialTax, 0) << c.name;
+    }
 }
