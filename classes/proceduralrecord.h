@@ -66,6 +66,9 @@ public:
     // Deletes the current record and its keys.
     void remove();
 
+    // Ends the program with the failure; a new record half made is given back first.
+    [[noreturn]] void fatal(const char* name, int kind) { failNew(name, kind); }
+
     // 0 when the file's record length is the layout's; otherwise shows the message (a format
     // with the actual and the expected length) and answers -1, or ends the program when fatal.
     int checkSize(const char* format, bool fatal);
