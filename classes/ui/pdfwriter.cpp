@@ -1,6 +1,7 @@
 #include "pdfwriter.h"
 
 #include "ansitext.h"
+#include "layoutfile.h"
 #include "msgseam.h"
 
 #include <QFile>
@@ -290,6 +291,13 @@ bool CPdfWriter::writeEmptyDocument() {
            file.flush();
 }
 
+void CPdfWriter::PrintLayout(const char* layoutName, const char* extension) {
+    PrintPdfTarget* previous = g_print.pdf;
+    g_print.pdf = this;
+    layout_print(layoutName, 1, extension);
+    g_print.pdf = previous;
+}
+
 void CPdfWriter::SetLineWidth(double width) {
     Stroke();
     lineWidth_ = width;
@@ -351,6 +359,7 @@ void CPdfWriter::drawLine(int y, int x, int length, int direction, int thickness
     if (direction != 0 && direction != 1)
         return;
     PdfPoint at = print_toPdfPoints(y, x);
+    position_ = at;
     double run = print_toPdfLength(length, direction);
     SetLineWidth(thickness * 0.25);
     MoveTo(at.x, at.y + kPdfShapeDrop);
@@ -362,8 +371,9 @@ void CPdfWriter::drawLine(int y, int x, int length, int direction, int thickness
 }
 
 void CPdfWriter::fillRect(int y, int x, int height, int width, int shading) {
-    (void)shading; // the page has colours, not the printer's shading patterns
+    (void)shading;
     PdfPoint at = print_toPdfPoints(y, x);
+    position_ = at;
     FillRectangle(at.x, at.y + kPdfShapeDrop, print_toPdfLength(width, 0), print_toPdfLength(height, 1));
 }
 
@@ -393,10 +403,7 @@ void CPdfWriter::setColour(int red, int green, int blue) {
 }
 
 void CPdfWriter::image(const std::string& path) {
-    std::string jpeg = path;
-    for (std::size_t at = jpeg.find(".pcl"); at != std::string::npos; at = jpeg.find(".pcl", at + 4))
-        jpeg.replace(at, 4, ".jpg");
-    DrawJpeg(jpeg, position_.x, position_.y);
+    DrawJpeg(path, position_.x, position_.y);
 }
 
 void CPdfWriter::endLayout() {
