@@ -4,6 +4,7 @@
 #include "resources.h"
 #include "taskstatusbar.h"
 #include "themecolors.h"
+#include "windowhelpers.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -175,4 +176,8 @@ void session_installWindowDressing() {
     // Never destroyed: the exit hook calls it while the process ends.
     static SessionWindowDressing* dressing = new SessionWindowDressing;
     session_setWindowSteps(dressing);
+}
+
+int SessionWindowDressing::findWindowByTitle(const char* text, int flags) {
+    return ui_findWindowByTitle(text, flags);
 }
