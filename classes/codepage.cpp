@@ -1,5 +1,7 @@
 #include "codepage.h"
 
+#include <array>
+
 namespace {
 
 // Code page 850 bytes 0x80 to 0xFF in Windows-1252.
@@ -22,6 +24,27 @@ std::string text_oemToAnsi(const std::string& text) {
         unsigned char byte = static_cast<unsigned char>(c);
         if (byte >= 0x80)
             c = static_cast<char>(kOemToAnsi[byte - 0x80]);
+    }
+    return out;
+}
+
+std::string text_ansiToOem(const std::string& text) {
+    // Built once from the table above, so the two directions can never disagree.
+    static const auto reverse = [] {
+        std::array<unsigned char, 128> table;
+        table.fill('?');
+        for (int oem = 0x80; oem <= 0xFF; ++oem) {
+            unsigned char ansi = kOemToAnsi[oem - 0x80];
+            if (ansi >= 0x80)
+                table[ansi - 0x80] = static_cast<unsigned char>(oem);
+        }
+        return table;
+    }();
+    std::string out = text;
+    for (char& c : out) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80)
+            c = static_cast<char>(reverse[byte - 0x80]);
     }
     return out;
 }

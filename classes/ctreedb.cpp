@@ -392,6 +392,11 @@ bool CQOR_CtreeDB::ReadImage() {
             m_readLength = 0;
         }
     } else if (m_table) {
+        // The kit reads the file's record length, which differs from the layout's in a file that
+        // failed the size check.
+        long fileLength = GETFIL(m_fileNumber, 0);
+        if (fileLength > 0 && m_readBuffer.size() < static_cast<size_t>(fileLength) + 1)
+            m_readBuffer.assign(static_cast<size_t>(fileLength) + 1, '\0');
         ok = READREC(m_fileNumber, m_address, m_readBuffer.data()) == 0;
         m_readLength = ok ? m_table->recordLength : 0;
     }
@@ -827,7 +832,7 @@ long CQOR_CtreeDB::FindKey(int key, const char* text, bool contains, int length,
     }
     if (contains)
         return FindContains(key, text, true, caseBlind);
-    char target[kKeyPart + 16] = {};
+    char target[2 * kKeyPart + 16] = {};
     std::snprintf(target, kKeyPart, "%s", text);
     if (caseBlind) {
         for (char* c = target; *c; ++c)
@@ -837,7 +842,7 @@ long CQOR_CtreeDB::FindKey(int key, const char* text, bool contains, int length,
     padLow(target, def);
     m_address = GTEKEY(key, target, m_currentKey);
     size_t compare = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
-    compare = std::min(compare, static_cast<size_t>(kTextMax));
+    compare = std::min({compare, static_cast<size_t>(kTextMax), std::strlen(text)});
     TraceSearch(target, key);
     if (m_address == 0)
         return 0;
@@ -867,7 +872,7 @@ long CQOR_CtreeDB::FindNextKey(int key, const char* text, bool contains, int len
     if (!text || !*text || m_address == 0)
         return m_address;
     size_t compare = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
-    compare = std::min(compare, static_cast<size_t>(kTextMax));
+    compare = std::min({compare, static_cast<size_t>(kTextMax), std::strlen(text)});
     if (!caseBlind) {
         if (std::memcmp(m_currentKey, text, std::min(compare, std::strlen(text) + 1)) != 0)
             m_address = 0;
@@ -934,7 +939,7 @@ long CQOR_CtreeDB::FindLastKey(int key, const char* prefix, int length) {
     // Padded high with 0xFF, so keys going on with lower-case letters or Windows-1252 letters are
     // still below the target.
     int textLength = std::min(def->keyLength - (def->kind == KeyDuplicates ? 4 : 0), kKeyPart);
-    char target[kKeyPart + 16];
+    char target[2 * kKeyPart + 16];
     std::memset(target, 0xFF, sizeof target);
     size_t n = std::min(std::strlen(prefix), static_cast<size_t>(textLength));
     std::memcpy(target, prefix, n);

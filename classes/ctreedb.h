@@ -151,8 +151,8 @@ protected:
     bool AutoNumber(const DeclaredKey& key);
 
     long m_address = 0;
-    char m_currentKey[kKeyPart + 8] = {};
-    std::vector<std::string> m_fields; // 1..n
+    char m_currentKey[2 * kKeyPart + 8] = {}; // the kit copies whole keys into it
+    std::vector<std::string> m_fields;        // 1..n
     bool m_createWhenMissing = false;
     bool m_variable = false;
     int m_fileNumber = -1;
@@ -171,7 +171,7 @@ protected:
     TableErrorCallback m_errorCallback = nullptr;
     bool m_cacheOn = false;
     std::map<long, std::string> m_cache;
-    char m_lastSearch[kKeyPart + 8] = {};
+    char m_lastSearch[2 * kKeyPart + 8] = {};
     int m_errorCount = 0;
     bool m_autoNumberOverflow = false;
     std::string m_noZeros;

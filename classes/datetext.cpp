@@ -195,13 +195,26 @@ int date_check(const char* date) {
         g_workText[0] = '\0';
         return 0;
     }
-    ShortDate d;
-    if (!parseValid(date, d)) {
+    if (!date_toDisplay(date, g_workText, sizeof g_workText)) {
         snprintf(g_workText, sizeof g_workText, "      ");
         return 1;
     }
-    snprintf(g_workText, sizeof g_workText, "%02d-%s-%02d", d.day, kMonthNames[d.month - 1], d.year);
     return 0;
+}
+
+bool date_toDisplay(const char* date, char* out, int size) {
+    if (out == nullptr || size <= 0)
+        return false;
+    out[0] = '\0';
+    ShortDate d;
+    if (!parseValid(date, d))
+        return false;
+    snprintf(out, static_cast<size_t>(size), "%02d-%s-%02d", d.day, kMonthNames[d.month - 1], d.year);
+    return true;
+}
+
+const char* date_monthName(int month) {
+    return month >= 1 && month <= 12 ? kMonthNames[month - 1] : "";
 }
 
 int date_dayNumber(const char* date) {

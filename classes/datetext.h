@@ -44,6 +44,12 @@ const char* date_toKeyOrder(const char* date);
 // in the date work buffer (empty for an empty text, six blanks when invalid).
 int date_check(const char* date);
 
+// The display text DD-Mon-YY of a date date_check accepts, into out of size bytes (10 hold it);
+// false, with out emptied, for an empty text or an invalid one. Touches no shared buffer.
+bool date_toDisplay(const char* date, char* out, int size);
+// The English three-letter name of a month 1 to 12 ("Jan" to "Dec"); empty for any other.
+const char* date_monthName(int month);
+
 // A day number for differences and comparisons; 0 for a text that is not a date.
 int date_dayNumber(const char* date);
 // second minus first, in days.

@@ -12,7 +12,8 @@ struct QuestionRecord;
 
 struct QorServices {
     // Searches: each returns the chosen key, empty when the user cancelled.
-    const char* (*arNameSearch)(const char* dataPath, const char* client, const char* startText, int mode) = nullptr;
+    const char* (*arNameSearch)(const char* dataPath, const char* client, const char* startText,
+                                int mode) = nullptr;
     const char* (*arCustomerMasterSearch)(const char* start) = nullptr;
     const char* (*apVendorMasterSearch)(const char* start) = nullptr;
     const char* (*invItemMasterSearch)(const char* start) = nullptr;
@@ -21,10 +22,12 @@ struct QorServices {
     const char* (*apVendorSearch)(const char* start) = nullptr;
     const char* (*invItemSearch)(const char* start) = nullptr;
     const char* (*invCatalogSearch)(const char* start) = nullptr;
-    const char* (*pyEmployeeSearch)(const char* dataPath, const char* client, const char* startText) = nullptr;
+    const char* (*pyEmployeeSearch)(const char* dataPath, const char* client,
+                                    const char* startText) = nullptr;
 
     // The index search: initialise, options, presets, then show.
-    int (*qorsearchInitialize)(int type, const char* product, const char* client, const char* dataPath) = nullptr;
+    int (*qorsearchInitialize)(int type, const char* product, const char* client,
+                               const char* dataPath) = nullptr;
     int (*qorsearchSetOptions)(int options) = nullptr;
     int (*qorsearchSetDefaultSearchString)(int field, const char* text) = nullptr;
     const char* (*qorsearchShowsearch)() = nullptr;
@@ -38,8 +41,9 @@ struct QorServices {
     const char* (*questionBox)(const char* prompt, const char* title, int type, int length, int formatFlags,
                                int boxFlags) = nullptr;
     int (*questionBoxEx)(QuestionRecord* box) = nullptr;
-    int (*questionBoxAddQuestionQ)(QuestionRecord* box, QuestionRecord* question, const char* prompt, int type,
-                                   int length, int formatFlags, int boxFlags, const char* defaultAnswer) = nullptr;
+    int (*questionBoxAddQuestionQ)(QuestionRecord* box, QuestionRecord* question, const char* prompt,
+                                   int type, int length, int formatFlags, int boxFlags,
+                                   const char* defaultAnswer) = nullptr;
     const char* (*questionBoxGetAnswer)(QuestionRecord* box, int index) = nullptr;
     int (*questionBoxSetDefault)(const char* text) = nullptr;
 
@@ -47,6 +51,11 @@ struct QorServices {
     int (*emailSetPath)(const char* path) = nullptr;
     int (*emailSetClient)(const char* client) = nullptr;
     int (*emailGetAddress)(char* address, char* subject, char* attachment, char* format) = nullptr;
+
+    // File choice on the user's PC in a remote session: the local path of the received copy,
+    // empty when nothing arrived or the user cancelled; the file's name goes into fileName.
+    const char* (*remoteFileOpenDlg)(char* fileName, const char* extension, const char* title, const char* filter,
+                                     int maxSize) = nullptr;
 };
 
 // The table in force; every entry null until a program or a test binds it.

@@ -16,10 +16,10 @@ union QuestionSlot {
 };
 
 struct QuestionRecord {
-    std::int32_t type = 0;           // type letter of the input as a number ('@' 64 ... 'G' 71)
-    std::int32_t length = 0;         // longest answer
-    std::int32_t formatFlags = 0;    // the input's format flags; 0x10 a password entry
-    std::int32_t characterMask = 0;  // allowed punctuation, 0 no check
+    std::int32_t type = 0;          // type letter of the input as a number ('@' 64 ... 'G' 71)
+    std::int32_t length = 0;        // longest answer
+    std::int32_t formatFlags = 0;   // the input's format flags; 0x10 a password entry
+    std::int32_t characterMask = 0; // allowed punctuation, 0 no check
     std::int32_t validationFlags = 0;
     std::int32_t boxFlags = 0;
     std::int32_t searchKind = 0;

@@ -74,7 +74,12 @@ def main():
             if jur is None:
                 w("    {{{:3d}, {:<5} {:>6}}},".format(code, "CAN,", 0))
                 continue
-            w("    {{{:3d}, {:<5} {:>6}}},".format(code, TAG[jur] + ",", num(rows[jur]["basic_amount"])))
+            amount = rows[jur]["basic_amount"]
+            # The 2018 engine adds Nova Scotia's income-tested supplement itself, so the claim
+            # it proposes is the amount without it.
+            if code == 118 and jur == "NS":
+                amount = rows[jur]["minimum_amount"]
+            w("    {{{:3d}, {:<5} {:>6}}},".format(code, TAG[jur] + ",", num(amount)))
     w("};")
     w("const int kBasicAmountRowCount = sizeof kBasicAmountRows / sizeof kBasicAmountRows[0];")
     w("")

@@ -288,7 +288,8 @@ void calc_provincialTax(WorkRecord* w, double A) {
     num_roundCents(&K1P);
     const double pCpp = cppCreditBase(*rules, r, P);
     const double pUic = std::min(P * r.eiPremium, c.UIC_MAX);
-    const double K2P = num_roundCents(r1 * (pCpp + pUic));
+    // The CPP and the EI credit are each taken in whole cents, as the tax agency's results have them.
+    const double K2P = num_roundCents(r1 * pCpp) + num_roundCents(r1 * pUic);
     double K4P = 0, K5P = 0;
     if (t.provinceIndex == ProvYK)
         K4P = num_roundCents(std::min(r1 * A, r1 * c.employmentCredit));

@@ -105,7 +105,7 @@ const BasicAmountRow kBasicAmountRows[] = {
     {118, MAN,    9382},
     {118, ONT,   10354},
     {118, NB,    10043},
-    {118, NS,    11481},
+    {118, NS,     8481},
     {118, PEI,    8160},
     {118, NFLD,   9247},
     {118, NWT,   14492},

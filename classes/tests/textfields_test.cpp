@@ -30,7 +30,8 @@ TEST(TextFields, SplitFields) {
         text_splitFields(c.text, c.delimiter, &count, slots, 6);
         ASSERT_EQ(count, static_cast<int>(c.fields.size())) << c.text;
         for (int i = 0; i < count; ++i)
-            EXPECT_EQ(std::string(slots + i * kTextFieldSlot), c.fields[static_cast<std::size_t>(i)]) << c.text;
+            EXPECT_EQ(std::string(slots + i * kTextFieldSlot), c.fields[static_cast<std::size_t>(i)])
+                << c.text;
     }
     // A field longer than its slot is cut, and no more fields are written than there are slots.
     std::string longField(100, 'x');

@@ -3,6 +3,7 @@
 #include "ansitext.h"
 #include "buttonrow.h"
 #include "filefilter.h"
+#include "qorservices.h"
 #include "sessionenvironment.h"
 
 #include <QAbstractItemView>
@@ -131,6 +132,19 @@ const char* file_saveDialog(const char* name, const char* ext, const char* title
 std::string file_openDialog(std::string& fileName, const char* extension, const char* title,
                             const char* filter, QWidget* owner) {
     std::string ext = extension ? extension : "";
+    if (!g_session.remoteQueue.empty()) {
+        // In a remote session the file lives on the user's PC, which sends a copy.
+        char name[260] = {};
+        fileName.copy(name, sizeof name - 1);
+        const QorServices& services = qor_services();
+        std::string path = svc_text(
+            services.remoteFileOpenDlg
+                ? services.remoteFileOpenDlg(name, ext.c_str(), title ? title : "", filter ? filter : "", 2)
+                : nullptr);
+        if (!path.empty())
+            fileName = name;
+        return path;
+    }
     QStringList nameFilters = file_dialogNameFilters(filter, extension);
     QFileDialog dialog(owner ? owner : QApplication::activeWindow(), ui_fromAnsi(title ? title : ""));
     dialog.setFileMode(QFileDialog::ExistingFile);

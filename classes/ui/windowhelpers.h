@@ -32,7 +32,8 @@ void list_setSmallImageList(QAbstractItemView* list, const QList<QIcon>* images)
 // The images a list was given, for its drawing; empty when it has none.
 QList<QIcon> list_smallImageList(const QAbstractItemView* list);
 
-// Lets the user choose an existing file. After OK fileName receives the chosen file's name
+// Lets the user choose an existing file (in a remote session on the user's PC, through the
+// shared library's remote file open). After OK fileName receives the chosen file's name
 // without its folder and the full path is returned; after Cancel an empty text.
 std::string file_openDialog(std::string& fileName, const char* extension, const char* title,
                             const char* filter, QWidget* owner);

@@ -3,8 +3,8 @@
 // CPP contribution and EI.
 
 #include "numtext.h"
-#include "statutoryfixture.h"
 #include "refcsv.h"
+#include "statutoryfixture.h"
 #include "tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -39,18 +39,16 @@ std::string skipReason(const CsvRow& row, int year, bool federal) {
     return "";
 }
 
-// Rows whose provincial tax the tax agency rounded differently from its own formula rounded in
-// whole cents: this engine is one cent away on them (the reference's own recomputation is off by
-// one cent on most of them too). Line numbers of the files, the header being line 1.
+// Rows whose provincial tax of the period is one cent away from the tax agency's: two are an
+// exact half cent, which the system's rounding (0.005001 toward the sign) takes up where the
+// agency's takes it down; the others the agency rounded in a way its own formula does not show
+// (the reference's recomputation is a cent off on them too). Line numbers of the files, the
+// header being line 1.
 const std::map<std::string, std::vector<int>> kOneCentRows = {
-    {"pdoc-2017-01.csv", {52, 63, 173, 184, 364, 375}},
-    {"pdoc-2018-01.csv", {14, 56, 68, 223, 228, 234, 239, 424, 433, 482, 493}},
+    {"pdoc-2018-01.csv", {14}},
     {"pdoc-2019-01.csv", {44}},
-    {"pdoc-2020-01.csv", {426, 436}},
-    {"pdoc-2021-01.csv", {52, 66, 451, 452, 455, 461, 462, 465}},
-    {"pdoc-2022-01.csv", {130, 135, 140, 145, 371, 382, 552, 564}},
-    {"pdoc-2023-01.csv", {496, 506}},
-    {"pdoc-2024-01.csv", {229, 244}},
+    {"pdoc-2021-01.csv", {451, 461}},
+    {"pdoc-2024-01.csv", {81, 95, 419, 431}},
 };
 
 bool oneCentRow(const std::string& file, int line) {
@@ -87,7 +85,7 @@ TEST(CraRows, MatchedToTheCent) {
             const int province = taxtable_provinceIndex(row.at("province").c_str());
             ASSERT_NE(province, 0) << file << " row " << n + 2;
 
-            PaymentSpec s;
+            PaymentInput s;
             s.province = province;
             s.year = static_cast<unsigned>(year);
             s.month = month;
@@ -116,7 +114,7 @@ TEST(CraRows, MatchedToTheCent) {
             const bool oneCent = oneCentRow(file, static_cast<int>(n + 2));
             const double centsAllowed = oneCent ? 1 : 0;
             if (oneCent)
-                ++skipped["one cent allowed on the provincial tax: the agency rounded this row differently"];
+                ++skipped["one cent allowed on the provincial tax (see kOneCentRows)"];
             EXPECT_LE(std::labs(periodCents(fed.value("t2"), P) -
                                 std::lround(cell(row, "expected_provincial_tax") * 100)),
                       centsAllowed)

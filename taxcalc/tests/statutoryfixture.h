@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-struct PaymentSpec {
+struct PaymentInput {
     int province = ProvONT;
     unsigned year = 2026;
     int month = 1;
@@ -33,7 +33,7 @@ inline void loadTables(int province, unsigned year, int month) {
     g_provincialTaxTable.editionCode = g_taxYear.editionCode;
 }
 
-inline std::unique_ptr<WorkRecord> makePayment(const PaymentSpec& s) {
+inline std::unique_ptr<WorkRecord> makePayment(const PaymentInput& s) {
     loadTables(s.province, s.year, s.month);
     g_payCodeTable = {};
     g_payCodeTable.count = 1;

@@ -265,7 +265,11 @@ TEST(TaxTable, BracketsAndBasicAmountsMatchThePublishedFigures) {
             const int j = jurisdictionIndex(b.at("jurisdiction"));
             const double loaded =
                 j == 0 ? g_federalTaxTable.basicAmount : g_provinceTaxTables.slot[j].basicAmount;
-            EXPECT_DOUBLE_EQ(loaded, num(b, "basic_amount")) << code << " " << b.at("jurisdiction");
+            // 2018: the engine adds Nova Scotia's supplement itself; the table holds the amount
+            // without it.
+            const char* column =
+                e.code == 118 && b.at("jurisdiction") == "NS" ? "minimum_amount" : "basic_amount";
+            EXPECT_DOUBLE_EQ(loaded, num(b, column)) << code << " " << b.at("jurisdiction");
             ++checkedBasics;
         }
     }

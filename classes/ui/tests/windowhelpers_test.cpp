@@ -1,5 +1,8 @@
 #include "windowhelpers.h"
 
+#include "qorservices.h"
+#include "sessionenvironment.h"
+
 #include "tempfolder.h"
 
 #include <QApplication>
@@ -8,6 +11,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTimer>
+#include <cstring>
 #include <gtest/gtest.h>
 
 TEST(WindowHelpers, ButtonRowsOnADialog) {
@@ -84,4 +88,29 @@ TEST(WindowHelpers, FileChoice) {
         EXPECT_EQ(name, c.name);
         EXPECT_EQ(filters, QStringList{"txt Files (*.txt)"});
     }
+}
+
+TEST(WindowHelpers, FileChoiceOnTheUsersPc) {
+    static std::string seen;
+    QorServices fake;
+    fake.remoteFileOpenDlg = [](char* fileName, const char* extension, const char* title, const char* filter,
+                                int maxSize) -> const char* {
+        seen = std::string(fileName) + "|" + extension + "|" + title + "|" + filter + "|" +
+               std::to_string(maxSize);
+        std::strcpy(fileName, "return.cpa");
+        return "tmpdata/return.cpa";
+    };
+    QorServices previous = qor_setServices(fake);
+    g_session.remoteQueue = "/q/user";
+    std::string name = "start.cpa";
+    EXPECT_EQ(file_openDialog(name, "cpa", "Bank Return", "", nullptr), "tmpdata/return.cpa");
+    EXPECT_EQ(name, "return.cpa");
+    EXPECT_EQ(seen, "start.cpa|cpa|Bank Return||2");
+
+    qor_setServices(QorServices{});
+    name = "start.cpa";
+    EXPECT_EQ(file_openDialog(name, "cpa", "Bank Return", "", nullptr), "") << "no library bound: cancelled";
+    EXPECT_EQ(name, "start.cpa");
+    qor_setServices(previous);
+    g_session = SessionEnvironment{};
 }

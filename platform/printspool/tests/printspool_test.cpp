@@ -45,6 +45,7 @@ TEST_F(PrintSpoolTest, UnknownQueueIsRefused) {
     RawPrintJob job;
     EXPECT_FALSE(job.start("nosuchprinter", "QOR Document"));
     EXPECT_FALSE(job.error().empty());
+    EXPECT_FALSE(job.start("", "QOR Document")) << "never the default queue by an empty name";
     EXPECT_FALSE(job.write("x", 1));
     EXPECT_FALSE(job.finish());
 }

@@ -2,6 +2,7 @@
 
 #include "process.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -68,7 +69,7 @@ bool canConnect(const std::string& path) {
 
 } // namespace
 
-TestCups::TestCups(const std::vector<std::string>& queues) {
+TestCups::TestCups(const std::vector<std::string>& queues, const std::vector<std::string>& refusing) {
     const std::string cupsd = "/usr/sbin/cupsd";
     if (access(cupsd.c_str(), X_OK) != 0) {
         reason_ = "cupsd is not installed (Debian package cups)";
@@ -100,18 +101,22 @@ TestCups::TestCups(const std::vector<std::string>& queues) {
                                            << "FileDevice Yes\n";
     std::ofstream printers(dir / "printers.conf");
     bool first = true;
-    for (const std::string& queue : queues) {
+    std::vector<std::string> all = queues;
+    all.insert(all.end(), refusing.begin(), refusing.end());
+    for (const std::string& queue : all) {
+        bool accepting = std::find(refusing.begin(), refusing.end(), queue) == refusing.end();
         printers << (first ? "<DefaultPrinter " : "<Printer ") << queue << ">\n"
                  << "Info " << queue << "\nDeviceURI file://" << outputFile(queue) << "\n"
-                 << "State Idle\nType 4\nAccepting Yes\nShared No\nJobSheets none none\n"
+                 << "State Idle\nType 4\nAccepting " << (accepting ? "Yes" : "No")
+                 << "\nShared No\nJobSheets none none\n"
                  << "ErrorPolicy abort-job\n</" << (first ? "DefaultPrinter" : "Printer") << ">\n";
         std::ofstream(dir / "ppd" / (queue + ".ppd")) << kRawDriver;
         first = false;
     }
     printers.close();
 
-    SpawnResult started = proc_spawn(cupsd, {cupsd, "-f", "-c", (dir / "cupsd.conf").string(), "-s",
-                                             (dir / "cups-files.conf").string()});
+    SpawnResult started = proc_spawn(
+        cupsd, {cupsd, "-f", "-c", (dir / "cupsd.conf").string(), "-s", (dir / "cups-files.conf").string()});
     if (started.pid <= 0) {
         reason_ = "cupsd could not be started";
         return;

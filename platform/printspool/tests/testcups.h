@@ -11,8 +11,9 @@
 
 class TestCups {
 public:
-    // Starts the scheduler with one raw queue per name; the first is the default queue.
-    explicit TestCups(const std::vector<std::string>& queues);
+    // Starts the scheduler with one raw queue per name; the first is the default queue. The
+    // refusing queues exist but accept no jobs.
+    explicit TestCups(const std::vector<std::string>& queues, const std::vector<std::string>& refusing = {});
     ~TestCups();
     TestCups(const TestCups&) = delete;
     TestCups& operator=(const TestCups&) = delete;

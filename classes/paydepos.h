@@ -1,0 +1,50 @@
+#pragma once
+// The employees' bank accounts paydepos (kit files 10 and 11 on the procedural path) and the
+// client's bank settings paydepinfo.
+
+#include "ctreedb.h"
+#include "proceduralrecord.h"
+
+#include <string>
+
+enum EmployeeDepositField {
+    DEP_EMPLOYEE = 1,
+    DEP_BANK_NAME,
+    DEP_TRANSIT,
+    DEP_INSTITUTION,
+    DEP_ACCOUNT,
+    DEP_STATUS,
+    DEP_CHANGED_USER,
+    DEP_APPROVED_USER,
+    DEP_RESERVED,
+};
+inline constexpr int kEmployeeDepositLength = 66;
+enum EmployeeDepositFiles { PAYDEPOS_FILE = 10, PAYDEPOS_KEY = 11 };
+inline constexpr int kBankSettingsLines = 18;
+
+// The layout (EmployeeDepositRecord) with its key paydepoi.
+extern const FieldTable kEmployeeDepositRecord;
+
+CProceduralRecord& paydepos_record();
+char* paydepos_field(int field);
+
+// Opens paydepos and paydepoi and reads paydepinfo; 1 when paydepinfo is missing (defaults
+// used), else 0.
+int paydepos_open();
+void paydepos_close();
+// Creates the pair when paydepos is missing.
+void paydepos_create();
+// 0 when the employee has a usable bank account, else 1; the slots hold the record.
+int paydepos_readEmployee(const char* employee);
+// direction 1: the text into the record at the field, blank-padded; 0: the field out.
+void paydepos_copyField(int field, char* text, char* record, int direction);
+
+void paydepos_unpackFields(int trim);
+void paydepos_checkRecordSize();
+void paydepos_saveRecord(int isNew);
+void paydepos_deleteRecord();
+
+// Line n (1 to 18) of the bank settings as last read by paydepos_open.
+const std::string& paydepinfo_line(int n);
+// 1 when the client's paydepinfo exists and its first line is not "Disabled".
+int paydepinfo_isEnabled();

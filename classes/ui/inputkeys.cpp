@@ -1,0 +1,679 @@
+// The typed input's keys, mouse, buttons, remembered value and look-up dispatch.
+#include "input.h"
+
+#include "ansitext.h"
+#include "balloon.h"
+#include "childlaunch.h"
+#include "childprogram.h"
+#include "datetext.h"
+#include "msgseam.h"
+#include "prefs.h"
+#include "qorservices.h"
+#include "resources.h"
+#include "sessionenvironment.h"
+#include "setupinf.h"
+#include "taskstatusbar.h"
+#include "text.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimerEvent>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kSearchPicture = "resource/find.bmp";
+constexpr const char* kCalendarPicture = "resource/calendar.bmp";
+constexpr const char* kOutsideSearchProgram = "inv/stockfinder.qor";
+
+bool isEnterKey(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// The chosen key of an index search.
+std::string indexSearch(int type, const char* product, const std::string& client, const std::string& path,
+                        int options, const std::string* preset) {
+    const QorServices& s = qor_services();
+    if (!s.qorsearchInitialize || !s.qorsearchShowsearch)
+        return "";
+    s.qorsearchInitialize(type, product, client.c_str(), path.c_str());
+    if (s.qorsearchSetOptions)
+        s.qorsearchSetOptions(options);
+    if (preset && s.qorsearchSetDefaultSearchString)
+        s.qorsearchSetDefaultSearchString(0, preset->c_str());
+    return svc_text(s.qorsearchShowsearch());
+}
+
+std::string oneText(const char* (*search)(const char*), const std::string& text) {
+    return search ? svc_text(search(text.c_str())) : "";
+}
+
+} // namespace
+
+// ---- setters ----
+
+void CQOR_Input::SetEnterCallback(EnterCallback fn, int mode) {
+    m_enterCallback = std::move(fn);
+    if (mode >= 1)
+        m_formatFlags |= FlagEnterWhenEmpty;
+    if (mode == 2)
+        m_formatFlags |= FlagEnterWhenModified;
+}
+
+void CQOR_Input::SetEnterCallbackEx(EnterValueCallback fn, int callerValue, int mode) {
+    m_enterValueCallback = std::move(fn);
+    m_callerValue = callerValue;
+    if (mode >= 1)
+        m_formatFlags |= FlagEnterWhenEmpty;
+    if (mode == 2)
+        m_formatFlags |= FlagEnterWhenModified;
+}
+
+void CQOR_Input::SetEnterAction(EnterAction fn, int mode) {
+    m_enterAction = std::move(fn);
+    if (mode >= 1)
+        m_formatFlags |= FlagEnterWhenEmpty;
+    if (mode == 2)
+        m_formatFlags |= FlagEnterWhenModified;
+}
+
+void CQOR_Input::SetEnterPostMessage(QObject* window, int message, long wParam, long lParam) {
+    m_postWindow = window;
+    m_postMessage = message;
+    m_postWParam = wParam;
+    m_postLParam = lParam;
+    m_postOnEnter = 1;
+}
+
+void CQOR_Input::AddKeyBinding(int key, QObject* window, int message, long wParam, long lParam) {
+    KeyBinding& b = m_keyBindings[key];
+    b.enabled = 1;
+    b.window = window;
+    b.message = message;
+    b.wParam = wParam;
+    b.lParam = lParam;
+    m_keyBindingsEnabled = 1;
+}
+
+void CQOR_Input::SetSearchType(int kind) {
+    m_searchKind = kind;
+    if (kind != 0)
+        LoadSearchBitmap(kSearchPicture);
+    else {
+        m_searchPicture = QPixmap();
+        UpdateTextRect();
+    }
+}
+
+void CQOR_Input::SetSearchCallback(Callback fn) {
+    m_searchCallback = std::move(fn);
+    if (m_searchCallback)
+        LoadSearchBitmap(kSearchPicture);
+}
+
+void CQOR_Input::SetRememberKey(const char* label, const char* tag) {
+    m_label = std::string(label ? label : "").substr(0, 82);
+    m_prefTag = std::string(tag ? tag : "").substr(0, 60);
+}
+
+void CQOR_Input::SetInputMask(const char* mask) {
+    m_inputMask = std::string(mask ? mask : "").substr(0, 127);
+}
+
+void CQOR_Input::SetViewingText(const char* text) {
+    m_viewingText = std::string(text ? text : "").substr(0, 83);
+}
+
+void CQOR_Input::SetAutoCompleteCallback(ValueCallback fn, int callerValue) {
+    m_autoCompleteCallback = std::move(fn);
+    m_autoCompleteValue = callerValue;
+}
+
+// ---- pictures and the button strip ----
+
+QPixmap CQOR_Input::loadPicture(const char* file, const char* failure) {
+    QImage image(QString::fromUtf8(file));
+    if (image.isNull()) {
+        msg_box(failure);
+        return QPixmap();
+    }
+    image = image.scaled(13, 13).convertToFormat(QImage::Format_ARGB32);
+    // The corner pixel's colour is the transparent one.
+    QRgb transparent = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == transparent)
+                image.setPixel(x, y, qRgba(0, 0, 0, 0));
+    return QPixmap::fromImage(image);
+}
+
+void CQOR_Input::LoadSearchBitmap(const char* file) {
+    QPixmap picture = loadPicture(file, "Could not load search bitmap");
+    if (picture.isNull())
+        return;
+    m_searchPicture = picture;
+    UpdateTextRect();
+}
+
+void CQOR_Input::OpenCalendarBitmap() {
+    QPixmap picture = loadPicture(kCalendarPicture, "Could not load Calendar bitmap");
+    if (picture.isNull())
+        return;
+    m_calendarPicture = picture;
+    UpdateTextRect();
+}
+
+void CQOR_Input::UpdateTextRect() {
+    m_searchRect = QRect();
+    m_calendarRect = QRect();
+    const QPixmap& picture = !m_calendarPicture.isNull() ? m_calendarPicture : m_searchPicture;
+    if (picture.isNull() || !m_focused) {
+        setTextMargins(0, 0, 0, 0);
+        update();
+        return;
+    }
+    int strip = picture.width() + 3;
+    bool left = m_formatFlags & FlagButtonsLeft;
+    QRect button = left ? QRect(0, 0, strip, height()) : QRect(width() - strip, 0, strip, height());
+    setTextMargins(left ? strip : 0, 0, left ? 0 : strip, 0);
+    if (!m_calendarPicture.isNull())
+        m_calendarRect = button;
+    else
+        m_searchRect = button;
+    update();
+}
+
+void CQOR_Input::paintEvent(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    QPainter painter(this);
+    if (m_focused) {
+        const QPixmap& picture = !m_calendarPicture.isNull() ? m_calendarPicture : m_searchPicture;
+        if (!picture.isNull()) {
+            int x = (m_formatFlags & FlagButtonsLeft) ? 2 : width() - picture.width() - 2;
+            painter.drawPixmap(x, (height() - picture.height()) / 2, picture);
+        }
+    }
+    if (!m_valid) {
+        painter.setPen(QColor(255, 0, 0));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+void CQOR_Input::mouseMoveEvent(QMouseEvent* event) {
+    QRect button = buttonRect();
+    setCursor(!button.isNull() && button.contains(event->position().toPoint()) ? Qt::ArrowCursor
+                                                                               : Qt::IBeamCursor);
+    QLineEdit::mouseMoveEvent(event);
+}
+
+void CQOR_Input::mousePressEvent(QMouseEvent* event) {
+    if (!m_focused) {
+        QLineEdit::mousePressEvent(event);
+        return;
+    }
+    QPoint at = event->position().toPoint();
+    if (m_searchKind == 18 && !m_searchRect.isNull() && m_searchRect.contains(at)) {
+        DoSearch();
+        return;
+    }
+    QLineEdit::mousePressEvent(event);
+    if (isReadOnly() || m_clickGuard)
+        return;
+    if (!m_calendarRect.isNull() && m_calendarRect.contains(at)) {
+        ShowCalendar();
+        return;
+    }
+    if ((m_searchKind || m_searchCallback) && !m_searchRect.isNull() && m_searchRect.contains(at)) {
+        m_clickGuard = 1;
+        Reformat();
+        if (m_searchKind)
+            DoSearch();
+        else
+            m_searchCallback(this);
+    }
+}
+
+void CQOR_Input::ShowCalendar() {
+    QRect screen(mapToGlobal(QPoint(0, 0)), size());
+    std::string text = windowText().substr(0, 11);
+    if (!text.empty()) {
+        if (m_type == 'J') {
+            std::string digits;
+            for (char c : text)
+                if (c != '/')
+                    digits.push_back(c);
+            text = digits.size() == 8 ? digits.substr(0, 4) + digits.substr(6, 2) : digits;
+        }
+        const QorServices& s = qor_services();
+        if (s.calendarSetDate)
+            s.calendarSetDate(text.c_str(), m_birthDatePivot);
+    }
+    const QorServices& s = qor_services();
+    std::string chosen = s.calendarShow ? svc_text(s.calendarShow(screen.left(), screen.bottom() + 5)) : "";
+    m_raw = chosen;
+    if (m_type == 'J') {
+        char longForm[16];
+        std::snprintf(longForm, sizeof longForm, "%s", chosen.c_str());
+        date_toLongForm(longForm, m_birthDatePivot);
+        SetValue(longForm);
+    } else {
+        SetChangedText(chosen.c_str());
+    }
+}
+
+// ---- remembered value ----
+
+void CQOR_Input::RememberValue(const char* text) {
+    if (m_prefTag.empty() || (m_formatFlags & FlagArrowsMove))
+        return;
+    std::string value = IsEmpty(0) ? std::string() : std::string(GetValue());
+    if (text && *text)
+        value = text;
+    if (value.empty() || value.back() == '?' || value.back() == '%')
+        return;
+    prefs_setValue(m_prefTag.c_str(), value.c_str());
+}
+
+// ---- change and auto-complete ----
+
+void CQOR_Input::onTextChanged() {
+    m_lastLength = static_cast<int>(text().size());
+    m_changed = 1;
+    if (m_autoCompleteCallback) {
+        if (m_changeTimer)
+            killTimer(m_changeTimer);
+        m_changeTimer = startTimer(kChangeTimerMs);
+    }
+    if (m_mirror)
+        m_mirror->SetChangedText(windowText().c_str());
+    if (m_changeCallback)
+        m_changeCallback(this);
+}
+
+void CQOR_Input::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != m_changeTimer) {
+        QLineEdit::timerEvent(event);
+        return;
+    }
+    killTimer(m_changeTimer);
+    m_changeTimer = 0;
+    if (m_focused && m_autoCompleteCallback)
+        RefreshAutoComplete(0);
+}
+
+void CQOR_Input::RefreshAutoComplete(int) {
+    if (m_autoCompleteCallback) {
+        m_autoCompleteCallback(this, m_autoCompleteValue);
+        end(false);
+    }
+}
+
+// ---- focus ----
+
+void CQOR_Input::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    m_changed = 0;
+    m_clickGuard = 0;
+    m_focused = 1;
+    setValidFlag(1);
+    UpdateTextRect();
+    if (m_cueShown) {
+        setWindowText("");
+        m_cueShown = 0;
+    }
+    bool internal = m_settingText;
+    m_settingText = true;
+    if (m_type == 'G' && m_raw.size() >= 5 && m_raw[4] >= 'A' && m_raw[4] <= 'Z')
+        m_raw[4] = static_cast<char>(m_raw[4] - 17);
+    bool modified = isModified();
+    if ((m_type == 'G' || m_type == 'E') && !m_raw.empty()) {
+        setWindowText(m_raw);
+        setModified(modified);
+    }
+    if (m_type == 'G')
+        setTextLimit(6);
+    else if (m_type == 'E')
+        setTextLimit(7);
+    m_settingText = internal;
+    // The raw form swap is no change of the value.
+    m_changed = 0;
+    selectAll();
+    if (m_focusCallback)
+        m_focusCallback(this);
+    if (m_focusValueCallback)
+        m_focusValueCallback(this, m_callerValue);
+    if (!m_prefTag.empty() && (m_formatFlags & FlagRememberHint)) {
+        std::string value = text_skipLeadingZeros(prefs_getValue(m_prefTag.c_str()));
+        if (!value.empty())
+            if (CTaskStatusBar* bar = statusbar_get()) {
+                char hint[256];
+                std::snprintf(hint, sizeof hint, "* Press F3 to load %s %s *", m_label.c_str(),
+                              value.c_str());
+                bar->SetPaneText(hint, 2, 0);
+            }
+    }
+}
+
+void CQOR_Input::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    if (m_changeTimer) {
+        killTimer(m_changeTimer);
+        m_changeTimer = 0;
+    }
+    m_focused = 0;
+    UpdateTextRect();
+    bool internal = m_settingText;
+    m_settingText = true;
+    int changed = m_changed;
+    Reformat();
+    m_changed = changed;
+    m_settingText = internal;
+    if (m_validationKind != ValidateNone)
+        CheckValid(nullptr, m_killFocusMessageMode, 0);
+    if (m_killFocusCallback)
+        m_killFocusCallback(this);
+    if (m_killFocusValueCallback)
+        m_killFocusValueCallback(this, m_callerValue);
+    if (!m_prefTag.empty())
+        if (CTaskStatusBar* bar = statusbar_get())
+            bar->SetPaneText("", 2, 0);
+    RememberValue("");
+}
+
+// ---- keys ----
+
+void CQOR_Input::postTo(QObject* window, int message, long wParam, long lParam) {
+    if (window)
+        QCoreApplication::postEvent(window, new CQorMessageEvent(message, wParam, lParam));
+}
+
+void CQOR_Input::moveFocus(bool forward) {
+    focusNextPrevChild(forward);
+}
+
+int CQOR_Input::enterRun(bool tab) const {
+    int run = !windowText().empty() || (m_formatFlags & FlagEnterWhenEmpty);
+    if (m_formatFlags & FlagEnterWhenModified)
+        run = isModified();
+    if (tab && (m_formatFlags & FlagTabNoEnter))
+        run = 0;
+    return run;
+}
+
+bool CQOR_Input::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_F3 && !m_prefTag.empty()) ||
+            (key->key() == Qt::Key_Escape && m_escapeAsBackTab)) {
+            event->accept();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (handleNavigationKey(key))
+            return true;
+    }
+    return QLineEdit::event(event);
+}
+
+bool CQOR_Input::handleNavigationKey(QKeyEvent* event) {
+    int key = event->key();
+    bool shift = event->modifiers() & Qt::ShiftModifier;
+    if (m_formatFlags & FlagArrowsMove) {
+        if (key == Qt::Key_Down)
+            key = Qt::Key_Tab;
+        else if (key == Qt::Key_Up)
+            key = Qt::Key_Escape;
+    }
+    if (m_keyBindingsEnabled) {
+        auto found = m_keyBindings.find(event->key());
+        if (found != m_keyBindings.end() && found->second.enabled)
+            postTo(found->second.window, found->second.message, found->second.wParam, found->second.lParam);
+    }
+    if (key == Qt::Key_F3 && !m_prefTag.empty()) {
+        std::string remembered = prefs_getValue(m_prefTag.c_str());
+        if (!remembered.empty())
+            SetValue(remembered);
+        setModified(true);
+        key = Qt::Key_Return;
+    }
+    bool tab = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+    if ((isEnterKey(key) || tab) && !m_multiLine) {
+        bool backwards = key == Qt::Key_Backtab || (key == Qt::Key_Tab && shift);
+        std::string text = windowText();
+        int run = enterRun(tab);
+        if (!text.empty() && text.back() == '?' && (m_searchKind || m_searchCallback)) {
+            Reformat();
+            if (m_searchKind)
+                DoSearch();
+            else
+                m_searchCallback(this);
+            return true;
+        }
+        if (m_enterCallback || m_enterValueCallback || m_enterAction || m_postOnEnter) {
+            NormalizeText();
+            if (run) {
+                if (m_changeTimer) {
+                    killTimer(m_changeTimer);
+                    m_changeTimer = 0;
+                }
+                if (m_enterCallback && m_enterCallback(this))
+                    return true;
+                if (m_enterValueCallback && m_enterValueCallback(this, m_callerValue))
+                    return true;
+                if (m_enterAction) {
+                    m_enterAction();
+                    return true;
+                }
+            }
+            if (m_postOnEnter)
+                postTo(m_postWindow, m_postMessage, m_postWParam, m_postLParam);
+        }
+        if (isEnterKey(key) && m_enterAsTab)
+            tab = true;
+        if (m_validationKind == ValidateDate) {
+            NormalizeText();
+            std::string value = GetValue();
+            if (!value.empty() && !CheckFarDate(value.c_str(), 1))
+                return true;
+        }
+        if (tab) {
+            moveFocus(!backwards);
+            return true;
+        }
+        // Enter left as Enter goes on to the dialog's default button, also when F3 stood for it.
+        if (!isEnterKey(event->key())) {
+            emit returnPressed();
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(window(), &enter);
+            return true;
+        }
+        return false;
+    }
+    if (key == Qt::Key_Escape) {
+        if (m_escapeAsBackTab) {
+            moveFocus(false);
+            return true;
+        }
+        if (event->key() != Qt::Key_Escape) {
+            // An arrow that stands for Escape reaches the dialog as Escape.
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(window(), &escape);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CQOR_Input::keyPressEvent(QKeyEvent* event) {
+    if (handleTypedCharacter(event))
+        return;
+    QLineEdit::keyPressEvent(event);
+}
+
+bool CQOR_Input::handleTypedCharacter(QKeyEvent* event) {
+    QString typed = event->text();
+    if (typed.size() != 1)
+        return false;
+    char16_t c = typed.at(0).unicode();
+    if (isReadOnly() && !m_viewingText.empty()) {
+        if (c >= '0' && c <= 'z') {
+            balloon_showFormatted(this, "Viewing", "%s", m_viewingText.c_str());
+            return true;
+        }
+        return false;
+    }
+    if (m_inputMask.empty())
+        return false;
+    // Copy, backspace, paste and cut always pass.
+    if (c == 3 || c == 8 || c == 22 || c == 24)
+        return false;
+    if (c < ' ')
+        return false;
+    int pos = hasSelectedText() ? selectionStart() : cursorPosition();
+    auto isLiteral = [](char m) { return m != '!' && m != '#' && m != '*'; };
+    if (c <= 'z' && pos < static_cast<int>(m_inputMask.size()) &&
+        isLiteral(m_inputMask[static_cast<std::size_t>(pos)]) &&
+        m_inputMask[static_cast<std::size_t>(pos)] != c) {
+        QString literal(QChar(m_inputMask[static_cast<std::size_t>(pos)]));
+        std::string current = windowText();
+        int selLength = hasSelectedText() ? static_cast<int>(selectedText().size()) : 0;
+        QString t = text();
+        t.replace(pos, selLength, literal);
+        bool was = m_settingText;
+        m_settingText = true;
+        setText(t);
+        m_settingText = was;
+        setModified(true);
+        setCursorPosition(pos + 1);
+        pos = pos + 1;
+    }
+    if (pos >= static_cast<int>(m_inputMask.size()))
+        return true;
+    char m = m_inputMask[static_cast<std::size_t>(pos)];
+    bool accepted;
+    if (m == '!')
+        accepted = (c >= 'A' && c <= 'Z') || (m_upperCase && c >= 'a' && c <= 'z');
+    else if (m == '#')
+        accepted = (c >= '0' && c <= '9') || c == '.';
+    else if (m == '*')
+        accepted = c >= ' ';
+    else
+        accepted = c == static_cast<unsigned char>(m);
+    return !accepted;
+}
+
+// ---- look-up dispatch ----
+
+void CQOR_Input::DoSearch() {
+    std::string text;
+    for (char c : windowText())
+        if (c != '?')
+            text.push_back(c);
+    if (!m_cueText.empty() && text == m_cueText)
+        text.clear();
+    const QorServices& s = qor_services();
+    const SessionEnvironment& e = g_session;
+    std::string result;
+    switch (m_searchKind) {
+    case 1: {
+        bool nameSearch = setupinf_isEnabled("AR", "ARNAMESEARCH") || e.optometryEdition;
+        if (nameSearch && s.arNameSearch)
+            result = svc_text(s.arNameSearch(e.arPath.c_str(), e.arClient.c_str(), text.c_str(),
+                                             e.optometryEdition ? 2 : 0));
+        if (!nameSearch || result == "]]ADV")
+            result = oneText(s.arCustomerMasterSearch, text);
+        break;
+    }
+    case 2:
+        result = oneText(s.apVendorMasterSearch, text);
+        break;
+    case 3:
+        result = oneText(s.invItemMasterSearch, text);
+        break;
+    case 4:
+    case 5:
+    case 8:
+    case 16:
+    case 17: {
+        char mode = m_searchKind == 4    ? 'I'
+                    : m_searchKind == 5  ? 'T'
+                    : m_searchKind == 8  ? 'W'
+                    : m_searchKind == 16 ? 'D'
+                                         : 'Q';
+        setenv("QORCE", text.c_str(), 1);
+        char line[2] = {mode, '\0'};
+        setenv("QORLINENO", line, 1);
+        child_launchModal(kOutsideSearchProgram, parentWidget(), 1, 0);
+        setenv("QORLINENO", "", 1);
+        result = child_replyText();
+        break;
+    }
+    case 6:
+        result = indexSearch(5, "ar", e.arClient, e.arPath, 768, nullptr);
+        break;
+    case 7:
+        result = indexSearch(6, "ap", e.apClient, e.apPath, 768, nullptr);
+        break;
+    case 9:
+        if (s.pyEmployeeSearch)
+            result = svc_text(s.pyEmployeeSearch(e.payPath.c_str(), e.payClient.c_str(), text.c_str()));
+        break;
+    case 10: {
+        std::string preset;
+        for (const char* p = text_skipLeadingZeros(text.c_str()); *p; ++p)
+            if (*p != '-')
+                preset.push_back(*p);
+        while (!preset.empty() && preset.back() == '0')
+            preset.pop_back();
+        result = indexSearch(10, "gl", e.glClient, e.glPath, 769, &preset);
+        break;
+    }
+    case 11: {
+        std::string preset = text_skipLeadingZeros(text.c_str());
+        result = indexSearch(7, "inv", e.invClient, e.invPath, 257, &preset);
+        break;
+    }
+    case 12:
+        if (s.invGenericMasterSearch)
+            result = svc_text(s.invGenericMasterSearch(12, text.c_str()));
+        break;
+    case 13:
+        result = indexSearch(11, "ar", e.arClient, e.arPath, 257, nullptr);
+        break;
+    case 14:
+        result = indexSearch(12, "ar", e.arClient, e.arPath, 257, nullptr);
+        break;
+    case 15:
+        result = indexSearch(13, "ar", e.arClient, e.arPath, 257, nullptr);
+        break;
+    case 18:
+        RefreshAutoComplete(1);
+        m_clickGuard = 0;
+        return;
+    case 19:
+        result = indexSearch(2, "inv", e.invClient, e.invPath, 257, nullptr);
+        break;
+    case 21:
+        result = oneText(s.invCatalogSearch, text);
+        break;
+    default:
+        return;
+    }
+    if (result.empty())
+        return;
+    if (m_type == 'A')
+        result = text_skipLeadingZeros(result.c_str());
+    SetChangedText(result.c_str());
+    setModified(true);
+    selectAll();
+    setFocus();
+    if (m_enterCallback || m_enterValueCallback || m_enterAction || m_postOnEnter) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(this, &enter);
+    }
+}

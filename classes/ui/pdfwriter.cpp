@@ -1,0 +1,415 @@
+#include "pdfwriter.h"
+
+#include "ansitext.h"
+#include "layoutfile.h"
+#include "msgseam.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QImage>
+#include <QImageReader>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRawFont>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+void reportUnwritable(const std::string& path) {
+    msg_box("Could not write PDF " + path, "PDF");
+}
+
+// The printable characters of a line of report text: escape sequences of the printer are
+// left out, a carriage return starts the line again (later characters overwrite), a tab goes
+// to the next multiple of 8.
+std::string printableLine(const std::string& line) {
+    std::string out;
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(line[i]);
+        if (c == 0x1B) {
+            // ESC and one character, or ESC, a group character and parameters up to the
+            // upper-case letter that ends them.
+            if (i + 1 < line.size() && line[i + 1] >= '!' && line[i + 1] <= '/') {
+                i += 2;
+                while (i < line.size() && !(line[i] >= '@' && line[i] <= '^'))
+                    ++i;
+            } else {
+                ++i;
+            }
+            continue;
+        }
+        if (c == '\r') {
+            column = 0;
+            continue;
+        }
+        if (c == '\t') {
+            std::size_t next = (column / 8 + 1) * 8;
+            while (column < next) {
+                if (column >= out.size())
+                    out.push_back(' ');
+                ++column;
+            }
+            continue;
+        }
+        if (c < 0x20 || c == 0x7F)
+            continue;
+        if (column < out.size())
+            out[column] = static_cast<char>(c);
+        else
+            out.push_back(static_cast<char>(c));
+        ++column;
+    }
+    return out;
+}
+
+// Draws a line of text with its baseline at (x, y), each glyph placed by the font's design
+// advance: the advances the painter would use are rounded to 1/64 of a unit of the page,
+// and the columns of fixed-pitch text would drift.
+void drawTextLine(QPainter& painter, double x, double y, const QString& text) {
+    QRawFont raw = QRawFont::fromFont(painter.font());
+    if (!raw.isValid()) {
+        painter.drawText(QPointF(x, y), text);
+        return;
+    }
+    // The advances in the font's own units are exact; at the size of the text they are not.
+    double size = painter.font().pointSizeF(); // one unit of the page is one point
+    double units = raw.unitsPerEm();
+    raw.setPixelSize(units);
+    QList<quint32> glyphs = raw.glyphIndexesForString(text);
+    QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+    raw.setPixelSize(size);
+    QList<QPointF> positions;
+    double at = 0;
+    for (const QPointF& advance : advances) {
+        positions.append(QPointF(at, 0));
+        at += advance.x() * size / units;
+    }
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter.drawGlyphRun(QPointF(x, y), run);
+}
+
+} // namespace
+
+PdfPoint print_toPdfPoints(int y, int x) {
+    return {std::trunc(x / 4.2) + 20, std::trunc(y / 4.1) + 20};
+}
+
+double print_toPdfLength(int dots, int direction) {
+    return std::trunc(dots / (direction == 0 ? 4.2 : 4.1));
+}
+
+QString pdf_fontFamily(const std::string& face) {
+    QString name = QString::fromStdString(face).trimmed();
+    QString lower = name.toLower();
+    if (lower == "courier" || lower == "courier new")
+        return "Liberation Mono";
+    if (lower == "arial")
+        return "Liberation Sans";
+    return name;
+}
+
+CPdfWriter::CPdfWriter() = default;
+
+CPdfWriter::~CPdfWriter() {
+    if (open_)
+        Close();
+}
+
+int CPdfWriter::Open(const char* pdfPath, int option) {
+    (void)option;
+    if (open_)
+        Close();
+    file_ = pdfPath ? pdfPath : "";
+    failed_ = false;
+    pageCount_ = 0;
+    scalePercent_ = 100;
+    colour_ = Qt::black;
+    lineWidth_ = 1;
+    path_ = QPainterPath();
+    // The file is made now, so that a folder that cannot take it is reported before anything
+    // is drawn.
+    QFile probe(QString::fromStdString(file_));
+    if (file_.empty() || !probe.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        reportUnwritable(file_);
+        return 1;
+    }
+    probe.close();
+    writer_ = std::make_unique<QPdfWriter>(QString::fromStdString(file_));
+    writer_->setResolution(72); // one unit of the painter is one point
+    writer_->setPageLayout(QPageLayout(QPageSize(QSizeF(kPdfPageWidth, kPdfPageHeight), QPageSize::Point),
+                                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    writer_->setTitle(QFileInfo(QString::fromStdString(file_)).completeBaseName());
+    writer_->setCreator("Tessaly Data");
+    open_ = true;
+    return 0;
+}
+
+bool CPdfWriter::ensurePage() {
+    if (!open_ || failed_)
+        return false;
+    if (painter_)
+        return true;
+    painter_ = std::make_unique<QPainter>();
+    if (!painter_->begin(writer_.get())) {
+        painter_.reset();
+        failed_ = true;
+        return false;
+    }
+    applyScale();
+    ApplyFont();
+    return true;
+}
+
+void CPdfWriter::applyScale() {
+    painter_->resetTransform();
+    if (scalePercent_ != 100)
+        painter_->scale(scalePercent_ / 100.0, scalePercent_ / 100.0);
+}
+
+void CPdfWriter::NewPage() {
+    if (!ensurePage())
+        return;
+    if (pageCount_ > 0) {
+        Stroke();
+        writer_->newPage();
+        applyScale();
+    }
+    ++pageCount_;
+    ApplyFont();
+}
+
+void CPdfWriter::SetFont(const char* name, int size) {
+    fontName_ = std::string(name ? name : "").substr(0, 31);
+    fontSize_ = size;
+    ApplyFont();
+}
+
+void CPdfWriter::SetFontSize(int size) {
+    fontSize_ = size;
+    ApplyFont();
+}
+
+void CPdfWriter::ApplyFont() {
+    useFont(fontName_, fontSize_);
+}
+
+void CPdfWriter::useFont(const std::string& face, double size) {
+    if (!painter_)
+        return;
+    QFont font(pdf_fontFamily(face));
+    font.setPointSizeF(size > 0 ? size : 10);
+    font.setStyleHint(pdf_fontFamily(face) == "Liberation Mono" ? QFont::TypeWriter : QFont::SansSerif);
+    font.setKerning(false);
+    painter_->setFont(font);
+}
+
+void CPdfWriter::TextOut(double x, double y, const char* text) {
+    if (!text || !ensurePage())
+        return;
+    painter_->setPen(colour_);
+    drawTextLine(*painter_, x, y, ui_fromAnsi(text));
+}
+
+void CPdfWriter::SetPageScale(int percent) {
+    scalePercent_ = percent > 0 ? percent : 100;
+    if (painter_)
+        applyScale();
+}
+
+void CPdfWriter::TextBlock(double left, double top, double lineHeight, double width, double height,
+                           const char* text) {
+    if (!text || !ensurePage())
+        return;
+    QFontMetricsF metrics(painter_->font());
+    painter_->save();
+    painter_->setClipRect(QRectF(left, top, width, height));
+    painter_->setPen(colour_);
+    std::string all = text;
+    std::size_t start = 0;
+    for (double lineTop = top; start <= all.size() && lineTop + lineHeight <= top + height;
+         lineTop += lineHeight) {
+        std::size_t end = all.find('\n', start);
+        if (end == std::string::npos)
+            end = all.size();
+        std::string line = printableLine(all.substr(start, end - start));
+        if (!line.empty())
+            drawTextLine(*painter_, left, lineTop + metrics.ascent(), ui_fromAnsi(line));
+        start = end + 1;
+    }
+    painter_->restore();
+}
+
+int CPdfWriter::Close() {
+    if (!open_)
+        return 1;
+    bool ok = !failed_;
+    if (painter_) {
+        Stroke();
+        ok = painter_->end() && ok;
+        painter_.reset();
+        writer_.reset();
+    } else {
+        writer_.reset();
+        ok = ok && writeEmptyDocument();
+    }
+    open_ = false;
+    ok = ok && QFileInfo(QString::fromStdString(file_)).size() > 0;
+    if (!ok) {
+        reportUnwritable(file_);
+        return 1;
+    }
+    return 0;
+}
+
+// A document in which no page was ever begun has no pages at all.
+bool CPdfWriter::writeEmptyDocument() {
+    std::string body = "%PDF-1.4\n";
+    std::size_t catalog = body.size();
+    body += "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+    std::size_t pages = body.size();
+    body += "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n";
+    std::size_t xref = body.size();
+    char entries[128];
+    std::snprintf(entries, sizeof entries, "0000000000 65535 f \n%010zu 00000 n \n%010zu 00000 n \n", catalog,
+                  pages);
+    body += "xref\n0 3\n";
+    body += entries;
+    body += "trailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    QFile file(QString::fromStdString(file_));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(body.data(), static_cast<qint64>(body.size())) == static_cast<qint64>(body.size()) &&
+           file.flush();
+}
+
+void CPdfWriter::PrintLayout(const char* layoutName, const char* extension) {
+    PrintPdfTarget* previous = g_print.pdf;
+    g_print.pdf = this;
+    layout_print(layoutName, 1, extension);
+    g_print.pdf = previous;
+}
+
+void CPdfWriter::SetLineWidth(double width) {
+    Stroke();
+    lineWidth_ = width;
+}
+
+void CPdfWriter::MoveTo(double x, double y) {
+    path_.moveTo(x, y);
+}
+
+void CPdfWriter::LineTo(double x, double y) {
+    path_.lineTo(x, y);
+}
+
+void CPdfWriter::Stroke() {
+    if (path_.isEmpty() || !ensurePage()) {
+        path_ = QPainterPath();
+        return;
+    }
+    QPen pen(colour_);
+    pen.setWidthF(lineWidth_);
+    pen.setCapStyle(Qt::FlatCap);
+    painter_->strokePath(path_, pen);
+    path_ = QPainterPath();
+}
+
+void CPdfWriter::FillRectangle(double x, double y, double width, double height) {
+    if (!ensurePage())
+        return;
+    painter_->fillRect(QRectF(x, y, width, height), colour_);
+}
+
+void CPdfWriter::SetRGBColor(double red, double green, double blue) {
+    Stroke();
+    colour_ = QColor::fromRgbF(static_cast<float>(std::clamp(red, 0.0, 1.0)),
+                               static_cast<float>(std::clamp(green, 0.0, 1.0)),
+                               static_cast<float>(std::clamp(blue, 0.0, 1.0)));
+}
+
+bool CPdfWriter::DrawJpeg(const std::string& path, double x, double y) {
+    if (!ensurePage())
+        return false;
+    QImageReader reader(QString::fromStdString(path));
+    QImage picture = reader.read();
+    if (picture.isNull()) {
+        msg_box("Could not read image " + path, "PDF");
+        return false;
+    }
+    painter_->drawImage(
+        QRectF(x, y, picture.width() * kPdfPointsPerPixel, picture.height() * kPdfPointsPerPixel), picture);
+    return true;
+}
+
+void CPdfWriter::moveTo(int y, int x) {
+    position_ = print_toPdfPoints(y, x);
+    MoveTo(position_.x, position_.y);
+}
+
+void CPdfWriter::drawLine(int y, int x, int length, int direction, int thickness) {
+    if (direction != 0 && direction != 1)
+        return;
+    PdfPoint at = print_toPdfPoints(y, x);
+    position_ = at;
+    double run = print_toPdfLength(length, direction);
+    SetLineWidth(thickness * 0.25);
+    MoveTo(at.x, at.y + kPdfShapeDrop);
+    if (direction == 0)
+        LineTo(at.x + run, at.y + kPdfShapeDrop);
+    else
+        LineTo(at.x, at.y + kPdfShapeDrop + run);
+    Stroke();
+}
+
+void CPdfWriter::fillRect(int y, int x, int height, int width, int shading) {
+    (void)shading;
+    PdfPoint at = print_toPdfPoints(y, x);
+    position_ = at;
+    FillRectangle(at.x, at.y + kPdfShapeDrop, print_toPdfLength(width, 0), print_toPdfLength(height, 1));
+}
+
+void CPdfWriter::setFont(double size, int bold, int italic, const char* face) {
+    (void)size;
+    (void)bold;
+    (void)italic;
+    std::string name = face ? face : "";
+    QString lower = QString::fromStdString(name).toLower();
+    if (lower == "times")
+        name = "arial";
+    if (ensurePage())
+        useFont(name, 10);
+}
+
+void CPdfWriter::resetFont() {
+    if (ensurePage())
+        useFont("Courier", 10);
+}
+
+void CPdfWriter::text(const char* text) {
+    TextOut(position_.x, position_.y + kPdfTextDrop, text);
+}
+
+void CPdfWriter::setColour(int red, int green, int blue) {
+    SetRGBColor(red / 255.0, green / 255.0, blue / 255.0);
+}
+
+void CPdfWriter::image(const std::string& path) {
+    DrawJpeg(path, position_.x, position_.y);
+}
+
+void CPdfWriter::endLayout() {
+    Stroke();
+    colour_ = Qt::black;
+    lineWidth_ = 1;
+    if (painter_)
+        ApplyFont();
+}

@@ -1,0 +1,9 @@
+// paycalc: one payment from key=value lines on standard input, its results on standard output.
+
+#include "onepayment.h"
+
+#include <iostream>
+
+int main() {
+    return onepayment_main(std::cin, std::cout, std::cerr);
+}
