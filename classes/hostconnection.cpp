@@ -280,8 +280,8 @@ int host_convertRequest(CHostConnection& host, const std::string& fileName, cons
     if (!openAndLogin(host, account.convertUser, account.convertPassword))
         return 0;
     char line[CHostConnection::kLineSize];
-    bool ok = readOk(host, line, 0) && sendLine(host, fileName) && readOk(host, line, 0) && sendLine(host, key) &&
-              readOk(host, line, 0);
+    bool ok = readOk(host, line, 0) && sendLine(host, fileName) && readOk(host, line, 0) &&
+              sendLine(host, key) && readOk(host, line, 0);
     host.OpenSession(1);
     return ok ? 1 : 0;
 }

@@ -21,8 +21,9 @@ QueueStreams& streams() {
     return s;
 }
 
-const char* const kOutOfSync = "Cannot access local resources, Local Queue out of Sync\n\nPlease\n- Log all the way "
-                               "out, wait 2 minutes, Log back in\n-Ensure QOR Duzed Ovaduve is up to date";
+const char* const kOutOfSync =
+    "Cannot access local resources, Local Queue out of Sync\n\nPlease\n- Log all the way "
+    "out, wait 2 minutes, Log back in\n-Ensure QOR Duzed Ovaduve is up to date";
 
 bool hasQueue() {
     return !g_session.remoteQueue.empty();
@@ -33,7 +34,7 @@ std::string queueFile(const char* prefix, const char* kind) {
 }
 
 bool lockStart(int fd, short type) {
-    struct flock lock{};
+    struct flock lock {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
@@ -219,8 +220,8 @@ bool localq_requestFileSave(const char* name, const char* ext, const char* title
     if (!delivery_singleLineFields({text(name), text(ext), text(title), text(filter)}))
         return false;
     return writeRecord("START\n" + tagLine("ACTION", "FileSave") + tagLine("FNAME", text(name)) +
-                       tagLine("EXT", text(ext)) + tagLine("FILTER", text(filter)) + tagLine("TITLE", text(title)) +
-                       "END\n");
+                       tagLine("EXT", text(ext)) + tagLine("FILTER", text(filter)) +
+                       tagLine("TITLE", text(title)) + "END\n");
 }
 
 int file_exists(const char* path) {

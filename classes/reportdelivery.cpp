@@ -105,7 +105,8 @@ const char* shellErrorText(int code) {
     case 29:
         return "The DDE transaction failed. ";
     case 30:
-        return "The DDE transaction could not be completed because other DDE transactions were being processed. ";
+        return "The DDE transaction could not be completed because other DDE transactions were being "
+               "processed. ";
     case 31:
         return "There is no application associated with the given file name extension. ";
     case 32:
@@ -144,7 +145,8 @@ int openWithDesktop(const std::string& path) {
         code = openFailureCode(r.error);
     }
     char message[1024];
-    std::snprintf(message, sizeof message, "Error %d occurred spawning PDF Reader, Contact QOR\n\n%s\nFile:%s", code,
+    std::snprintf(message, sizeof message,
+                  "Error %d occurred spawning PDF Reader, Contact QOR\n\n%s\nFile:%s", code,
                   shellErrorText(code), path.c_str());
     msg_box(message);
     return 0;
@@ -164,7 +166,8 @@ int startViewer(const std::string& path, bool print) {
     if (r.pid >= 0)
         return 1;
     char message[512];
-    std::snprintf(message, sizeof message, "Error :%ld trying to load %s", static_cast<long>(r.error), viewer.c_str());
+    std::snprintf(message, sizeof message, "Error :%ld trying to load %s", static_cast<long>(r.error),
+                  viewer.c_str());
     msg_box(message);
     return 0;
 }
@@ -241,7 +244,8 @@ int report_deliver(const PrinterDestinations& table, const char* serverName, con
             mailSubject = subject;
             attachment = delivery_fileNamePart(blanksToUnderscores(subject));
         }
-        char addressBuffer[256] = {}, subjectBuffer[256] = {}, attachmentBuffer[256] = {}, formatBuffer[64] = {};
+        char addressBuffer[256] = {}, subjectBuffer[256] = {}, attachmentBuffer[256] = {},
+             formatBuffer[64] = {};
         text_copyBounded(addressBuffer, trimRight(address).c_str(), 91);
         text_copyBounded(subjectBuffer, mailSubject.c_str(), 84);
         text_copyBounded(attachmentBuffer, attachment.c_str(), 21);
@@ -260,13 +264,15 @@ int report_deliver(const PrinterDestinations& table, const char* serverName, con
         }
         subject = apostrophesToBackquotes(subjectBuffer);
         address = apostrophesToBackquotes(addressBuffer);
-        attachment = attachmentBuffer[0] ? apostrophesToBackquotes(delivery_fileNamePart(attachmentBuffer)) : "";
+        attachment =
+            attachmentBuffer[0] ? apostrophesToBackquotes(delivery_fileNamePart(attachmentBuffer)) : "";
         char line[1024];
         if (table.pdfDocument)
-            std::snprintf(line, sizeof line, "/usr/bin/qormail '%s' '%s' MULTI", subject.c_str(), address.c_str());
+            std::snprintf(line, sizeof line, "/usr/bin/qormail '%s' '%s' MULTI", subject.c_str(),
+                          address.c_str());
         else
-            std::snprintf(line, sizeof line, "/usr/bin/qormail '%s' '%s' '%s' %s", subject.c_str(), address.c_str(),
-                          attachment.c_str(), format.c_str());
+            std::snprintf(line, sizeof line, "/usr/bin/qormail '%s' '%s' '%s' %s", subject.c_str(),
+                          address.c_str(), attachment.c_str(), format.c_str());
         command = line;
         addressSet = true;
     } else if (destination == "<EMAILPDF>") {
@@ -280,8 +286,8 @@ int report_deliver(const PrinterDestinations& table, const char* serverName, con
         address = apostrophesToBackquotes(address);
         const std::string attachment = apostrophesToBackquotes(delivery_fileNamePart(subject));
         char line[1024];
-        std::snprintf(line, sizeof line, "/usr/bin/qormail '%s' '%s' '%s' %s", subject.c_str(), address.c_str(),
-                      attachment.c_str(), "PDF");
+        std::snprintf(line, sizeof line, "/usr/bin/qormail '%s' '%s' '%s' %s", subject.c_str(),
+                      address.c_str(), attachment.c_str(), "PDF");
         command = line;
         addressSet = true;
     } else if (g_session.payAlone && destination == "<Local>") {
@@ -324,8 +330,8 @@ int pdfview_open(const char* fileText, const char* titleText, int copyMode, int 
     const std::string title = text(titleText);
     if (copyMode == 1 || copyMode == 2) {
         makeTempFolders();
-        const std::string name =
-            delivery_fileNamePart(copyMode == 1 ? title : session_userFolderName(g_session.user) + "-" + title);
+        const std::string name = delivery_fileNamePart(
+            copyMode == 1 ? title : session_userFolderName(g_session.user) + "-" + title);
         const std::string copy = g_session.userTempFolder + "/" + name;
         if (!copyOrSay(path, copy))
             return 0;

@@ -13,7 +13,8 @@ class PrinterDestinations;
 // localPath the same file as this program reaches it; subject, address and returnAddress may be
 // empty. The table gives the module key, the PDF-document mode and which printer list is shown.
 int report_deliver(const PrinterDestinations& table, const char* serverName, const char* localPath,
-                   const char* destination, const char* subject, const char* address, const char* returnAddress);
+                   const char* destination, const char* subject, const char* address,
+                   const char* returnAddress);
 
 // Shows (print 0) or prints (print 1) a PDF. copyMode 1 copies it first to the user's temporary
 // folder under the title, 2 under "<user>-<title>", 0 uses it where it is. With a local queue

@@ -95,7 +95,8 @@ TEST_F(HostConnectionTest, ConnectRefusesWhatIsNotADottedAddress) {
     EXPECT_EQ(host.Connect("appserver.example", 6543), 1);
     EXPECT_FALSE(host.isConnected());
     ASSERT_EQ(messages_.texts().size(), 1u);
-    EXPECT_EQ(messages_.texts()[0], "Error " + std::to_string(EADDRNOTAVAIL) + " connecting to the server, please retry");
+    EXPECT_EQ(messages_.texts()[0],
+              "Error " + std::to_string(EADDRNOTAVAIL) + " connecting to the server, please retry");
 
     // Nothing listens on a port just freed.
     int port = 0;
@@ -106,13 +107,15 @@ TEST_F(HostConnectionTest, ConnectRefusesWhatIsNotADottedAddress) {
     messages_.clear();
     EXPECT_EQ(host.Connect("127.0.0.1", port), 1);
     ASSERT_EQ(messages_.texts().size(), 1u);
-    EXPECT_EQ(messages_.texts()[0], "Error " + std::to_string(ECONNREFUSED) + " connecting to the server, please retry");
+    EXPECT_EQ(messages_.texts()[0],
+              "Error " + std::to_string(ECONNREFUSED) + " connecting to the server, please retry");
 }
 
 TEST_F(HostConnectionTest, RequestTranscripts) {
     // After the log-in the print request reads a 4-byte prompt, then a line before each field.
-    const S::Script printing = {S::say("qor>"), S::hear(), S::say("file?\n"), S::hear(), S::say("printer?\n"),
-                                S::hear(), S::say("module?\n"), S::hear(), S::say("queued\n")};
+    const S::Script printing = {S::say("qor>"),       S::hear(), S::say("file?\n"),   S::hear(),
+                                S::say("printer?\n"), S::hear(), S::say("module?\n"), S::hear(),
+                                S::say("queued\n")};
     auto withLogin = [](const std::string& reply, const S::Script& rest) {
         S::Script script = S::login(reply);
         script.insert(script.end(), rest.begin(), rest.end());
@@ -170,11 +173,13 @@ TEST_F(HostConnectionTest, RequestTranscripts) {
          {"jdoe", "s3cret", "bye"},
          {"The server did not answer within 1 seconds"}},
         {"the return-address path",
-         withLogin("Welcome jdoe\n", [&] {
-             S::Script s = {S::say("qor>"), S::hear(), S::say("address?\n"), S::hear(), S::say("ok")};
-             s.insert(s.end(), printing.begin(), printing.end());
-             return s;
-         }()),
+         withLogin(
+             "Welcome jdoe\n",
+             [&] {
+                 S::Script s = {S::say("qor>"), S::hear(), S::say("address?\n"), S::hear(), S::say("ok")};
+                 s.insert(s.end(), printing.begin(), printing.end());
+                 return s;
+             }()),
          false,
          "payroll@b.ca",
          "/usr/bin/qormail 'Stubs' 'a@b.ca' 'Stubs' PDF",
@@ -183,8 +188,8 @@ TEST_F(HostConnectionTest, RequestTranscripts) {
           "/usr/bin/qormail 'Stubs' 'a@b.ca' 'Stubs' PDF", "pay", "bye"},
          {}},
         {"conversion",
-         withLogin("Welcome convert\n", {S::say("file?\n"), S::hear(), S::say("module?\n"), S::hear(),
-                                         S::say("converted\n")}),
+         withLogin("Welcome convert\n",
+                   {S::say("file?\n"), S::hear(), S::say("module?\n"), S::hear(), S::say("converted\n")}),
          true,
          "",
          "",
@@ -255,7 +260,8 @@ TEST_F(HostConnectionTest, TheModuleKeyDefaultsToInventory) {
     EXPECT_EQ(host_printRequest(host, "jdoe", "pw", request), 1);
     for (int i = 0; i < 100 && server.lines().size() < 7; ++i)
         usleep(10000);
-    EXPECT_EQ(server.lines(), (std::vector<std::string>{"jdoe", "pw", "printpdf", "printtmp.1", "laser1", "inv", "bye"}));
+    EXPECT_EQ(server.lines(),
+              (std::vector<std::string>{"jdoe", "pw", "printpdf", "printtmp.1", "laser1", "inv", "bye"}));
 }
 
 } // namespace

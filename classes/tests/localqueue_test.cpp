@@ -46,24 +46,30 @@ TEST_F(LocalQueueTest, RecordsOfEveryAction) {
          "START\n<ACTION>PrintPDF</ACTION>\n<DATA>Stubs.pdf</DATA>\n<ARG1></ARG1>\nEND\n", "Stubs.pdf"},
         {"print raw",
          [](const std::string& s) { return localq_requestPrintRaw("printtmp.7", s.c_str(), "HP LaserJet"); },
-         "START\n<ACTION>PrintRAW</ACTION>\n<DATA>printtmp.7</DATA>\n<ARG1>HP LaserJet</ARG1>\nEND\n", "printtmp.7"},
+         "START\n<ACTION>PrintRAW</ACTION>\n<DATA>printtmp.7</DATA>\n<ARG1>HP LaserJet</ARG1>\nEND\n",
+         "printtmp.7"},
         {"e-mail without a body file",
          [](const std::string& s) {
              return localq_requestEmail(s.c_str(), "Stubs.pdf", "", "Cheque Stubs", "a@b.ca");
          },
-         "START\n<ACTION>Email</ACTION>\n<DEST>a@b.ca</DEST>\n<SUBJECT>Cheque Stubs</SUBJECT>\n<FILE>Stubs.pdf</FILE>\n"
+         "START\n<ACTION>Email</ACTION>\n<DEST>a@b.ca</DEST>\n<SUBJECT>Cheque "
+         "Stubs</SUBJECT>\n<FILE>Stubs.pdf</FILE>\n"
          "END\n",
          "Stubs.pdf"},
         {"e-mail with a body file",
          [](const std::string& s) {
              return localq_requestEmail(s.c_str(), "Stubs.pdf", s.c_str(), "Cheque Stubs", "a@b.ca");
          },
-         "START\n<ACTION>Email</ACTION>\n<DEST>a@b.ca</DEST>\n<SUBJECT>Cheque Stubs</SUBJECT>\n<FILE>Stubs.pdf</FILE>\n"
+         "START\n<ACTION>Email</ACTION>\n<DEST>a@b.ca</DEST>\n<SUBJECT>Cheque "
+         "Stubs</SUBJECT>\n<FILE>Stubs.pdf</FILE>\n"
          "<BODYFILE>body.html</BODYFILE>\nEND\n",
          "body.html"},
         {"save a file",
-         [](const std::string&) { return localq_requestFileSave("t4.xml", "xml", "Save T4", "XML (*.xml)|*.xml||"); },
-         "START\n<ACTION>FileSave</ACTION>\n<FNAME>t4.xml</FNAME>\n<EXT>xml</EXT>\n<FILTER>XML (*.xml)|*.xml||</FILTER>\n"
+         [](const std::string&) {
+             return localq_requestFileSave("t4.xml", "xml", "Save T4", "XML (*.xml)|*.xml||");
+         },
+         "START\n<ACTION>FileSave</ACTION>\n<FNAME>t4.xml</FNAME>\n<EXT>xml</EXT>\n<FILTER>XML "
+         "(*.xml)|*.xml||</FILTER>\n"
          "<TITLE>Save T4</TITLE>\nEND\n",
          nullptr},
     };
@@ -101,7 +107,7 @@ TEST_F(LocalQueueTest, ABusyRequestFileDropsTheRequest) {
     // The agent holds the lock of the first 4 bytes.
     int fd = ::open(folder_.file("qorq.7").c_str(), O_RDWR | O_CREAT, 0660);
     ASSERT_GE(fd, 0);
-    struct flock lock{};
+    struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_len = 4;
     ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
@@ -109,7 +115,8 @@ TEST_F(LocalQueueTest, ABusyRequestFileDropsTheRequest) {
     ::close(fd);
     ASSERT_EQ(messages_.shown().size(), 1u);
     EXPECT_EQ(messages_.shown()[0].caption, "Error:LocalQueue(2)");
-    EXPECT_EQ(messages_.shown()[0].text.rfind("Cannot access local resources, Local Queue out of Sync\n\n", 0), 0u);
+    EXPECT_EQ(
+        messages_.shown()[0].text.rfind("Cannot access local resources, Local Queue out of Sync\n\n", 0), 0u);
     EXPECT_EQ(requests(), "");
 
     // A queue folder that is gone cannot be opened at all.
@@ -121,14 +128,16 @@ TEST_F(LocalQueueTest, ABusyRequestFileDropsTheRequest) {
 }
 
 TEST_F(LocalQueueTest, RefusedRecordsAreNotWritten) {
-    EXPECT_FALSE(localq_requestEmail(folder_.file("source.pdf").c_str(), "Stubs.pdf", "", "Stubs\nBCC: x@y", "a@b.ca"));
+    EXPECT_FALSE(localq_requestEmail(folder_.file("source.pdf").c_str(), "Stubs.pdf", "", "Stubs\nBCC: x@y",
+                                     "a@b.ca"));
     EXPECT_FALSE(localq_requestPdf("Stubs.pdf", folder_.file("missing.pdf").c_str(), 0));
     EXPECT_FALSE(localq_requestPdf("../Stubs.pdf", folder_.file("source.pdf").c_str(), 0));
     EXPECT_FALSE(has("qorq.7"));
-    EXPECT_EQ(messages_.texts(),
-              (std::vector<std::string>{"A text of this request holds a line break and cannot be sent.",
-                                        "Could not copy " + folder_.file("missing.pdf") + " to the local queue",
-                                        "Could not copy " + folder_.file("source.pdf") + " to the local queue"}));
+    EXPECT_EQ(
+        messages_.texts(),
+        (std::vector<std::string>{"A text of this request holds a line break and cannot be sent.",
+                                  "Could not copy " + folder_.file("missing.pdf") + " to the local queue",
+                                  "Could not copy " + folder_.file("source.pdf") + " to the local queue"}));
 }
 
 TEST_F(LocalQueueTest, OnAMacRecordsJoinTheAgentsFile) {
@@ -138,8 +147,9 @@ TEST_F(LocalQueueTest, OnAMacRecordsJoinTheAgentsFile) {
     // The agent has not read the first request yet: the second joins it.
     localq_writeRequest("OpenPDF", "b.pdf", "");
     EXPECT_FALSE(has("qorq.7"));
-    EXPECT_EQ(folder_.read("osxqorq.7"), "START\n<ACTION>OpenPDF</ACTION>\n<DATA>a.pdf</DATA>\n<ARG1></ARG1>\nEND\n"
-                                         "START\n<ACTION>OpenPDF</ACTION>\n<DATA>b.pdf</DATA>\n<ARG1></ARG1>\nEND\n");
+    EXPECT_EQ(folder_.read("osxqorq.7"),
+              "START\n<ACTION>OpenPDF</ACTION>\n<DATA>a.pdf</DATA>\n<ARG1></ARG1>\nEND\n"
+              "START\n<ACTION>OpenPDF</ACTION>\n<DATA>b.pdf</DATA>\n<ARG1></ARG1>\nEND\n");
 }
 
 TEST_F(LocalQueueTest, TheReplyFile) {

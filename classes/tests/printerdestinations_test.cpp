@@ -64,9 +64,17 @@ protected:
 
 TEST_F(PrinterDestinationsTest, TheControlFileGivesTheServerPrinters) {
     std::vector<std::pair<std::string, std::string>> slots = {
-        {"lp0", "Office Laser"}, {"lp1", "Cheques"},       {"lp2", "NOT USED"},     {"", "Empty destination"},
-        {"lp4", "reserved 4"},   {"lp5", ""},              {"lp6", "Front Desk"},   {},
-        {},                      {"lp10", "Warehouse"},    {"qorpcl6 laser2 duplex", "PDF Laser"},
+        {"lp0", "Office Laser"},
+        {"lp1", "Cheques"},
+        {"lp2", "NOT USED"},
+        {"", "Empty destination"},
+        {"lp4", "reserved 4"},
+        {"lp5", ""},
+        {"lp6", "Front Desk"},
+        {},
+        {},
+        {"lp10", "Warehouse"},
+        {"qorpcl6 laser2 duplex", "PDF Laser"},
     };
     folder_.write("qorctl.01", controlFile(slots));
     struct Case {
@@ -83,9 +91,17 @@ TEST_F(PrinterDestinationsTest, TheControlFileGivesTheServerPrinters) {
          {"Office Laser", "Cheques", "Front Desk", "Warehouse", "PDF Laser", "<E-Mail>",
           "<E-Mail with Desktop Program>", "<Local>", "<PDF>"},
          18},
-        {"nine printers", true, false, {"Office Laser", "Cheques", "Front Desk", "<E-Mail>",
-                                        "<E-Mail with Desktop Program>", "<Local>", "<PDF>"}, 9},
-        {"PDF documents", false, true, {"PDF Laser", "<E-Mail>", "<E-Mail with Desktop Program>", "<PDF>"}, 18},
+        {"nine printers",
+         true,
+         false,
+         {"Office Laser", "Cheques", "Front Desk", "<E-Mail>", "<E-Mail with Desktop Program>", "<Local>",
+          "<PDF>"},
+         9},
+        {"PDF documents",
+         false,
+         true,
+         {"PDF Laser", "<E-Mail>", "<E-Mail with Desktop Program>", "<PDF>"},
+         18},
     };
     for (const Case& c : cases) {
         PrinterDestinations t;
@@ -118,13 +134,35 @@ TEST_F(PrinterDestinationsTest, PseudoDestinationsFollowTheSession) {
         std::vector<std::string> pseudo;
     };
     const Case cases[] = {
-        {"desktop", false, 0, 0, false, false, {"<E-Mail>", "<E-Mail with Desktop Program>", "<Local>", "<PDF>"}},
-        {"desktop with the screen and the switch", false, 0, 0, true, true,
-         {"<Screen>", "<E-Mail>", "<E-Mail with Desktop Program>", "<Local>", "<PDF>", "<Load Windows Printers>"}},
+        {"desktop",
+         false,
+         0,
+         0,
+         false,
+         false,
+         {"<E-Mail>", "<E-Mail with Desktop Program>", "<Local>", "<PDF>"}},
+        {"desktop with the screen and the switch",
+         false,
+         0,
+         0,
+         true,
+         true,
+         {"<Screen>", "<E-Mail>", "<E-Mail with Desktop Program>", "<Local>", "<PDF>",
+          "<Load Windows Printers>"}},
         {"remote desktop without a queue", false, 2, 0, false, false, {"<E-Mail>", "<PDF>"}},
-        {"remote desktop with an old client", true, 2, 1.07, false, false,
+        {"remote desktop with an old client",
+         true,
+         2,
+         1.07,
+         false,
+         false,
          {"<E-Mail>", "<E-Mail with Desktop Program>", "<PDF>"}},
-        {"queue with a 1.08 client", true, 0, 1.08, false, false,
+        {"queue with a 1.08 client",
+         true,
+         0,
+         1.08,
+         false,
+         false,
          {"<E-Mail>", "<E-Mail via Outlook>", "<Local>", "<PDF>"}},
     };
     for (const Case& c : cases) {
@@ -153,8 +191,8 @@ TEST_F(PrinterDestinationsTest, SlotsAndCodes) {
         int code;
     };
     const Case cases[] = {
-        {2, "lp1", 2},           {-1, "<PDF>", -5},   {-2, "<E-Mail>", -2},  {-3, "<LOCALEMAIL>", -3},
-        {-4, "<Local>", -4},     {-5, "<PDF>", -5},   {-6, "<SYSTOGGLE>", -6},
+        {2, "lp1", 2},       {-1, "<PDF>", -5}, {-2, "<E-Mail>", -2},    {-3, "<LOCALEMAIL>", -3},
+        {-4, "<Local>", -4}, {-5, "<PDF>", -5}, {-6, "<SYSTOGGLE>", -6},
     };
     for (const Case& c : cases) {
         t.select(t.entryForSlot(c.slot));
@@ -178,7 +216,8 @@ TEST_F(PrinterDestinationsTest, MissingControlFilesLeaveThePseudoDestinations) {
     PrinterDestinations t;
     t.fill("Unix", "gl", 0);
     EXPECT_EQ(messages_.texts(), std::vector<std::string>{folder_.dir() + "qor.ctl"});
-    EXPECT_EQ(listedTexts(t), (std::vector<std::string>{"<E-Mail>", "<E-Mail with Desktop Program>", "<Local>", "<PDF>"}));
+    EXPECT_EQ(listedTexts(t),
+              (std::vector<std::string>{"<E-Mail>", "<E-Mail with Desktop Program>", "<Local>", "<PDF>"}));
 
     // The common file stands in for the client's own.
     messages_.clear();
@@ -196,13 +235,15 @@ TEST_F(PrinterDestinationsTest, ThePrintersOfTheUsersPc) {
     t.toggle = true;
     EXPECT_EQ(t.fill("Win", "pay", 3), 0);
     EXPECT_TRUE(t.windowsPrinters);
-    EXPECT_EQ(listedTexts(t), (std::vector<std::string>{"HP LaserJet", "Brother", "Zebra", "<Load Linux Printers>"}));
+    EXPECT_EQ(listedTexts(t),
+              (std::vector<std::string>{"HP LaserJet", "Brother", "Zebra", "<Load Linux Printers>"}));
     EXPECT_EQ(t.entries[2].destination, "Brother");
     EXPECT_EQ(t.pseudoIndex[PseudoToggle], 4);
 }
 
 TEST_F(PrinterDestinationsTest, TheModuleKeys) {
-    const std::pair<int, const char*> cases[] = {{1, "gl"}, {2, "ar"}, {3, "ap"}, {4, "inv"}, {5, "pay"}, {9, "inv"}};
+    const std::pair<int, const char*> cases[] = {{1, "gl"},  {2, "ar"},  {3, "ap"},
+                                                 {4, "inv"}, {5, "pay"}, {9, "inv"}};
     for (auto [module, key] : cases)
         EXPECT_STREQ(printer_moduleKey(module), key) << module;
 }

@@ -82,7 +82,8 @@ protected:
         settings.convertPassword = "c0nv";
         host_setSettings(settings);
         table_.moduleKey = "pay";
-        folder_.write("printtmp.7", "\x1b" "E report text");
+        folder_.write("printtmp.7", "\x1b"
+                                    "E report text");
         folder_.write("printtmp.7.PDF", "%PDF-1.4 converted");
 
         QorServices services;
@@ -123,8 +124,10 @@ protected:
     // "<record>.rec", then exits with the code.
     void fakeProgram(const std::string& path, const std::string& record, int code) {
         const std::string out = folder_.file(record + ".rec");
-        folder_.write(path, "#!/bin/sh\n{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo \"pass=${QORPASS-unset}\"; } > '" +
-                                out + ".tmp' && /bin/mv '" + out + ".tmp' '" + out + "'\nexit " + std::to_string(code) + "\n");
+        folder_.write(path, "#!/bin/sh\n{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo "
+                            "\"pass=${QORPASS-unset}\"; } > '" +
+                                out + ".tmp' && /bin/mv '" + out + ".tmp' '" + out + "'\nexit " +
+                                std::to_string(code) + "\n");
         chmod(folder_.file(path).c_str(), 0755);
     }
     // The arguments a fake program was started with; empty when it was not started.
@@ -146,8 +149,8 @@ protected:
     }
     int deliver(const char* destination, const char* subject = "", const char* address = "",
                 const char* returnAddress = "") {
-        return report_deliver(table_, "printtmp.7", folder_.file("printtmp.7").c_str(), destination, subject, address,
-                              returnAddress);
+        return report_deliver(table_, "printtmp.7", folder_.file("printtmp.7").c_str(), destination, subject,
+                              address, returnAddress);
     }
 
     TempFolder folder_;
@@ -164,7 +167,9 @@ TEST_F(ReportDeliveryTest, ScreenCopiesThePrintFileForTheViewer) {
     for (const char* destination : {"<Screen>", "My screen"}) {
         ::unlink(folder_.file("screenread.qor.rec").c_str());
         EXPECT_EQ(deliver(destination), 1) << destination;
-        EXPECT_EQ(folder_.read("tmpdata/printtmp.7"), "\x1b" "E report text") << destination;
+        EXPECT_EQ(folder_.read("tmpdata/printtmp.7"), "\x1b"
+                                                      "E report text")
+            << destination;
         EXPECT_EQ(started("screenread.qor"),
                   (std::vector<std::string>{"tmpdata/printtmp.7", "tmpdata/printtmp.7", "pass=unset"}))
             << destination;
@@ -179,7 +184,8 @@ TEST_F(ReportDeliveryTest, AServerPrinterGetsThePrintRequest) {
     ScriptedServer server({printScript()});
     g_session.serverPort = server.port();
     EXPECT_EQ(deliver("lp1", "Cheque Stubs", "", "payroll@b.ca"), 1);
-    EXPECT_EQ(heard(server, 7), (std::vector<std::string>{"jdoe", "s3cret", "printfile", "printtmp.7", "lp1", "pay", "bye"}));
+    EXPECT_EQ(heard(server, 7),
+              (std::vector<std::string>{"jdoe", "s3cret", "printfile", "printtmp.7", "lp1", "pay", "bye"}));
     EXPECT_TRUE(messages_.texts().empty());
 }
 
@@ -201,7 +207,8 @@ TEST_F(ReportDeliveryTest, EmailThroughTheServersMailCommand) {
          "",
          false,
          {true, "a@b.ca", "Cheque Stubs", "Cheque_Stubs", "PDF"},
-         {"printfile", "printtmp.7", "/usr/bin/qormail 'Cheque Stubs' 'a@b.ca' 'Cheque_Stubs' PDF", "pay", "bye"},
+         {"printfile", "printtmp.7", "/usr/bin/qormail 'Cheque Stubs' 'a@b.ca' 'Cheque_Stubs' PDF", "pay",
+          "bye"},
          {}},
         {"apostrophes become backquotes",
          "Bob's Stubs",
@@ -209,7 +216,8 @@ TEST_F(ReportDeliveryTest, EmailThroughTheServersMailCommand) {
          "",
          false,
          {true, "o'neil@b.ca", "Bob's Stubs", "Bob's_Stubs", ""},
-         {"printfile", "printtmp.7", "/usr/bin/qormail 'Bob`s Stubs' 'o`neil@b.ca' 'Bob`s_Stubs' ", "pay", "bye"},
+         {"printfile", "printtmp.7", "/usr/bin/qormail 'Bob`s Stubs' 'o`neil@b.ca' 'Bob`s_Stubs' ", "pay",
+          "bye"},
          {}},
         {"a return address",
          "Stubs",
@@ -217,8 +225,8 @@ TEST_F(ReportDeliveryTest, EmailThroughTheServersMailCommand) {
          "payroll@b.ca",
          false,
          {true, "a@b.ca", "Stubs", "Stubs", "PDF"},
-         {"setreturnemail", "payroll@b.ca", "printfile", "printtmp.7", "/usr/bin/qormail 'Stubs' 'a@b.ca' 'Stubs' PDF",
-          "pay", "bye"},
+         {"setreturnemail", "payroll@b.ca", "printfile", "printtmp.7",
+          "/usr/bin/qormail 'Stubs' 'a@b.ca' 'Stubs' PDF", "pay", "bye"},
          {}},
         {"PDF documents go as one",
          "Stubs",
@@ -249,7 +257,8 @@ TEST_F(ReportDeliveryTest, EmailThroughTheServersMailCommand) {
         dialog_.answer = c.answer;
         table_.pdfDocument = c.pdfDocument;
         messages_.clear();
-        EXPECT_EQ(deliver("<E-Mail>", c.subject, c.address, c.returnAddress), c.lines.empty() ? 0 : 1) << c.name;
+        EXPECT_EQ(deliver("<E-Mail>", c.subject, c.address, c.returnAddress), c.lines.empty() ? 0 : 1)
+            << c.name;
         std::vector<std::string> expected;
         if (!c.lines.empty()) {
             expected = {"jdoe", "s3cret"};
@@ -293,28 +302,32 @@ TEST_F(ReportDeliveryTest, DesktopMailThroughTheQueueOrTheMailProgram) {
         ScriptedServer server({convertScript()});
         g_session.serverPort = server.port();
         EXPECT_EQ(deliver("<LOCALEMAIL>", "Cheque Stubs", "a@b.ca"), 1);
-        EXPECT_EQ(heard(server, 5), (std::vector<std::string>{"convert", "c0nv", "printtmp.7", "pay", "bye"}));
+        EXPECT_EQ(heard(server, 5),
+                  (std::vector<std::string>{"convert", "c0nv", "printtmp.7", "pay", "bye"}));
     }
     EXPECT_EQ(folder_.read("tmpdata/jdoe/Cheque Stubs.pdf"), "%PDF-1.4 converted");
     EXPECT_EQ(folder_.read("queue/Cheque Stubs.pdf"), "%PDF-1.4 converted");
-    EXPECT_EQ(folder_.read("queue/qorq.7"), "START\n<ACTION>Email</ACTION>\n<DEST>a@b.ca</DEST>\n"
-                                            "<SUBJECT>Cheque Stubs</SUBJECT>\n<FILE>Cheque Stubs.pdf</FILE>\nEND\n");
+    EXPECT_EQ(folder_.read("queue/qorq.7"),
+              "START\n<ACTION>Email</ACTION>\n<DEST>a@b.ca</DEST>\n"
+              "<SUBJECT>Cheque Stubs</SUBJECT>\n<FILE>Cheque Stubs.pdf</FILE>\nEND\n");
 
     // Without one the desktop's mail program gets the PDF; PDF documents need no conversion.
     g_session.remoteQueue.clear();
     table_.pdfDocument = true;
     EXPECT_EQ(deliver("<LOCALEMAIL>"), 1);
     const std::string full = folder_.path().string() + "/tmpdata/jdoe/report.pdf";
-    EXPECT_EQ(folder_.read("tmpdata/jdoe/report.pdf"), "\x1b" "E report text");
+    EXPECT_EQ(folder_.read("tmpdata/jdoe/report.pdf"), "\x1b"
+                                                       "E report text");
     EXPECT_EQ(started("xdg-email"),
               (std::vector<std::string>{"--subject", "Emailing report.pdf", "--attach", full, "pass=unset"}));
 
     ::unlink(folder_.file("xdg-email.rec").c_str());
     fakeProgram("bin/xdg-email", "xdg-email", 4);
     EXPECT_EQ(deliver("<LOCALEMAIL>", "Stubs", "a@b.ca"), 0);
-    EXPECT_EQ(started("xdg-email"), (std::vector<std::string>{"--subject", "Stubs", "--attach",
-                                                              folder_.path().string() + "/tmpdata/jdoe/Stubs.pdf",
-                                                              "a@b.ca", "pass=unset"}));
+    EXPECT_EQ(started("xdg-email"),
+              (std::vector<std::string>{"--subject", "Stubs", "--attach",
+                                        folder_.path().string() + "/tmpdata/jdoe/Stubs.pdf", "a@b.ca",
+                                        "pass=unset"}));
     EXPECT_EQ(messages_.texts(), std::vector<std::string>{"MAPI error: 4"});
 }
 
@@ -337,10 +350,18 @@ TEST_F(ReportDeliveryTest, PdfGoesToTheViewer) {
     };
     const Case cases[] = {
         {"desktop", "<PDF>", 0, "xdg-open", {}, nullptr},
-        {"remote desktop", "<PDF>", 2, "viewer", {"-restrict"},
+        {"remote desktop",
+         "<PDF>",
+         2,
+         "viewer",
+         {"-restrict"},
          "[Policies]\nInternetAccess=0\nSavePreferences=0\nRegistryAccess=0\nCopySelection=1\nDiskAccess=0\n"
          "PrinterAccess=0\n"},
-        {"printing", "<Local>", 0, "viewer", {"-presentation", "-print-dialog", "-exit-when-done"},
+        {"printing",
+         "<Local>",
+         0,
+         "viewer",
+         {"-presentation", "-print-dialog", "-exit-when-done"},
          "[Policies]\nInternetAccess=0\nSavePreferences=0\nRegistryAccess=0\nCopySelection=1\nDiskAccess=1\n"
          "PrinterAccess=1\n"},
     };
@@ -372,8 +393,9 @@ TEST_F(ReportDeliveryTest, PdfViewerFailures) {
     EXPECT_EQ(messages_.texts(), std::vector<std::string>{"Error :2 trying to load pdf/SumatraPDF.qor"});
     messages_.clear();
     EXPECT_EQ(pdfview_open("missing.pdf", "missing.pdf", 0, 0, 0), 0);
-    EXPECT_EQ(messages_.texts(), std::vector<std::string>{"Error 2 occurred spawning PDF Reader, Contact QOR\n\n"
-                                                          "The specified file was not found.  \nFile:missing.pdf"});
+    EXPECT_EQ(messages_.texts(),
+              std::vector<std::string>{"Error 2 occurred spawning PDF Reader, Contact QOR\n\n"
+                                       "The specified file was not found.  \nFile:missing.pdf"});
 }
 
 TEST_F(ReportDeliveryTest, TheUsersPcShowsOrPrintsThroughTheQueue) {
@@ -382,9 +404,11 @@ TEST_F(ReportDeliveryTest, TheUsersPcShowsOrPrintsThroughTheQueue) {
     EXPECT_EQ(deliver("<Local>"), 1);
     g_session.ccVersion = 1.07; // too old to print: the PDF is shown instead
     EXPECT_EQ(deliver("<Local>"), 1);
-    EXPECT_EQ(folder_.read("queue/printtmp.7"), "\x1b" "E report text");
-    EXPECT_EQ(folder_.read("queue/qorq.7"), "START\n<ACTION>PrintPDF</ACTION>\n<DATA>printtmp.7</DATA>\n<ARG1></ARG1>\nEND\n"
-                                            "START\n<ACTION>OpenPDF</ACTION>\n<DATA>printtmp.7</DATA>\n<ARG1></ARG1>\nEND\n");
+    EXPECT_EQ(folder_.read("queue/printtmp.7"), "\x1b"
+                                                "E report text");
+    EXPECT_EQ(folder_.read("queue/qorq.7"),
+              "START\n<ACTION>PrintPDF</ACTION>\n<DATA>printtmp.7</DATA>\n<ARG1></ARG1>\nEND\n"
+              "START\n<ACTION>OpenPDF</ACTION>\n<DATA>printtmp.7</DATA>\n<ARG1></ARG1>\nEND\n");
     EXPECT_FALSE(exists("viewer.rec"));
 }
 
@@ -392,7 +416,8 @@ TEST_F(ReportDeliveryTest, ThePrintersOfThePc) {
     g_session.remoteQueue = folder_.file("queue");
     table_.windowsPrinters = true;
     EXPECT_EQ(deliver("HP LaserJet"), 1);
-    EXPECT_EQ(folder_.read("queue/printtmp.7"), "\x1b" "E report text");
+    EXPECT_EQ(folder_.read("queue/printtmp.7"), "\x1b"
+                                                "E report text");
     EXPECT_EQ(folder_.read("queue/qorq.7"),
               "START\n<ACTION>PrintRAW</ACTION>\n<DATA>printtmp.7</DATA>\n<ARG1>HP LaserJet</ARG1>\nEND\n");
 
@@ -430,11 +455,11 @@ TEST(DeliveryTextTest, EmailCharacterRules) {
         bool allowed;
     };
     const Case cases[] = {
-        {"a.b-c_d@x.ca", EmailAddressField, true},  {"a b@x.ca", EmailAddressField, false},
-        {"a;b@x.ca", EmailAddressField, false},     {"a/b@x.ca", EmailAddressField, false},
-        {"[a]^`{}~@x.ca", EmailAddressField, true}, {"Cheque Stubs", EmailAttachmentField, true},
+        {"a.b-c_d@x.ca", EmailAddressField, true},   {"a b@x.ca", EmailAddressField, false},
+        {"a;b@x.ca", EmailAddressField, false},      {"a/b@x.ca", EmailAddressField, false},
+        {"[a]^`{}~@x.ca", EmailAddressField, true},  {"Cheque Stubs", EmailAttachmentField, true},
         {"Stubs/2026", EmailAttachmentField, false}, {"Stubs, 2026?", EmailSubjectField, true},
-        {"Bob's", EmailSubjectField, false},        {"caf\xe9", EmailSubjectField, false},
+        {"Bob's", EmailSubjectField, false},         {"caf\xe9", EmailSubjectField, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(email_textAllowed(c.text, c.field), c.allowed) << c.text;

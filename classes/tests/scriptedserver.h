@@ -29,7 +29,11 @@ public:
 
     // The usual opening: banner, the 10-byte user prompt, the 11-byte password prompt, reply.
     static Script login(const std::string& reply) {
-        return {say("QOR application server\r\n"), say("Username: "), hear(), say("Password:  "), hear(),
+        return {say("QOR application server\r\n"),
+                say("Username: "),
+                hear(),
+                say("Password:  "),
+                hear(),
                 say(reply)};
     }
 

@@ -41,8 +41,8 @@ public:
     const PrinterDestinations& destinations() const { return table_; }
 
     // 1 when the report was handed to its destination, 0 when cancelled or failed.
-    int DeliverReport(const char* serverName, const char* localPath, const char* destination, const char* subject,
-                      const char* address, const char* returnAddress);
+    int DeliverReport(const char* serverName, const char* localPath, const char* destination,
+                      const char* subject, const char* address, const char* returnAddress);
 
 signals:
     // The selection changed (the dialog's own handler runs on it).
