@@ -133,6 +133,7 @@ public:
     void SetBoundDouble(double* value) { m_boundDouble = value; }
     void SetBoundInt(int* value) { m_boundInt = value; }
     void SetMultiLine(int on) { m_multiLine = on; }
+    int multiLine() const { return m_multiLine; }
 
     char type() const { return static_cast<char>(m_type); }
     int maxLength() const { return m_maxLength; }

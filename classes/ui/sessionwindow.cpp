@@ -1,6 +1,7 @@
 #include "sessionwindow.h"
 
 #include "menumessage.h"
+#include "printerlayer.h"
 #include "resources.h"
 #include "taskstatusbar.h"
 #include "themecolors.h"
@@ -176,6 +177,8 @@ void session_installWindowDressing() {
     // Never destroyed: the exit hook calls it while the process ends.
     static SessionWindowDressing* dressing = new SessionWindowDressing;
     session_setWindowSteps(dressing);
+    // A program with a window prints through the print dialog and the spooler.
+    report_useSpoolerPrinters();
 }
 
 int SessionWindowDressing::findWindowByTitle(const char* text, int flags) {

@@ -37,6 +37,6 @@ public:
     int findWindowByTitle(const char* text, int flags) override;
 };
 
-// Installs the Qt window steps for the rest of the process; every program with a window
-// calls it before the session start-up.
+// Installs the Qt window steps (and the printers of print jobs) for the rest of the process;
+// every program with a window calls it before the session start-up.
 void session_installWindowDressing();
