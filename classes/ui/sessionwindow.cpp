@@ -5,6 +5,7 @@
 #include "resources.h"
 #include "taskstatusbar.h"
 #include "themecolors.h"
+#include "windowhelpers.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -178,4 +179,8 @@ void session_installWindowDressing() {
     session_setWindowSteps(dressing);
     // A program with a window prints through the print dialog and the spooler.
     report_useSpoolerPrinters();
+}
+
+int SessionWindowDressing::findWindowByTitle(const char* text, int flags) {
+    return ui_findWindowByTitle(text, flags);
 }

@@ -34,6 +34,7 @@ public:
     void dock(QWidget* window, long long dockParent, long long menuWindow) override;
     void setStatusTitle(const std::string& productTitle) override;
     void postModuleEnded(long long menuWindow, long long processId) override;
+    int findWindowByTitle(const char* text, int flags) override;
 };
 
 // Installs the Qt window steps (and the printers of print jobs) for the rest of the process;
