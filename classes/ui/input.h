@@ -138,6 +138,7 @@ public:
     void SetBoundDouble(double* value) { m_boundDouble = value; }
     void SetBoundInt(int* value) { m_boundInt = value; }
     void SetMultiLine(int on) { m_multiLine = on; }
+    int multiLine() const { return m_multiLine; }
 
     // Appearance, companions, the information icon, the replacement combo, run-time creation.
     enum : int { CompanionFocusOnly = 0x1, CompanionLengthCounter = 0x2, CompanionLeftCounter = 0x4 };

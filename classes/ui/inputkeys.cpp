@@ -471,10 +471,13 @@ bool CQOR_Input::handleNavigationKey(QKeyEvent* event) {
             moveFocus(!backwards);
             return true;
         }
-        // Enter left as Enter presses the dialog's default button.
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QLineEdit::keyPressEvent(&enter);
-        event->ignore();
+        // Enter left as Enter goes on to the dialog's default button, also when F3 stood for it.
+        if (!isEnterKey(event->key())) {
+            emit returnPressed();
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(window(), &enter);
+            return true;
+        }
         return false;
     }
     if (key == Qt::Key_Escape) {
