@@ -2,13 +2,13 @@
 
 #include "ansitext.h"
 #include "balloon.h"
+#include "childlaunch.h"
 #include "infoicon.h"
 #include "isam.h"
 #include "msgseam.h"
 #include "numtext.h"
 #include "prefs.h"
 #include "searchdispatch.h"
-#include "childlaunch.h"
 #include "text.h"
 #include "typeformat.h"
 
@@ -17,8 +17,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -480,14 +480,15 @@ void CQOR_ComboBox::paintEvent(QPaintEvent* event) {
         QStylePainter painter(this);
         QStyleOptionComboBox option;
         initStyleOption(&option);
-        option.currentText =
-            ui_fromAnsi(currentIndex() >= 0 ? itemDisplayText(currentIndex()) : m_listText);
+        option.currentText = ui_fromAnsi(currentIndex() >= 0 ? itemDisplayText(currentIndex()) : m_listText);
         painter.drawComplexControl(QStyle::CC_ComboBox, option);
         painter.drawControl(QStyle::CE_ComboBoxLabel, option);
     }
     if (m_focused && !m_searchPicture.isNull()) {
         QPainter painter(this);
-        QRect arrow = style()->subControlRect(QStyle::CC_ComboBox, nullptr, QStyle::SC_ComboBoxArrow, this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        QRect arrow = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
         int x = (arrow.isValid() ? arrow.left() : width()) - m_searchPicture.width() - 2;
         painter.drawPixmap(x, (height() - m_searchPicture.height()) / 2, m_searchPicture);
     }
@@ -696,7 +697,8 @@ void CQOR_ComboBox::onTextEdited(const QString& typedText) {
         return;
     QLineEdit* edit = lineEdit();
     int selStart = edit->selectionStart();
-    int selEnd = selStart >= 0 ? selStart + static_cast<int>(edit->selectedText().size()) : edit->cursorPosition();
+    int selEnd =
+        selStart >= 0 ? selStart + static_cast<int>(edit->selectedText().size()) : edit->cursorPosition();
     if (!(m_optionFlags & OptionTypeAhead) || !m_typed) {
         // A typed text is no longer the chosen item.
         if (currentIndex() >= 0 && itemText(currentIndex()) != typedText) {

@@ -6,8 +6,8 @@
 //
 // Texts in and out are single-byte Windows-1252, as for the typed input.
 
-#include <QComboBox>
 #include "infoicon.h"
+#include <QComboBox>
 
 #include <QPixmap>
 #include <QPointer>
@@ -137,7 +137,9 @@ protected:
     // The combo's own processing of a selection change; the date-range combo comes first.
     virtual void OnSelChange();
     // Nonzero when the parent dialog handled the notification itself.
-    int routeNotification(int notification) { return m_routeCallback ? m_routeCallback(this, notification) : 0; }
+    int routeNotification(int notification) {
+        return m_routeCallback ? m_routeCallback(this, notification) : 0;
+    }
 
 private:
     std::string FormatByType(const std::string& text);
