@@ -99,3 +99,19 @@ int file_existsWithExt(const char* folder, const char* name, const char* extensi
         return 1;
     return stat(base.c_str(), &status) == 0 ? 1 : 0;
 }
+
+bool file_readAll(const char* path, std::string& bytes) {
+    bytes.clear();
+    FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    if (!file)
+        return false;
+    char chunk[8192];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.append(chunk, got);
+    bool ok = !std::ferror(file);
+    std::fclose(file);
+    if (!ok)
+        bytes.clear();
+    return ok;
+}

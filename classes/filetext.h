@@ -41,3 +41,6 @@ int file_getStatus(int mode, const char* path, struct stat* out);
 // 1 when "<folder>/<name>.<extension>" exists (tried only for a non-empty extension) or else
 // "<folder>/<name>" exists.
 int file_existsWithExt(const char* folder, const char* name, const char* extension);
+
+// The whole file into bytes; false (bytes empty) when it cannot be read to its end.
+bool file_readAll(const char* path, std::string& bytes);

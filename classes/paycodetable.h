@@ -20,3 +20,9 @@ struct PayCodeTable {
 
 // Process-wide, one per program; filled by the pay-code loader.
 extern PayCodeTable g_payCodeTable;
+
+class CPayCodeFile;
+
+// Fills the table from the program's pay-code file in key order (at most 18); the count. A file
+// that is not open is reported and leaves the table empty.
+int paycode_loadTable(CPayCodeFile& file);

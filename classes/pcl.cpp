@@ -1,6 +1,7 @@
 #include "pcl.h"
 
 #include "filecrc.h"
+#include "filetext.h"
 #include "report.h"
 
 #include <cctype>
@@ -93,18 +94,6 @@ std::string filteredImage(const std::string& bytes) {
         out += bytes[i++];
     }
     return out;
-}
-
-bool readWhole(const std::string& path, std::string& bytes) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    char chunk[8192];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.append(chunk, got);
-    std::fclose(file);
-    return true;
 }
 
 } // namespace
@@ -327,7 +316,7 @@ void print_image(double top, double left, const char* nameText, int mode, int /*
     }
 
     std::string bytes;
-    if (!readWhole(path, bytes))
+    if (!file_readAll(path.c_str(), bytes))
         return;
     std::string image = filteredImage(bytes);
     if (mode != 2) {

@@ -96,6 +96,10 @@ FILE* openScreenFile(const std::string& name) {
     return file;
 }
 
+std::string withReason(const std::string& text, const std::string& reason) {
+    return reason.empty() ? text : text + "\n\n" + reason;
+}
+
 int startPrinter() {
     ReportOutputState& s = job();
     if (!s.printer) {
@@ -114,12 +118,13 @@ int startPrinter() {
             failed(port);
             return ReportFailed;
         }
-    } else if (s.gdi) {
-        s.printer->pageStart();
-        s.pageOpen = 1;
+    } else if (s.gdi ? !s.printer->pageStart() : !s.printer->rawStart(device)) {
+        s.mode = ReportModeIdle;
+        msg_box(withReason("Could not open printer " + device, s.printer->lastError()));
+        return ReportFailed;
     } else {
-        s.printer->rawStart(device);
-        s.rawOpen = 1;
+        (s.gdi ? s.pageOpen : s.rawOpen) = 1;
+        s.printerName = device;
     }
     return ReportStarted;
 }
@@ -276,20 +281,28 @@ void report_closeFile() {
     s.mode = ReportModeIdle;
 }
 
-void report_endJob() {
+int report_endJob() {
     ReportOutputState& s = job();
+    int printed = 1;
     switch (s.mode) {
-    case ReportModePrinter:
+    case ReportModePrinter: {
+        bool ok = true;
         if (s.portFile) {
             report_closeFile();
         } else if (s.gdi) {
             if (s.printer && s.pageOpen)
-                s.printer->pageEnd();
+                ok = s.printer->pageEnd();
         } else if (s.printer && s.rawOpen) {
-            s.printer->rawEnd();
+            ok = s.printer->rawEnd();
+        }
+        if (!ok) {
+            msg_box(withReason("Could not print to " + s.printerName, s.printer->lastError()));
+            printed = 0;
         }
         s.pageOpen = s.rawOpen = 0;
+        s.printerName.clear();
         break;
+    }
     case ReportModeFile: {
         std::string viewed = s.screenFile;
         report_closeFile();
@@ -308,6 +321,7 @@ void report_endJob() {
     }
     s.compressed = 0;
     s.mode = ReportModeIdle;
+    return printed;
 }
 
 void report_loadPrintDefaults() {
@@ -377,6 +391,5 @@ int report_printFile(const char* path, int flags) {
     }
     if (!piece.empty())
         writeText(piece);
-    report_endJob();
-    return 1;
+    return report_endJob();
 }

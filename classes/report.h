@@ -37,16 +37,21 @@ public:
     // Shows the print dialog loaded with the default printer's settings. False when the user
     // cancelled; otherwise the chosen printer's device and port names.
     virtual bool choosePrinter(std::string& device, std::string& port) = 0;
-    // A raw spooler document "QOR Document" on the chosen printer, with one page.
-    virtual void rawStart(const std::string& device) = 0;
+    // A raw spooler document "QOR Document" on the chosen printer, with one page. False when
+    // the printer could not be opened.
+    virtual bool rawStart(const std::string& device) = 0;
     virtual void rawWrite(const char* bytes, std::size_t size) = 0;
-    virtual void rawEnd() = 0;
-    // The text page printer on the dialog's device.
-    virtual void pageStart() = 0;
+    // False when the spooler did not take the whole document.
+    virtual bool rawEnd() = 0;
+    // The text page printer on the dialog's device; false when it could not be opened.
+    virtual bool pageStart() = 0;
     virtual void pageWrite(const char* text) = 0;
     virtual void pageSetColumn(int column) = 0;
     virtual void pageSetFontSize(int points) = 0;
-    virtual void pageEnd() = 0;
+    // False when the pages could not be printed.
+    virtual bool pageEnd() = 0;
+    // Why the last start or end failed, in the spooler's words ("" when it gave none).
+    virtual std::string lastError() const { return ""; }
 };
 
 // Spreadsheet part of the job (xls.h writes it).
@@ -68,6 +73,7 @@ struct ReportOutputState {
     int column = 1;         // 1-based column of the next character of the current line
     std::string screenFile; // the viewer's file of the running screen job
     ReportPrinterLayer* printer = nullptr;
+    std::string printerName; // the printer chosen for the running printer job
     int rawOpen = 0;
     int pageOpen = 0;
     SpreadsheetState spreadsheet;
@@ -87,7 +93,8 @@ void report_tabTo(int column);
 void report_compressOn();
 void report_compressOff();
 // Finishes the job (a screen job then starts the viewer on its file) and returns to idle.
-void report_endJob();
+// 0 after "Could not print to %s" when the printer did not take the job, else 1.
+int report_endJob();
 // Flushes and closes the stream and returns to idle, nothing more.
 void report_closeFile();
 // The client's three printer options, from line 18 of the company file.

@@ -31,14 +31,29 @@ public:
         chosenPort = port;
         return !cancel;
     }
-    void rawStart(const std::string& device) override { events += "rawStart(" + device + ")"; }
+    bool refuseStart = false, refuseEnd = false;
+
+    bool rawStart(const std::string& device) override {
+        events += "rawStart(" + device + ")";
+        return !refuseStart;
+    }
     void rawWrite(const char* bytes, std::size_t size) override { raw.append(bytes, size); }
-    void rawEnd() override { events += "rawEnd"; }
-    void pageStart() override { events += "pageStart"; }
+    bool rawEnd() override {
+        events += "rawEnd";
+        return !refuseEnd;
+    }
+    bool pageStart() override {
+        events += "pageStart";
+        return !refuseStart;
+    }
     void pageWrite(const char* text) override { page += text; }
     void pageSetColumn(int column) override { pageColumn = column; }
     void pageSetFontSize(int points) override { fontSize = points; }
-    void pageEnd() override { events += "pageEnd"; }
+    bool pageEnd() override {
+        events += "pageEnd";
+        return !refuseEnd;
+    }
+    std::string lastError() const override { return refuseStart || refuseEnd ? "Printer is offline" : ""; }
 };
 
 // Runs the test in a fresh folder, as the programs run in their work folder.
@@ -189,6 +204,52 @@ TEST(ReportWriter, CancelledAndFailedStarts) {
     EXPECT_EQ(messages.texts(),
               (std::vector<std::string>{"Could not open print file /nonexistent-folder/lpt1",
                                         "Could not open print file /nonexistent-folder/out.xls"}));
+    g_reportOutput = ReportOutputState{};
+}
+
+// A printer that cannot be opened and a job the spooler refused are failures, never printed.
+TEST(ReportWriter, RefusedPrinterJobsAreFailures) {
+    struct Case {
+        const char* name;
+        int flags;
+        bool refuseStart;
+        int start, ended;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"raw printer not opened", ReportToRawPrinter, true, ReportFailed, 1,
+         "Could not open printer laser\n\nPrinter is offline"},
+        {"raw job refused", ReportToRawPrinter, false, ReportStarted, 0,
+         "Could not print to laser\n\nPrinter is offline"},
+        {"page printer not opened", ReportToGdiPrinter, true, ReportFailed, 1,
+         "Could not open printer laser\n\nPrinter is offline"},
+        {"pages not printed", ReportToGdiPrinter, false, ReportStarted, 0,
+         "Could not print to laser\n\nPrinter is offline"},
+    };
+    for (const Case& c : cases) {
+        ScriptedMessages messages;
+        FakePrinter printer;
+        printer.refuseStart = c.refuseStart;
+        printer.refuseEnd = !c.refuseStart;
+        g_reportOutput = ReportOutputState{};
+        report_setPrinterLayer(&printer);
+        EXPECT_EQ(report_startJob(c.flags), c.start) << c.name;
+        report_printf("text\n");
+        EXPECT_EQ(report_endJob(), c.ended) << c.name;
+        EXPECT_EQ(g_reportOutput.mode, ReportModeIdle) << c.name;
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{c.message}) << c.name;
+    }
+
+    InFolder here;
+    here.folder.write("print.txt", "line\n");
+    ScriptedMessages messages;
+    FakePrinter printer;
+    printer.refuseEnd = true;
+    report_setPrinterLayer(&printer);
+    EXPECT_EQ(report_printFile(here.folder.file("print.txt").c_str(), ReportToRawPrinter), 0);
+    printer.refuseEnd = false;
+    EXPECT_EQ(report_printFile(here.folder.file("print.txt").c_str(), ReportToRawPrinter), 1);
+    report_setPrinterLayer(nullptr);
     g_reportOutput = ReportOutputState{};
 }
 

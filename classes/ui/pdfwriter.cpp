@@ -1,6 +1,7 @@
 #include "pdfwriter.h"
 
 #include "ansitext.h"
+#include "layoutfile.h"
 #include "msgseam.h"
 
 #include <QFile>
@@ -25,8 +26,8 @@ void reportUnwritable(const std::string& path) {
 
 // The printable characters of a line of report text: escape sequences of the printer are
 // left out, a carriage return starts the line again (later characters overwrite), a tab goes
-// to the next multiple of 8.
-std::string printableLine(const std::string& line) {
+// to the next multiple of 8. Without overstriking, carriage returns and tabs are left out too.
+std::string printableLine(const std::string& line, bool overstrike = true) {
     std::string out;
     std::size_t column = 0;
     for (std::size_t i = 0; i < line.size(); ++i) {
@@ -43,11 +44,11 @@ std::string printableLine(const std::string& line) {
             }
             continue;
         }
-        if (c == '\r') {
+        if (c == '\r' && overstrike) {
             column = 0;
             continue;
         }
-        if (c == '\t') {
+        if (c == '\t' && overstrike) {
             std::size_t next = (column / 8 + 1) * 8;
             while (column < next) {
                 if (column >= out.size())
@@ -290,6 +291,13 @@ bool CPdfWriter::writeEmptyDocument() {
            file.flush();
 }
 
+void CPdfWriter::PrintLayout(const char* layoutName, const char* extension) {
+    PrintPdfTarget* previous = g_print.pdf;
+    g_print.pdf = this;
+    layout_print(layoutName, 1, extension);
+    g_print.pdf = previous;
+}
+
 void CPdfWriter::SetLineWidth(double width) {
     Stroke();
     lineWidth_ = width;
@@ -351,6 +359,7 @@ void CPdfWriter::drawLine(int y, int x, int length, int direction, int thickness
     if (direction != 0 && direction != 1)
         return;
     PdfPoint at = print_toPdfPoints(y, x);
+    position_ = at;
     double run = print_toPdfLength(length, direction);
     SetLineWidth(thickness * 0.25);
     MoveTo(at.x, at.y + kPdfShapeDrop);
@@ -362,8 +371,9 @@ void CPdfWriter::drawLine(int y, int x, int length, int direction, int thickness
 }
 
 void CPdfWriter::fillRect(int y, int x, int height, int width, int shading) {
-    (void)shading; // the page has colours, not the printer's shading patterns
+    (void)shading;
     PdfPoint at = print_toPdfPoints(y, x);
+    position_ = at;
     FillRectangle(at.x, at.y + kPdfShapeDrop, print_toPdfLength(width, 0), print_toPdfLength(height, 1));
 }
 
@@ -385,7 +395,8 @@ void CPdfWriter::resetFont() {
 }
 
 void CPdfWriter::text(const char* text) {
-    TextOut(position_.x, position_.y + kPdfTextDrop, text);
+    if (text)
+        TextOut(position_.x, position_.y + kPdfTextDrop, printableLine(text, false).c_str());
 }
 
 void CPdfWriter::setColour(int red, int green, int blue) {
@@ -393,10 +404,7 @@ void CPdfWriter::setColour(int red, int green, int blue) {
 }
 
 void CPdfWriter::image(const std::string& path) {
-    std::string jpeg = path;
-    for (std::size_t at = jpeg.find(".pcl"); at != std::string::npos; at = jpeg.find(".pcl", at + 4))
-        jpeg.replace(at, 4, ".jpg");
-    DrawJpeg(jpeg, position_.x, position_.y);
+    DrawJpeg(path, position_.x, position_.y);
 }
 
 void CPdfWriter::endLayout() {

@@ -3,6 +3,8 @@
 // with its origin at the top left; the print primitives hand their operations over in dots
 // (1/300 inch), which the conversions below turn into points.
 
+#include "pcl.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPainterPath>
@@ -34,10 +36,10 @@ constexpr double kPdfPointsPerPixel = 0.33;
 // Liberation Mono, "Arial" Liberation Sans; other names are left to the font matching.
 QString pdf_fontFamily(const std::string& face);
 
-class CPdfWriter {
+class CPdfWriter : public PrintPdfTarget {
 public:
     CPdfWriter();
-    ~CPdfWriter();
+    ~CPdfWriter() override;
     CPdfWriter(const CPdfWriter&) = delete;
     CPdfWriter& operator=(const CPdfWriter&) = delete;
 
@@ -58,6 +60,9 @@ public:
     // inside the rectangle: the first line's top at top; what does not fit is cut off. Carriage
     // returns go back to the start of the line; printer escape sequences are left out.
     void TextBlock(double left, double top, double lineHeight, double width, double height, const char* text);
+    // Draws a layout file (with its images) on the current page through the print primitives,
+    // which draw on this document for the duration of the call.
+    void PrintLayout(const char* layoutName, const char* extension);
     // Ends and saves the document. 0 when it was written; 1 after "Could not write PDF %s".
     int Close();
 
@@ -66,16 +71,22 @@ public:
     const std::string& FontName() const { return fontName_; }
     int FontSize() const { return fontSize_; }
 
-    // The print primitives' operations, positions and sizes in dots.
-    void moveTo(int y, int x);
-    void drawLine(int y, int x, int length, int direction, int thickness);
-    void fillRect(int y, int x, int height, int width, int shading);
-    void setFont(double size, int bold, int italic, const char* face);
-    void resetFont();
-    void text(const char* text);
-    void setColour(int red, int green, int blue);
-    void image(const std::string& path);
-    void endLayout();
+    // The print primitives' operations, positions and sizes in dots. Texts and images go to
+    // the last position a primitive moved to or drew at.
+    void moveTo(int y, int x) override;
+    void drawLine(int y, int x, int length, int direction, int thickness) override;
+    // Filled in the current colour: the page has colours, not the printer's shading patterns.
+    void fillRect(int y, int x, int height, int width, int shading) override;
+    // The face at 10 points; "times" is drawn as "arial".
+    void setFont(double size, int bold, int italic, const char* face) override;
+    // "Courier" at 10 points.
+    void resetFont() override;
+    // Printer escape sequences and control characters are left out.
+    void text(const char* text) override;
+    void setColour(int red, int green, int blue) override;
+    void image(const std::string& path) override;
+    // Back to black lines of 1 point and the document's own font.
+    void endLayout() override;
 
     // The component's operations, in points.
     void SetLineWidth(double width);

@@ -76,6 +76,11 @@ bool RawPrintJob::start(const std::string& printer, const std::string& title) {
     failed_ = false;
     error_.clear();
     jobId_ = 0;
+    // The scheduler would take an empty name for its default queue.
+    if (printer.empty()) {
+        error_ = "No printer was chosen.";
+        return false;
+    }
     http_t* http = connectScheduler();
     if (!http) {
         error_ = "the print scheduler cannot be reached";

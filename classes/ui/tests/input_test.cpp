@@ -7,6 +7,7 @@
 #include "qorservices.h"
 #include "scriptedmessages.h"
 #include "sessionenvironment.h"
+#include "taskstatusbar.h"
 #include "tempfolder.h"
 
 #include <QApplication>
@@ -103,50 +104,56 @@ TEST_F(InputTest, TypedShownAndStoredForms) {
         int maxLength;
         int flags;
         const char* typed;
+        int today; // YYYYMMDD
         const char* shown;
         const char* stored;
         int empty;
         int valid;
     };
     const Case cases[] = {
-        {'G', 9, 0, "5", "05-Mar-26", "0305C6", 0, 1},
-        {'G', 9, 0, "0314", "14-Mar-26", "0314C6", 0, 1},
+        {'G', 9, 0, "5", 20260314, "05-Mar-26", "0305C6", 0, 1},
+        {'G', 9, 0, "5", 20251231, "05-Dec-25", "1205C5", 0, 1},
+        {'G', 9, 0, "31", 20260214, "", "", 1, 1},
+        {'G', 9, 0, "1231", 20260102, "31-Dec-26", "1231C6", 0, 0},
+        {'G', 9, 0, "0314", 20260314, "14-Mar-26", "0314C6", 0, 1},
         // Far dates are asked about on Tab (Yes here) and then marked when leaving.
-        {'G', 9, 0, "0229A4", "29-Feb-04", "0229A4", 0, 0},
-        {'G', 9, 0, "022901", "", "", 1, 1},
-        {'G', 9, 0, "1301C6", "", "", 1, 1},
-        {'G', 9, 0x20, "010125", "01-Jan-25", "010125", 0, 0},
-        {'G', 9, 0x20, "010115", "01-Jan-15", "0101B5", 0, 1},
-        {'E', 7, 0, "12", "1200-000", "1200000", 0, 1},
-        {'E', 7, 0, "1234567", "1234-567", "1234567", 0, 1},
-        {'E', 7, 0, "12a4", "1240-000", "1240000", 0, 1},
-        {'E', 7, 0, "1234-56", "1234-056", "1234056", 0, 1},
-        {'E', 7, 0, "", "0000-000", "0000000", 1, 1},
-        {'E', 7, 0, "123456789", "1234-567", "1234567", 0, 1},
-        {'A', 6, 0, "12", "12", "000012", 0, 1},
-        {'A', 6, 0, "000000", "", "", 1, 1},
-        {'A', 6, 0, "ab1", "AB1", "000AB1", 0, 1},
-        {'C', 8, 0, "12", "12.00", "12.00", 0, 1},
-        {'C', 8, 0, "12.5", "12.50", "12.50", 0, 1},
-        {'C', 8, 0, "12.345", "12.345", "12.345", 0, 1},
-        {'C', 8, 0x80, "12.345", "12.35", "12.35", 0, 1},
-        {'C', 8, 0, "", "0.00", "0.00", 1, 1},
-        {'C', 8, 0x400, "", "", "", 1, 1},
-        {'C', 8, 0, "0", "0.00", "0.00", 1, 1},
+        {'G', 9, 0, "0229A4", 20260314, "29-Feb-04", "0229A4", 0, 0},
+        {'G', 9, 0, "022901", 20260314, "", "", 1, 1},
+        {'G', 9, 0, "1301C6", 20260314, "", "", 1, 1},
+        {'G', 9, 0x20, "010125", 20260314, "01-Jan-25", "010125", 0, 0},
+        {'G', 9, 0x20, "010115", 20260314, "01-Jan-15", "0101B5", 0, 1},
+        {'E', 7, 0, "12", 20260314, "1200-000", "1200000", 0, 1},
+        {'E', 7, 0, "1234567", 20260314, "1234-567", "1234567", 0, 1},
+        {'E', 7, 0, "12a4", 20260314, "1240-000", "1240000", 0, 1},
+        {'E', 7, 0, "1234-56", 20260314, "1234-056", "1234056", 0, 1},
+        {'E', 7, 0, "", 20260314, "0000-000", "0000000", 1, 1},
+        {'E', 7, 0, "123456789", 20260314, "1234-567", "1234567", 0, 1},
+        {'A', 6, 0, "12", 20260314, "12", "000012", 0, 1},
+        {'A', 6, 0, "000000", 20260314, "", "", 1, 1},
+        {'A', 6, 0, "ab1", 20260314, "AB1", "000AB1", 0, 1},
+        {'C', 8, 0, "12", 20260314, "12.00", "12.00", 0, 1},
+        {'C', 8, 0, "12.5", 20260314, "12.50", "12.50", 0, 1},
+        {'C', 8, 0, "12.345", 20260314, "12.345", "12.345", 0, 1},
+        {'C', 8, 0x80, "12.345", 20260314, "12.35", "12.35", 0, 1},
+        {'C', 8, 0, "", 20260314, "0.00", "0.00", 1, 1},
+        {'C', 8, 0x400, "", 20260314, "", "", 1, 1},
+        {'C', 8, 0, "0", 20260314, "0.00", "0.00", 1, 1},
         // A money amount wider than its field keeps every digit and is marked invalid.
-        {'C', 6, 0, "123456", "123456.00", "123456.00", 0, 0},
-        {'H', 8, 0, "1234", "12.34", "12.34", 0, 1},
-        {'H', 8, 0, "12.3", "12.30", "12.30", 0, 1},
-        {'B', 8, 0, "0", "0", "0", 0, 1},
-        {'B', 8, 0, "1a2b", "12", "12", 0, 1},
-        {'B', 8, 0, "", "0", "0", 0, 1},
-        {'J', 10, 0, "01/05/15", "01/05/2015", "20150105", 0, 1},
-        {'J', 10, 0, "01/05/26", "01/05/1926", "19260105", 0, 1},
-        {'@', 10, 0, "abc  ", "abc", "abc", 0, 1},
-        {'@', 4, 0, "abcdef", "abcd", "abcd", 0, 1},
+        {'C', 6, 0, "123456", 20260314, "123456.00", "123456.00", 0, 0},
+        {'H', 8, 0, "1234", 20260314, "12.34", "12.34", 0, 1},
+        {'H', 8, 0, "12.3", 20260314, "12.30", "12.30", 0, 1},
+        {'B', 8, 0, "0", 20260314, "0", "0", 0, 1},
+        {'B', 8, 0, "1a2b", 20260314, "12", "12", 0, 1},
+        {'B', 8, 0, "", 20260314, "0", "0", 0, 1},
+        {'J', 10, 0, "01/05/15", 20260314, "01/05/2015", "20150105", 0, 1},
+        {'J', 10, 0, "01/05/26", 20260314, "01/05/1926", "19260105", 0, 1},
+        {'@', 10, 0, "abc  ", 20260314, "abc", "abc", 0, 1},
+        {'@', 4, 0, "abcdef", 20260314, "abcd", "abcd", 0, 1},
     };
     for (const Case& c : cases) {
-        std::string name = std::string(1, c.type) + " '" + c.typed + "' flags " + std::to_string(c.flags);
+        std::string name = std::string(1, c.type) + " '" + c.typed + "' flags " + std::to_string(c.flags) +
+                           " on " + std::to_string(c.today);
+        date_setNow(localNoon(c.today / 10000, c.today / 100 % 100, c.today % 100));
         CQOR_Input* input = inputs_[0];
         input->ResetSettings();
         input->SetFormat(c.type, c.maxLength, c.flags);
@@ -306,6 +313,18 @@ TEST_F(InputTest, RememberedValueIsRecalledWithF3) {
     QTest::keyClick(input, Qt::Key_Tab);
     EXPECT_STREQ(prefs_getValue("LAST_EMP"), "00042");
 
+    // The hint in the status bar while the field has the focus.
+    statusbar_create(&dialog_);
+    input->SetFormat('A', 5, 0x08);
+    input->SetValue("");
+    focusFirst();
+    EXPECT_EQ(statusbar_get()->paneText(2), "* Press F3 to load Employee 42 *");
+    QTest::keyClick(input, Qt::Key_F3);
+    EXPECT_EQ(statusbar_get()->paneText(2), "");
+    EXPECT_EQ(QApplication::focusWidget(), inputs_[1]) << "F3 acts as Enter";
+    EXPECT_STREQ(input->GetValue(), "00042");
+
+    input->SetFormat('A', 5, 0);
     input->SetValue("");
     focusFirst();
     QTest::keyClick(input, Qt::Key_F3);
@@ -361,6 +380,71 @@ TEST_F(InputTest, QuestionMarkAndEnterRunsTheEmployeeSearch) {
     QTest::keyClick(input, Qt::Key_Return);
     EXPECT_EQ(input->text(), "55?");
     EXPECT_EQ(QApplication::focusWidget(), input);
+}
+
+TEST_F(InputTest, SearchButtonKeyBindingsAndCompanionValues) {
+    static int searches;
+    searches = 0;
+    QorServices services;
+    services.pyEmployeeSearch = [](const char*, const char*, const char*) -> const char* {
+        ++searches;
+        return "00007";
+    };
+    qor_setServices(services);
+    CQOR_Input* input = inputs_[0];
+    input->SetFormat('A', 5, 0);
+    input->SetSearchType(9);
+    ASSERT_TRUE(input->hasSearchPicture());
+    focusFirst();
+    QPoint button = input->buttonRect().center();
+    QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, button);
+    EXPECT_EQ(searches, 1);
+    EXPECT_EQ(input->text(), "7");
+    QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, button);
+    EXPECT_EQ(searches, 1) << "a second click before the focus comes back starts nothing";
+    focusFirst();
+    QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, button);
+    EXPECT_EQ(searches, 2);
+
+    // A bound key posts its message and still reaches the edit.
+    struct Receiver : QObject {
+        std::vector<int> messages;
+        bool event(QEvent* e) override {
+            if (e->type() != CQorMessageEvent::eventType())
+                return QObject::event(e);
+            messages.push_back(static_cast<CQorMessageEvent*>(e)->message);
+            return true;
+        }
+    } receiver;
+    inputs_[1]->AddKeyBinding(Qt::Key_X, &receiver, 0x8100, 0, 0);
+    inputs_[1]->AddKeyBinding(Qt::Key_X, &receiver, 0x8200, 0, 0);
+    inputs_[1]->setFocus();
+    QTest::keyClicks(inputs_[1], "x");
+    QApplication::processEvents();
+    EXPECT_EQ(receiver.messages, std::vector<int>{0x8200}) << "the later binding replaces the earlier";
+    EXPECT_EQ(inputs_[1]->text(), "x");
+
+    // A mirror input follows every change; bound variables are shown on request.
+    inputs_[2]->SetMirrorInput(inputs_[0]);
+    inputs_[2]->setFocus();
+    QTest::keyClicks(inputs_[2], "ab");
+    EXPECT_EQ(inputs_[0]->text(), "ab");
+    EXPECT_EQ(inputs_[0]->isChanged(), 1);
+    double rate = 12.5;
+    int hours = 40;
+    inputs_[1]->ResetSettings();
+    inputs_[1]->SetFormat('C', 10, 0);
+    inputs_[1]->SetBoundDouble(&rate);
+    inputs_[1]->ShowBoundValue();
+    EXPECT_EQ(inputs_[1]->text(), "12.50");
+    inputs_[1]->ResetSettings();
+    inputs_[1]->SetBoundInt(&hours);
+    inputs_[1]->ShowBoundValue();
+    EXPECT_EQ(inputs_[1]->text(), "40");
+    inputs_[1]->SetValueDouble(2.2500, -1);
+    EXPECT_EQ(inputs_[1]->text(), "2.25");
+    inputs_[1]->SetValueDouble(3.0, -1);
+    EXPECT_EQ(inputs_[1]->text(), "3");
 }
 
 TEST_F(InputTest, InputMask) {

@@ -1,5 +1,6 @@
 #include "pdfwriter.h"
 
+#include "layoutfile.h"
 #include "pdftools.h"
 #include "scriptedmessages.h"
 #include "tempfolder.h"
@@ -65,11 +66,11 @@ TEST_F(PdfWriterTest, PrimitivesLandWhereTheConversionsSay) {
     CPdfWriter writer;
     ASSERT_EQ(writer.Open(pdf.c_str()), 0);
     writer.NewPage();
-    writer.drawLine(0, 0, 420, 0, 8);     // (20, 30) to (120, 30), 2 points thick
-    writer.drawLine(0, 840, 410, 1, 8);   // (220, 30) down 100 points
-    writer.fillRect(410, 420, 41, 42, 1); // (120, 130), 10 x 10 points
-    writer.moveTo(1148, 336);             // (100, 300)
-    writer.text("Dropped");
+    writer.drawLine(0, 0, 420, 0, 8);                     // (20, 30) to (120, 30), 2 points thick
+    writer.drawLine(0, 840, 410, 1, 8);                   // (220, 30) down 100 points
+    writer.fillRect(410, 420, 41, 42, 1);                 // (120, 130), 10 x 10 points
+    writer.moveTo(1148, 336);                             // (100, 300)
+    writer.text("\033&a12L\033&s0CDropped\0339\033&s1C"); // paragraph escapes are not drawn
     writer.TextOut(300, 302, "Direct");
     writer.TextOut(400, 300, "Undropped");
     ASSERT_EQ(writer.Close(), 0);
@@ -98,6 +99,7 @@ TEST_F(PdfWriterTest, PrimitivesLandWhereTheConversionsSay) {
     EXPECT_NEAR(dropped.xMin, 100, 0.5);
     EXPECT_NEAR(dropped.yMin, direct.yMin, 0.01);
     EXPECT_NEAR(dropped.yMax - undropped.yMax, 2, 0.01);
+    EXPECT_EQ(pdftools_text(pdf).find("&a12L"), std::string::npos);
 }
 
 TEST_F(PdfWriterTest, PagesFontsAndImages) {
@@ -115,7 +117,7 @@ TEST_F(PdfWriterTest, PagesFontsAndImages) {
     writer.SetFont("Arial", 12);
     writer.TextOut(50, 100, "First page");
     writer.moveTo(820, 420); // (120, 220)
-    writer.image(tmp.file("logo.pcl"));
+    writer.image(jpeg);
     writer.NewPage();
     writer.SetFontSize(9);
     writer.TextOut(50, 100, "Second page");
@@ -208,4 +210,60 @@ TEST_F(PdfWriterTest, DocumentWithoutPagesHasNone) {
     EXPECT_EQ(pdftools_run("qpdf", {"--show-npages", pdf}, &pages), 0);
     EXPECT_EQ(pages, "0\n");
     EXPECT_TRUE(pdftools_check(pdf));
+}
+
+// The pay run's PDF stub: the client's copy of the layout with its texts, lines and image.
+TEST_F(PdfWriterTest, LayoutFileOnAPage) {
+    tmp.write("paystubs.pcl", "text: top=1 left=5 text=\"COMMON LAYOUT\"\n");
+    tmp.write("paystubs.pcl.01", "# the client's own stub\n"
+                                 "text: top=12 left=5 text=\"NET PAY\" size=12\n"
+                                 "text: top=1 left=5 text=\"EMPLOYEE COPY\" font=times\n"
+                                 "line: top=10 left=2 length=60 thickness=8\n"
+                                 "box: top=3 left=2 height=4 width=40 border=4\n"
+                                 "image: top=14 left=2 filename=logo.pcl\n");
+    tmp.write("logo.pcl", "\033*r1A");
+    QImage picture(120, 60, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    ASSERT_TRUE(picture.save(QString::fromStdString(tmp.file("logo.jpg")), "JPEG"));
+    layout_setFolder(tmp.path().string().c_str());
+
+    std::string pdf = tmp.file("stub.pdf");
+    CPdfWriter writer;
+    ASSERT_EQ(writer.Open(pdf.c_str()), 0);
+    writer.NewPage();
+    writer.SetFontSize(7);
+    writer.PrintLayout("paystubs.pcl", "01");
+    ASSERT_EQ(writer.Close(), 0);
+    layout_setFolder("");
+    EXPECT_EQ(g_print.pdf, nullptr) << "the primitives write PCL again";
+    EXPECT_TRUE(messages.texts().empty());
+
+    PdfInfo info = pdftools_info(pdf);
+    EXPECT_EQ(info.pages, 1);
+    EXPECT_DOUBLE_EQ(info.width, 612);
+    EXPECT_DOUBLE_EQ(info.height, 792);
+    EXPECT_TRUE(pdftools_check(pdf));
+    std::string text = pdftools_text(pdf);
+    std::size_t copy = text.find("EMPLOYEE COPY"), net = text.find("NET PAY");
+    ASSERT_NE(copy, std::string::npos) << text;
+    ASSERT_NE(net, std::string::npos) << text;
+    EXPECT_LT(copy, net);
+    EXPECT_EQ(text.find("COMMON LAYOUT"), std::string::npos);
+
+    std::vector<PdfImage> images = pdftools_images(pdf);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].width, 120);
+    EXPECT_EQ(images[0].height, 60);
+
+    // Row 10 less 3 dots is y 497: 121 + 20 + 10 points; column 2 is x 34 points.
+    QImage page = pdftools_raster(pdf);
+    EXPECT_TRUE(pdftools_dark(page, 200, 151));
+    EXPECT_FALSE(pdftools_dark(page, 200, 146));
+    EXPECT_FALSE(pdftools_dark(page, 30, 151));
+    // The box's top border: row 3 is y 147 dots, 55 + 10 points.
+    EXPECT_TRUE(pdftools_dark(page, 100, 65));
+    // The image: row 15 less 7 dots (743) is y 201, and 120 x 60 pixels are 39.6 x 19.8 points.
+    EXPECT_TRUE(pdftools_dark(page, 36, 203));
+    EXPECT_TRUE(pdftools_dark(page, 72, 219));
+    EXPECT_FALSE(pdftools_dark(page, 76, 210));
 }

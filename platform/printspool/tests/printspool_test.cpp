@@ -39,12 +39,14 @@ TEST_F(PrintSpoolTest, RawJobReachesTheQueueByteForByte) {
     ASSERT_TRUE(job.finish()) << job.error();
     EXPECT_FALSE(job.isOpen());
     EXPECT_EQ(server_->waitForOutput("laser", first.size() + second.size()), first + second);
+    EXPECT_EQ(server_->jobTitles("laser"), std::vector<std::string>{"QOR Document"});
 }
 
 TEST_F(PrintSpoolTest, UnknownQueueIsRefused) {
     RawPrintJob job;
     EXPECT_FALSE(job.start("nosuchprinter", "QOR Document"));
     EXPECT_FALSE(job.error().empty());
+    EXPECT_FALSE(job.start("", "QOR Document")) << "never the default queue by an empty name";
     EXPECT_FALSE(job.write("x", 1));
     EXPECT_FALSE(job.finish());
 }

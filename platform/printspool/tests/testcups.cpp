@@ -2,6 +2,9 @@
 
 #include "process.h"
 
+#include <cups/cups.h>
+
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -68,7 +71,7 @@ bool canConnect(const std::string& path) {
 
 } // namespace
 
-TestCups::TestCups(const std::vector<std::string>& queues) {
+TestCups::TestCups(const std::vector<std::string>& queues, const std::vector<std::string>& refusing) {
     const std::string cupsd = "/usr/sbin/cupsd";
     if (access(cupsd.c_str(), X_OK) != 0) {
         reason_ = "cupsd is not installed (Debian package cups)";
@@ -85,7 +88,7 @@ TestCups::TestCups(const std::vector<std::string>& queues) {
 
     std::ofstream(dir / "cupsd.conf") << "Listen " << socket() << "\n"
                                       << "LogLevel info\nWebInterface No\nBrowsing No\n"
-                                      << "DefaultAuthType None\nMaxJobs 0\nPreserveJobHistory No\n"
+                                      << "DefaultAuthType None\nMaxJobs 0\n"
                                       << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                                       << "<Policy default>\n  <Limit All>\n    Order deny,allow\n"
                                       << "  </Limit>\n</Policy>\n";
@@ -100,10 +103,14 @@ TestCups::TestCups(const std::vector<std::string>& queues) {
                                            << "FileDevice Yes\n";
     std::ofstream printers(dir / "printers.conf");
     bool first = true;
-    for (const std::string& queue : queues) {
+    std::vector<std::string> all = queues;
+    all.insert(all.end(), refusing.begin(), refusing.end());
+    for (const std::string& queue : all) {
+        bool accepting = std::find(refusing.begin(), refusing.end(), queue) == refusing.end();
         printers << (first ? "<DefaultPrinter " : "<Printer ") << queue << ">\n"
                  << "Info " << queue << "\nDeviceURI file://" << outputFile(queue) << "\n"
-                 << "State Idle\nType 4\nAccepting Yes\nShared No\nJobSheets none none\n"
+                 << "State Idle\nType 4\nAccepting " << (accepting ? "Yes" : "No")
+                 << "\nShared No\nJobSheets none none\n"
                  << "ErrorPolicy abort-job\n</" << (first ? "DefaultPrinter" : "Printer") << ">\n";
         std::ofstream(dir / "ppd" / (queue + ".ppd")) << kRawDriver;
         first = false;
@@ -157,4 +164,19 @@ std::string TestCups::waitForOutput(const std::string& queue, std::size_t size, 
             return bytes;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+std::vector<std::string> TestCups::jobTitles(const std::string& queue) const {
+    std::vector<std::string> titles;
+    http_t* http =
+        httpConnect2(socket().c_str(), 0, nullptr, AF_LOCAL, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
+    if (!http)
+        return titles;
+    cups_job_t* jobs = nullptr;
+    int count = cupsGetJobs2(http, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
+    for (int i = 0; i < count; ++i)
+        titles.emplace_back(jobs[i].title ? jobs[i].title : "");
+    cupsFreeJobs(count, jobs);
+    httpClose(http);
+    return titles;
 }

@@ -11,8 +11,9 @@
 
 class TestCups {
 public:
-    // Starts the scheduler with one raw queue per name; the first is the default queue.
-    explicit TestCups(const std::vector<std::string>& queues);
+    // Starts the scheduler with one raw queue per name; the first is the default queue. The
+    // refusing queues exist but accept no jobs.
+    explicit TestCups(const std::vector<std::string>& queues, const std::vector<std::string>& refusing = {});
     ~TestCups();
     TestCups(const TestCups&) = delete;
     TestCups& operator=(const TestCups&) = delete;
@@ -27,6 +28,9 @@ public:
     // Waits (at most the given seconds) until the queue's file holds at least size bytes;
     // returns what the file holds then.
     std::string waitForOutput(const std::string& queue, std::size_t size, double seconds = 10) const;
+
+    // The titles of the queue's jobs, oldest first, as the scheduler keeps them.
+    std::vector<std::string> jobTitles(const std::string& queue) const;
 
 private:
     TempFolder folder_;

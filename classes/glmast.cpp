@@ -1,0 +1,56 @@
+#include "glmast.h"
+
+#include "fieldlayout.h"
+#include "isam.h"
+#include "msgseam.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr auto kFields = [] {
+    layout::Fields<47> f;
+    f.add(25, '@', "Title");
+    f.add(3, '@', "Type Code");
+    const int widths[] = {1, 3, 3, 11, 12, 1, 12};
+    int n = 3;
+    for (int w : widths)
+        f.addNumbered(w, '@', "Field ", n++);
+    for (int i = 0; i < 12; ++i)
+        f.addNumbered(11, '@', "Field ", n++);
+    for (int w : {12, 12, 12, 1})
+        f.addNumbered(w, '@', "Field ", n++);
+    for (int i = 0; i < 8; ++i)
+        f.addNumbered(8, '@', "Field ", n++);
+    f.addNumbered(3, '@', "Field ", n++);
+    for (int i = 0; i < 12; ++i)
+        f.addNumbered(11, '@', "Field ", n++);
+    f.add(7, 'E', "Account Number");
+    return f;
+}();
+static_assert(kFields.count == 47);
+static_assert(layout::widthOf(kFields.defs.data(), 47) == 446);
+
+constexpr KeyDef kKeys[] = {
+    layout::placeholderKey(),
+    layout::key(7, KeyUnique, "glidx", {layout::segment(kFields.defs.data(), GLM_ACCOUNT)}),
+    layout::key(7, KeyUnique, "glidxf",
+                {layout::segmentPart(kFields.defs.data(), GLM_ACCOUNT, 4, 3),
+                 layout::segmentPart(kFields.defs.data(), GLM_ACCOUNT, 0, 4)}),
+};
+
+} // namespace
+
+const FieldTable kGlMasterRecord = {47, 2, kGlMasterLength, kFields.defs.data(), kKeys};
+
+void glmast_checkRecordSize(int fileNumber) {
+    long actual = GETFIL(fileNumber, 0);
+    if (actual == kGlMasterLength)
+        return;
+    char text[200];
+    std::snprintf(text, sizeof text, "GL record Size is Incorrect (%ld)(%d)\n\nCall Tessaly Data", actual,
+                  kGlMasterLength);
+    msg_box(text);
+    std::exit(1);
+}

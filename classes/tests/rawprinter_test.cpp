@@ -1,0 +1,51 @@
+#include "rawprinter.h"
+
+#include "tempfolder.h"
+#include "testcups.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class RawPrinter : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server_ = std::make_unique<TestCups>(std::vector<std::string>{"laser"});
+        if (server_->running())
+            setenv("CUPS_SERVER", server_->socket().c_str(), 1);
+    }
+    static void TearDownTestSuite() {
+        unsetenv("CUPS_SERVER");
+        server_.reset();
+    }
+    void SetUp() override {
+        if (!server_->running())
+            GTEST_SKIP() << "no CUPS scheduler of our own: " << server_->reason();
+    }
+    static std::unique_ptr<TestCups> server_;
+    TempFolder tmp;
+};
+
+std::unique_ptr<TestCups> RawPrinter::server_;
+
+} // namespace
+
+TEST_F(RawPrinter, PrintFileReachesTheQueueUnchanged) {
+    // A cheque run's PCL: reset, compressed pitch, a rule, a form feed and binary image bytes.
+    const std::string pcl = std::string("\033E\033&k2SCHEQUE 1234\n\033*p150x97Y\033*c300a3b0P\f"
+                                        "\033*b4W\x00\xff\x10\x0d\n",
+                                        50);
+    tmp.write("printtmp.7", pcl);
+    EXPECT_EQ(printer_sendRawFile(tmp.file("printtmp.7").c_str(), "laser"), 1);
+    EXPECT_EQ(server_->waitForOutput("laser", pcl.size()), pcl);
+    EXPECT_EQ(server_->jobTitles("laser"), std::vector<std::string>{"Document"});
+}
+
+TEST_F(RawPrinter, FailuresGiveZero) {
+    tmp.write("printtmp.7", "text\n");
+    EXPECT_EQ(printer_sendRawFile(tmp.file("missing").c_str(), "laser"), 0);
+    EXPECT_EQ(printer_sendRawFile(tmp.file("printtmp.7").c_str(), "nosuchqueue"), 0);
+    EXPECT_EQ(printer_sendRawFile(tmp.file("printtmp.7").c_str(), ""), 0);
+}

@@ -1,0 +1,129 @@
+#include "printerlayer.h"
+
+#include "pdftools.h"
+#include "report.h"
+#include "scriptedmessages.h"
+#include "tempfolder.h"
+#include "testcups.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
+
+namespace {
+
+class PrinterLayer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server_ =
+            std::make_unique<TestCups>(std::vector<std::string>{"laser"}, std::vector<std::string>{"closed"});
+        if (server_->running())
+            setenv("CUPS_SERVER", server_->socket().c_str(), 1);
+    }
+    static void TearDownTestSuite() {
+        unsetenv("CUPS_SERVER");
+        server_.reset();
+    }
+    void SetUp() override {
+        if (!server_->running())
+            GTEST_SKIP() << "no CUPS scheduler of our own: " << server_->reason();
+        g_reportOutput = ReportOutputState{};
+        previous_ = report_setPrinterLayer(&layer);
+    }
+    void TearDown() override {
+        report_setPrinterLayer(previous_);
+        g_reportOutput = ReportOutputState{};
+    }
+    // The print dialog's answer: the named queue.
+    void choose(const std::string& name) {
+        layer.setChooser([name](QPrinter& printer) {
+            printer.setPrinterName(QString::fromStdString(name));
+            return true;
+        });
+    }
+
+    static std::unique_ptr<TestCups> server_;
+    SpoolerPrinterLayer layer;
+    ReportPrinterLayer* previous_ = nullptr;
+    ScriptedMessages messages;
+    TempFolder tmp;
+};
+
+std::unique_ptr<TestCups> PrinterLayer::server_;
+
+} // namespace
+
+TEST_F(PrinterLayer, RawJobReachesTheQueue) {
+    choose("laser");
+    ASSERT_EQ(report_startJob(ReportToRawPrinter), ReportStarted);
+    report_printf("PAYROLL REGISTER\n");
+    report_compressOn();
+    report_printf("%-10s%8.2f\n", "00042", 1234.5);
+    EXPECT_EQ(report_endJob(), 1);
+    EXPECT_TRUE(messages.texts().empty());
+    const std::string want = "PAYROLL REGISTER\n\r\033&k2S00042      1234.50\n\r";
+    EXPECT_EQ(server_->waitForOutput("laser", want.size()), want);
+    EXPECT_EQ(server_->jobTitles("laser"), std::vector<std::string>{"QOR Document"});
+}
+
+TEST_F(PrinterLayer, PrintFileOnThePortFile) {
+    choose("laser");
+    tmp.write("printtmp.3", "\033ELINE 1\nLINE 2\n");
+    EXPECT_EQ(report_printFile(tmp.file("printtmp.3").c_str(), ReportToPortFile), 1);
+    // Straight into the file the queue's port names, without the spooler.
+    std::ifstream port(server_->outputFile("laser"), std::ios::binary);
+    std::string written((std::istreambuf_iterator<char>(port)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, "LINE 1\nLINE 2\n");
+}
+
+TEST_F(PrinterLayer, PrinterThatTakesNoJobsIsAFailure) {
+    choose("closed");
+    EXPECT_EQ(report_startJob(ReportToRawPrinter), ReportFailed);
+    EXPECT_EQ(g_reportOutput.mode, ReportModeIdle);
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(messages.texts()[0].rfind("Could not open printer closed\n\n", 0), 0u) << messages.texts()[0];
+}
+
+TEST_F(PrinterLayer, PagesOnAPdfPrinter) {
+    if (!pdftools_available())
+        GTEST_SKIP() << "poppler-utils and qpdf are needed to read the PDF back";
+    std::string pdf = tmp.file("pages.pdf");
+    layer.setChooser([pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    });
+    ASSERT_EQ(report_startJob(ReportToGdiPrinter), ReportStarted);
+    report_printf("\fFIRST PAGE\n");
+    report_tabTo(40);
+    report_printf("COLUMN 40\f");
+    report_compressOn();
+    report_printf("SECOND PAGE\n");
+    EXPECT_EQ(report_endJob(), 1);
+    EXPECT_EQ(pdftools_info(pdf).pages, 2);
+    EXPECT_TRUE(pdftools_check(pdf));
+    EXPECT_NE(pdftools_text(pdf, 1).find("FIRST PAGE"), std::string::npos);
+    EXPECT_NE(pdftools_text(pdf, 2).find("SECOND PAGE"), std::string::npos);
+    std::vector<PdfWord> words = pdftools_words(pdf, 1);
+    PdfWord first = pdftools_word(words, "FIRST"), column = pdftools_word(words, "COLUMN");
+    ASSERT_FALSE(column.text.empty());
+    EXPECT_GT(column.xMin, first.xMin + 30 * 6);
+}
+
+TEST_F(PrinterLayer, CancelledPrintDialogPrintsNothing) {
+    layer.setChooser(printer_showPrintDialog);
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            dialog->close();
+    });
+    closer.start(20);
+    EXPECT_EQ(report_startJob(ReportToRawPrinter), ReportCancelled);
+    EXPECT_EQ(g_reportOutput.mode, ReportModeIdle);
+    EXPECT_TRUE(messages.texts().empty());
+}
