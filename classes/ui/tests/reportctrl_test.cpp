@@ -4,6 +4,7 @@
 #include "sessionenvironment.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -444,4 +445,20 @@ TEST_F(ReportList, AlternateRowsAndCellColours) {
     list->SetCellBackColor(-1, -1, rgbColor(1, 1, 1), false);
     EXPECT_EQ(list->GetCellBackColor(0, 0), rgbColor(1, 1, 1));
     EXPECT_EQ(list->GetCellBackColor(2, 0), rgbColor(1, 1, 1));
+}
+
+TEST_F(ReportList, FoundRowsAreScrolledIntoView) {
+    addColumns({{"Name", '@', 30, ""}, {"Code", '@', 40, ""}, {"Note", '@', 40, ""}});
+    for (int i = 0; i < 200; ++i) {
+        int row = list->InsertRow(-1, ("name " + std::to_string(i)).c_str());
+        list->SetCellText(row, 2, i == 150 ? "needle" : "hay");
+    }
+    EXPECT_EQ(list->FindText("needle", 0, -1, true), 150);
+    QRect cell = list->visualRect(list->reportModel()->index(150, 2));
+    EXPECT_TRUE(list->viewport()->rect().contains(cell.topLeft())) << "row 150 column 2 shown";
+    EXPECT_GT(list->horizontalScrollBar()->value(), 0);
+    EXPECT_TRUE(list->EnsureCellVisible(0, 0, true));
+    EXPECT_EQ(list->horizontalScrollBar()->value(), 0);
+    EXPECT_TRUE(
+        list->viewport()->rect().contains(list->visualRect(list->reportModel()->index(0, 0)).topLeft()));
 }
