@@ -22,10 +22,27 @@ TEST(PayrollFixture, ClientFolderOpensThroughEveryPath) {
     SessionEnvironment saved = g_session;
     g_session.winBasePath = folder.path().string();
     payrollFixture_createClient(folder.path(), "01");
-    for (const char* name : {"paymast.01", "payidx.01", "paynidx.01", "payytd.01", "payydx.01", "paypaycode.01",
-                             "paydeduct.01", "gllive.01", "gllive_sysAudit.01", "glreconcile.01", "payjobm.01",
-                             "paylive.01", "paylivedet.01", "payeiPeriod.01", "paydepos.01", "payratem.01",
-                             "paynotm.01", "paytrack.01", "paytrack_secondary.01", "paytp.01", "payadepb.01",
+    for (const char* name : {"paymast.01",
+                             "payidx.01",
+                             "paynidx.01",
+                             "payytd.01",
+                             "payydx.01",
+                             "paypaycode.01",
+                             "paydeduct.01",
+                             "gllive.01",
+                             "gllive_sysAudit.01",
+                             "glreconcile.01",
+                             "payjobm.01",
+                             "paylive.01",
+                             "paylivedet.01",
+                             "payeiPeriod.01",
+                             "paydepos.01",
+                             "payratem.01",
+                             "paynotm.01",
+                             "paytrack.01",
+                             "paytrack_secondary.01",
+                             "paytp.01",
+                             "payadepb.01",
                              "payname.01"})
         EXPECT_TRUE(std::filesystem::exists(folder.file(name))) << name;
 

@@ -2,8 +2,8 @@
 
 #include "deductionfile.h"
 #include "eiperiodfile.h"
-#include "glmast.h"
 #include "gllive.h"
+#include "glmast.h"
 #include "isam.h"
 #include "paycodefile.h"
 #include "paydepos.h"
@@ -67,26 +67,67 @@ void payrollFixture_createClient(const std::filesystem::path& folder, const std:
                                {"00002", "Brown, Bob", "Bob", "Brown", "S", "2000.00"},
                                {"00003", "Chen, Carol", "Carol", "Chen", "H", "18.50"}};
     for (auto& p : people) {
-        employees.add({{EMP_NUMBER, p[0]}, {EMP_NAME, p[1]}, {104, p[2]}, {105, p[3]}, {14, p[4]}, {9, p[5]},
-                       {8, "26"}, {109, "ON"}, {7, "0315B5"}, {18, "0102C4"}, {20, "5000100"}});
+        employees.add({{EMP_NUMBER, p[0]},
+                       {EMP_NAME, p[1]},
+                       {104, p[2]},
+                       {105, p[3]},
+                       {14, p[4]},
+                       {9, p[5]},
+                       {8, "26"},
+                       {109, "ON"},
+                       {7, "0315B5"},
+                       {18, "0102C4"},
+                       {20, "5000100"}});
         ytd.add({{YTD_EMPLOYEE, p[0]}});
     }
     FixtureTable& codes = table("paypaycode", kPayCodeRecord);
-    codes.add({{PC_ID, "01"}, {PC_NAME, "Regular"}, {PC_HOURS_FLAG, "Y"}, {PC_WAGES_FLAG, "Y"}, {PC_ACTIVE_FLAG, "Y"}, {PC_TYPE, "S"}});
-    codes.add({{PC_ID, "02"}, {PC_NAME, "Overtime"}, {PC_HOURS_FLAG, "Y"}, {PC_WAGES_FLAG, "Y"}, {PC_ACTIVE_FLAG, "Y"}, {PC_TYPE, "B"}});
-    codes.add({{PC_ID, "03"}, {PC_NAME, "Statutory Holiday"}, {PC_HOURS_FLAG, "Y"}, {PC_WAGES_FLAG, "Y"}, {PC_ACTIVE_FLAG, "Y"}, {PC_TYPE, "B"}});
+    codes.add({{PC_ID, "01"},
+               {PC_NAME, "Regular"},
+               {PC_HOURS_FLAG, "Y"},
+               {PC_WAGES_FLAG, "Y"},
+               {PC_ACTIVE_FLAG, "Y"},
+               {PC_TYPE, "S"}});
+    codes.add({{PC_ID, "02"},
+               {PC_NAME, "Overtime"},
+               {PC_HOURS_FLAG, "Y"},
+               {PC_WAGES_FLAG, "Y"},
+               {PC_ACTIVE_FLAG, "Y"},
+               {PC_TYPE, "B"}});
+    codes.add({{PC_ID, "03"},
+               {PC_NAME, "Statutory Holiday"},
+               {PC_HOURS_FLAG, "Y"},
+               {PC_WAGES_FLAG, "Y"},
+               {PC_ACTIVE_FLAG, "Y"},
+               {PC_TYPE, "B"}});
     FixtureTable& deductions = table("paydeduct", kDeductionRecord);
-    deductions.add({{DED_ID, "01"}, {DED_NAME, "Union Dues"}, {DED_GL_ACCOUNT, "2200100"}, {DED_DEFAULT_RULE, "U"},
+    deductions.add({{DED_ID, "01"},
+                    {DED_NAME, "Union Dues"},
+                    {DED_GL_ACCOUNT, "2200100"},
+                    {DED_DEFAULT_RULE, "U"},
                     {DED_ACTIVE_FLAG, "Y"}});
-    deductions.add({{DED_ID, "02"}, {DED_NAME, "Pension"}, {DED_GL_ACCOUNT, "2210100"}, {DED_DEFAULT_RULE, "P"},
-                    {DED_T4_BOX, "20"}, {DED_ACTIVE_FLAG, "Y"}});
-    table("payjobm", kJobRecord).add({{JOB_ACCOUNT, "5000100"}, {JOB_DESCRIPTION, "General"}, {JOB_NUMBER, "1"},
-                                      {JOB_MONTH_CENTS, "0"}, {JOB_YEAR_CENTS, "0"}});
+    deductions.add({{DED_ID, "02"},
+                    {DED_NAME, "Pension"},
+                    {DED_GL_ACCOUNT, "2210100"},
+                    {DED_DEFAULT_RULE, "P"},
+                    {DED_T4_BOX, "20"},
+                    {DED_ACTIVE_FLAG, "Y"}});
+    table("payjobm", kJobRecord)
+        .add({{JOB_ACCOUNT, "5000100"},
+              {JOB_DESCRIPTION, "General"},
+              {JOB_NUMBER, "1"},
+              {JOB_MONTH_CENTS, "0"},
+              {JOB_YEAR_CENTS, "0"}});
     table("paydepos", kEmployeeDepositRecord)
-        .add({{DEP_EMPLOYEE, "00001"}, {DEP_BANK_NAME, "First Bank"}, {DEP_TRANSIT, "12345"}, {DEP_INSTITUTION, "004"},
-              {DEP_ACCOUNT, "1234567"}, {DEP_STATUS, "A"}});
-    table("payratem", kPayRateRecord).add({{RATE_EMPLOYEE, "00001"}, {RATE_PAY_CODE, " 3"}, {RATE_AMOUNT, "25.00"}});
-    table("paynotm", kNoteRecord).add({{NOTE_EMPLOYEE, "00001"}, {NOTE_LINE, "01"}, {NOTE_TEXT, "Sample note"}});
+        .add({{DEP_EMPLOYEE, "00001"},
+              {DEP_BANK_NAME, "First Bank"},
+              {DEP_TRANSIT, "12345"},
+              {DEP_INSTITUTION, "004"},
+              {DEP_ACCOUNT, "1234567"},
+              {DEP_STATUS, "A"}});
+    table("payratem", kPayRateRecord)
+        .add({{RATE_EMPLOYEE, "00001"}, {RATE_PAY_CODE, " 3"}, {RATE_AMOUNT, "25.00"}});
+    table("paynotm", kNoteRecord)
+        .add({{NOTE_EMPLOYEE, "00001"}, {NOTE_LINE, "01"}, {NOTE_TEXT, "Sample note"}});
     table("gllive", kGlLiveRecord);
     table("glreconcile", kGlReconcileRecord);
     table("paylive", kPayrollLiveRecord);
