@@ -3,6 +3,7 @@
 #include "fieldlayout.h"
 #include "gllive.h"
 #include "glmast.h"
+#include "isam.h"
 #include "paycodefile.h"
 #include "paydepos.h"
 #include "payjobm.h"
@@ -11,7 +12,10 @@
 #include "payrolllivedetailfile.h"
 #include "payrolllivefile.h"
 #include "payytd.h"
+#include "sessionenvironment.h"
+#include "tempfolder.h"
 #include "tracker.h"
+#include "yeartodatefile.h"
 
 #include <gtest/gtest.h>
 
@@ -461,3 +465,61 @@ TEST(Layouts, KeysOfEveryFile) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> g_failures;
+int keepFailure(const char* name, int kind, const char*) {
+    g_failures.push_back(std::to_string(kind) + ":" + name);
+    return 1;
+}
+
+// A data file of another record length, under the table's own names, with its indexes.
+void makeShortFile(CQOR_CtreeDB& t, const std::string& dir) {
+    t.FileExists(dir.c_str(), "01");
+    ASSERT_EQ(CREDAT(t.GetFileNumber(), t.FullFileName(t.GetTableName()), 100, 8192, 3), 0);
+    CLSFIL(t.GetFileNumber(), 3);
+    for (int p = 0; t.GetKeyNumber(p) != -1; ++p) {
+        const KeyDef* k = t.FindKeyDef(t.GetKeyNumber(p));
+        ASSERT_EQ(CREIDX(t.GetKeyNumber(p), t.FullFileName(k->indexName), k->keyLength, 0,
+                         k->kind == KeyDuplicates, 0, 8192, 3),
+                  0);
+        CLSFIL(t.GetKeyNumber(p), 3);
+    }
+}
+
+} // namespace
+
+TEST(Layouts, TableClassFilesOfAnotherLengthAreRefused) {
+    TempFolder folder;
+    SessionEnvironment saved = g_session;
+    g_session.winBasePath = folder.path().string();
+    CPayrollLiveFile live;
+    CPayrollLiveDetailFile detail;
+    CEiPeriodFile weeks;
+    CYearToDateFile ytd;
+    CPayCodeFile codes(31, 32);
+    CDeductionFile deductions(30, 33);
+    struct Case {
+        CQOR_CtreeDB* table;
+        const char* text;
+    };
+    const Case cases[] = {
+        {&live, "2:paylive record Size is Incorrect (Expected:500 Actual:100)\n\nCall Tessaly Data"},
+        {&detail, "2:paylivedet record Size is Incorrect (Expected:250 Actual:100)\n\nCall Tessaly Data"},
+        {&weeks, "2:payeiPeriod record Size is Incorrect (Expected:137 Actual:100)\n\nCall Tessaly Data"},
+        {&ytd, "2:payytd. record Size is Incorrect (Expected:1011 Actual:100)\n\nCall Tessaly Data"},
+        {&codes, "2:paypaycode record Size is Incorrect (Expected:138 Actual:100)\n\nCall Tessaly Data"},
+        {&deductions, "2:paydeduct record Size is Incorrect (Expected:169 Actual:100)\n\nCall Tessaly Data"},
+    };
+    for (const Case& c : cases) {
+        g_failures.clear();
+        makeShortFile(*c.table, folder.dir());
+        c.table->SetErrorCallback(keepFailure);
+        EXPECT_FALSE(c.table->OpenFiles(folder.dir().c_str(), "01")) << c.text;
+        EXPECT_EQ(g_failures, std::vector<std::string>{c.text});
+        c.table->CloseFiles();
+    }
+    CLISAM();
+    g_session = saved;
+}
