@@ -90,7 +90,8 @@ void CFormLayout::SetColumn(int column) {
         left_ += column_ < kMaxColumns ? widths_[column_] : 0;
         ++column_;
     }
-    while (column_ > column) {
+    // Never before column 0: a cell that spans the rest of its row (-1) steps back from there.
+    while (column_ > column && column_ > 0) {
         --column_;
         left_ -= column_ < kMaxColumns ? widths_[column_] : 0;
     }
