@@ -32,7 +32,9 @@ template <std::size_t N> struct Fields {
     int count = 0;
 
     constexpr Fields() { defs[0] = field(0, '@', "dummy"); }
-    constexpr void add(int length, char type, const char* name) { defs[static_cast<std::size_t>(++count)] = field(length, type, name); }
+    constexpr void add(int length, char type, const char* name) {
+        defs[static_cast<std::size_t>(++count)] = field(length, type, name);
+    }
     // A name followed by a number: the prefix, then the number.
     constexpr void addNumbered(int length, char type, const char* prefix, int number) {
         char name[64] = {};
@@ -73,7 +75,8 @@ constexpr KeySegment segmentPart(const FieldDef* fields, int n, int from, int le
     return KeySegment{n, offsetOf(fields, n) + from, length};
 }
 
-constexpr KeyDef key(int keyLength, int kind, const char* indexName, std::initializer_list<KeySegment> segments) {
+constexpr KeyDef key(int keyLength, int kind, const char* indexName,
+                     std::initializer_list<KeySegment> segments) {
     KeyDef k{};
     k.keyLength = keyLength;
     k.kind = kind;

@@ -89,7 +89,8 @@ bool plainName(const std::string& name) {
 }
 
 bool copyIntoQueue(const std::string& source, const std::string& name) {
-    if (plainName(name) && file_copyOver(source, g_session.remoteQueue + "/" + name))
+    // The agent on the PC reads the folder as the request file's group does.
+    if (plainName(name) && file_copyOver(source, g_session.remoteQueue + "/" + name, 0660))
         return true;
     msg_box("Could not copy " + source + " to the local queue");
     return false;
@@ -229,7 +230,7 @@ int file_exists(const char* path) {
     return path && ::stat(path, &st) == 0 ? 1 : 0;
 }
 
-bool file_copyOver(const std::string& source, const std::string& target) {
+bool file_copyOver(const std::string& source, const std::string& target, mode_t mode) {
     int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;
@@ -240,11 +241,12 @@ bool file_copyOver(const std::string& source, const std::string& target) {
         ::close(in);
         return true;
     }
-    int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
     if (out < 0) {
         ::close(in);
         return false;
     }
+    fchmod(out, mode);
     bool ok = true;
     char chunk[65536];
     ssize_t got;

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/types.h>
 
 // "<folder>/qor<q|c2s>.<user id>" (reply 0 or 1); empty without a local queue.
 std::string localq_fileName(int reply);
@@ -42,6 +43,6 @@ bool localq_requestFileSave(const char* name, const char* ext, const char* title
 
 // 1 when the file exists.
 int file_exists(const char* path);
-// Copies the file over target (created when missing, attributes normal); false when the source
-// cannot be read or the target cannot be written whole.
-bool file_copyOver(const std::string& source, const std::string& target);
+// Copies the file over target, which gets the mode (created when missing; a link in its place is
+// not followed); false when the source cannot be read or the target cannot be written whole.
+bool file_copyOver(const std::string& source, const std::string& target, mode_t mode = 0600);

@@ -92,8 +92,8 @@ constexpr KeyDef kKeysV1[] = {
 
 } // namespace
 
-const FieldTable kEmployeeMasterRecord = {kEmployeeMasterFields, 2, kEmployeeMasterLength, kFields.defs.data(),
-                                          kKeys};
+const FieldTable kEmployeeMasterRecord = {kEmployeeMasterFields, 2, kEmployeeMasterLength,
+                                          kFields.defs.data(), kKeys};
 const FieldTable kEmployeeMasterRecordV1 = {103, 2, 891, kFieldsV1.defs.data(), kKeysV1};
 
 CProceduralRecord& paymast_record() {

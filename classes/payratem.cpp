@@ -26,7 +26,8 @@ static_assert(layout::widthOf(kRateFields.defs.data(), 3) == kPayRateLength);
 constexpr KeyDef kRateKeys[] = {
     layout::placeholderKey(),
     layout::key(7, KeyUnique, "payratei",
-                {layout::segment(kRateFields.defs.data(), RATE_EMPLOYEE), layout::segment(kRateFields.defs.data(), RATE_PAY_CODE)}),
+                {layout::segment(kRateFields.defs.data(), RATE_EMPLOYEE),
+                 layout::segment(kRateFields.defs.data(), RATE_PAY_CODE)}),
 };
 
 constexpr auto kNoteFields = [] {
@@ -41,7 +42,8 @@ static_assert(layout::widthOf(kNoteFields.defs.data(), 3) == kNoteLength);
 constexpr KeyDef kNoteKeys[] = {
     layout::placeholderKey(),
     layout::key(7, KeyUnique, "paynoti",
-                {layout::segment(kNoteFields.defs.data(), NOTE_EMPLOYEE), layout::segment(kNoteFields.defs.data(), NOTE_LINE)}),
+                {layout::segment(kNoteFields.defs.data(), NOTE_EMPLOYEE),
+                 layout::segment(kNoteFields.defs.data(), NOTE_LINE)}),
 };
 
 constexpr const char* kRateSizeMessage = "Rate record Size is Incorrect (%d)(%d)\n\nCall Tessaly Data";

@@ -13,7 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
-CProceduralRecord::CProceduralRecord(const FieldTable& table, int dataFile, int slotSize, const char* recordName)
+CProceduralRecord::CProceduralRecord(const FieldTable& table, int dataFile, int slotSize,
+                                     const char* recordName)
     : m_table(table), m_dataFile(dataFile), m_slotSize(slotSize), m_recordName(recordName ? recordName : "") {
     m_normal.assign(static_cast<size_t>(table.fieldCount + 1), AsTyped);
     m_image.assign(static_cast<size_t>(std::max(table.recordLength, layout_fieldsWidth(table))) + 1, ' ');

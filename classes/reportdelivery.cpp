@@ -179,7 +179,6 @@ int deliverToScreen(const char* localPath) {
     std::snprintf(target, sizeof target, "tmpdata/printtmp.%d", g_session.userId);
     if (!copyOrSay(text(localPath), target))
         return 0;
-    chmod(target, 0644);
     SpawnResult r =
         startOutside(proc_resolveProgram("screenread.qor"), {"screenread.qor", target, target}, false);
     if (r.pid < 0) {
@@ -211,7 +210,6 @@ int deliverLocalEmail(const PrinterDestinations& table, const char* serverName, 
     const std::string copy = g_session.userTempFolder + "/" + name;
     if (!copyOrSay(pdf, copy))
         return 0;
-    chmod(copy.c_str(), 0600);
     const std::string full = currentFolder() + "/" + copy;
     if (!g_session.remoteQueue.empty())
         return localq_requestEmail(full.c_str(), name.c_str(), "", subject.c_str(), address.c_str()) ? 1 : 0;
@@ -335,7 +333,6 @@ int pdfview_open(const char* fileText, const char* titleText, int copyMode, int 
         const std::string copy = g_session.userTempFolder + "/" + name;
         if (!copyOrSay(path, copy))
             return 0;
-        chmod(copy.c_str(), 0600);
         path = copy;
     }
     if (session_onInternalTestServer()) {

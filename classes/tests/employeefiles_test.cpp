@@ -125,7 +125,8 @@ TEST_F(EmployeeFilesTest, TrackerWritesTheSelectedChange) {
     EXPECT_STREQ(tracker_field(TRK_ORIGINAL), "21.50");
     EXPECT_STREQ(tracker_field(TRK_ENTRY_TYPE + 1), "5");
     EXPECT_NE(EQLKEY(TRACKER_SECONDARY_KEY, (std::string("RATE") + std::string(26, ' ') + "03" +
-                                             std::string(28, ' ') + std::string(4, '\0')).c_str()),
+                                             std::string(28, ' ') + std::string(4, '\0'))
+                                                .c_str()),
               0);
     tracker_close();
 

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <cerrno>
+#include <memory>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
 #include <vector>
 
 namespace {
@@ -109,6 +113,28 @@ TEST_F(HostConnectionTest, ConnectRefusesWhatIsNotADottedAddress) {
     ASSERT_EQ(messages_.texts().size(), 1u);
     EXPECT_EQ(messages_.texts()[0],
               "Error " + std::to_string(ECONNREFUSED) + " connecting to the server, please retry");
+}
+
+TEST_F(HostConnectionTest, ConnectGivesUpAfterTheTimeOut) {
+    // A listener that never accepts: once its queue is full, the loopback drops further handshakes.
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length);
+    std::vector<std::unique_ptr<CHostConnection>> queued;
+    int result = 0;
+    for (int i = 0; i < 4 && result == 0; ++i) {
+        queued.push_back(std::make_unique<CHostConnection>());
+        result = queued.back()->Connect("127.0.0.1", ntohs(a.sin_port));
+    }
+    ::close(listener);
+    if (result == 0)
+        GTEST_SKIP() << "this kernel completes every handshake to a full listener";
+    EXPECT_EQ(messages_.texts().back(), "The server did not answer within 1 seconds");
 }
 
 TEST_F(HostConnectionTest, RequestTranscripts) {

@@ -4,10 +4,13 @@
 #include "printerdestinations.h"
 #include "process.h"
 #include "qorservices.h"
+#include "report.h"
 #include "reportdelivery.h"
 #include "scriptedmessages.h"
 #include "scriptedserver.h"
+#include "session.h"
 #include "sessionenvironment.h"
+#include "sessionwindowsteps.h"
 #include "tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -269,7 +272,7 @@ TEST_F(ReportDeliveryTest, EmailThroughTheServersMailCommand) {
     }
     // The dialog opened on the inventory client's address book with the arguments.
     dialog_ = {};
-    ScriptedServer server({printScript()});
+    ScriptedServer server({printScript(), printScript()});
     g_session.serverPort = server.port();
     table_.pdfDocument = false;
     deliver("<E-Mail>", "Cheque Stubs", "a@b.ca   ");
@@ -428,6 +431,74 @@ TEST_F(ReportDeliveryTest, ThePrintersOfThePc) {
     EXPECT_EQ(deliver("<PDF>"), 1);
     EXPECT_EQ(folder_.read("queue/qorq.7"),
               "START\n<ACTION>OpenPDF</ACTION>\n<DATA>printtmp.7.PDF</DATA>\n<ARG1></ARG1>\nEND\n");
+}
+
+// The print dialog and the text page printer, recording what reaches the page.
+class PagePrinter : public ReportPrinterLayer {
+public:
+    bool choosePrinter(std::string& device, std::string& port) override {
+        device = "Office";
+        port = "usb";
+        return true;
+    }
+    bool rawStart(const std::string&) override { return raw = true; }
+    void rawWrite(const char*, std::size_t) override {}
+    bool rawEnd() override { return true; }
+    bool pageStart() override { return true; }
+    void pageWrite(const char* text) override { page += text; }
+    void pageSetColumn(int) override {}
+    void pageSetFontSize(int) override {}
+    bool pageEnd() override { return true; }
+    std::string page;
+    bool raw = false;
+};
+
+TEST_F(ReportDeliveryTest, LocalInThePayrollAlonePrintsOnThePagePrinter) {
+    g_session.payAlone = 1;
+    folder_.write("printtmp.7", "Cheque register\n");
+    PagePrinter printer;
+    ReportPrinterLayer* previous = report_setPrinterLayer(&printer);
+    EXPECT_EQ(deliver("<Local>"), 1);
+    report_setPrinterLayer(previous);
+    EXPECT_NE(printer.page.find("Cheque register"), std::string::npos);
+    EXPECT_FALSE(printer.raw);
+    EXPECT_FALSE(exists("viewer.rec"));
+}
+
+// Window steps that report an export already open in a window of the given kind.
+class OpenWindow : public SessionWindowSteps {
+public:
+    explicit OpenWindow(int kind) : kind_(kind) {}
+    int findWindowByTitle(const char* text, int flags) override {
+        asked = std::string(text) + "|" + std::to_string(flags);
+        return kind_;
+    }
+    std::string asked;
+
+private:
+    int kind_;
+};
+
+TEST_F(ReportDeliveryTest, PdfViewOnTheMakersOwnServers) {
+    folder_.write("Stubs.pdf", "%PDF-1.4 stubs");
+    SessionSettings settings;
+    settings.internalTestServers = {"127.0.0.1"};
+    session_setSettings(settings);
+    g_session.sessionState = 2;
+    OpenWindow viewer(3);
+    session_setWindowSteps(&viewer);
+    EXPECT_EQ(pdfview_open("Stubs.pdf", "Stubs.pdf", 2, 0, 0), 1);
+    EXPECT_EQ(viewer.asked, "Stubs.pdf|4");
+    EXPECT_EQ(folder_.read("tmpdata/jdoe/jdoe-Stubs.pdf"), "%PDF-1.4 stubs");
+    EXPECT_FALSE(exists("viewer.rec")) << "the viewer already shows it";
+
+    OpenWindow other(1);
+    session_setWindowSteps(&other);
+    EXPECT_EQ(pdfview_open("Stubs.pdf", "Stubs.pdf", 0, 0, 0), 1);
+    session_setWindowSteps(nullptr);
+    session_setSettings(SessionSettings{});
+    EXPECT_EQ(messages_.texts(), std::vector<std::string>{"Warning, PDF export file is already open."});
+    EXPECT_EQ(started("viewer"), (std::vector<std::string>{"-restrict", "Stubs.pdf", "pass=unset"}));
 }
 
 TEST(DeliveryTextTest, FileNamePartsFromSubjects) {
