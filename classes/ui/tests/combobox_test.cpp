@@ -440,3 +440,36 @@ TEST_F(ComboTest, DateRangeComboCustomRange) {
     EXPECT_STREQ(ranges.endDate, "20260210");
     qor_setServices(previous);
 }
+
+TEST_F(ComboTest, ItemPictures) {
+    combo_->AddItem("A", "Alpha");
+    combo_->AddItem("B", "Beta");
+    EXPECT_TRUE(combo_->itemIcon(0).isNull()) << "no image list, no picture";
+    QPixmap first(16, 16), second(16, 16);
+    first.fill(Qt::red);
+    second.fill(Qt::blue);
+    combo_->SetImageList({first, second});
+    combo_->SetItemImage(1, 1);
+    EXPECT_EQ(combo_->itemIcon(0).pixmap(16, 16).toImage().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(combo_->itemIcon(1).pixmap(16, 16).toImage().pixelColor(0, 0), QColor(Qt::blue));
+    combo_->SetItemImage(1, 7);
+    EXPECT_TRUE(combo_->itemIcon(1).isNull()) << "an index outside the list draws none";
+}
+
+TEST_F(ComboTest, FlatPaintLeavesTheOuterRing) {
+    CQOR_ComboBox list(&dialog_, CQOR_ComboBox::KindDropList);
+    list.resize(120, 24);
+    list.AddItem("A", "Alpha");
+    list.SetValue("A");
+    auto ringPixel = [&] {
+        QImage image(list.size(), QImage::Format_ARGB32);
+        image.fill(Qt::magenta);
+        list.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image.pixelColor(1, list.height() / 2);
+    };
+    EXPECT_NE(ringPixel(), QColor(Qt::magenta));
+    list.SetFlatPaint(1, 0);
+    EXPECT_NE(ringPixel(), QColor(Qt::magenta)) << "flat paint alone paints as usual";
+    list.SetFlatPaint(1, 1);
+    EXPECT_EQ(ringPixel(), QColor(Qt::magenta));
+}
