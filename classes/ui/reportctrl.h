@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QTimer;
 
@@ -241,6 +242,10 @@ signals:
 
 private:
     long long sendToParent(int message, long long wParam, long long lParam);
+    // The state of every row at once, for the operations that visit them all.
+    std::vector<int> allRowStates() const;
+    // Selects exactly the rows marked, in one step.
+    void applySelection(const std::vector<char>& selected);
     void applyStyle();
     int pixelWidth(int widthChars) const;
     bool validColumn(int column) const;
