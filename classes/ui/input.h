@@ -20,6 +20,8 @@
 #include <string>
 
 class QValidator;
+class CAutoCompleteList;
+class CReportCtrl;
 
 
 // A message posted to a window, the stand-in for the posted window messages of the system.
@@ -128,6 +130,14 @@ public:
     void SetEnterAsTab(int on) { m_enterAsTab = on; }
     void SetEscapeAsBackTab(int on) { m_escapeAsBackTab = on; }
     void SetAutoCompleteCallback(ValueCallback fn, int callerValue);
+    // The list that offers matching keys while the user types, and whether it is in use.
+    void SetAutoCompleteList(CAutoCompleteList* list, int enabled) {
+        m_autoCompleteList = list;
+        m_autoCompleteEnabled = list ? enabled : 0;
+    }
+    CAutoCompleteList* autoCompleteList() const { return m_autoCompleteList; }
+    // A list searched for the next row matching the text as the user types.
+    void SetAutoCompleteGrid(CReportCtrl* grid);
 
     // Setters of the fields owners otherwise write directly.
     void SetKillFocusMessageMode(int mode) { m_killFocusMessageMode = mode; }
@@ -296,6 +306,10 @@ private:
     std::map<int, KeyBinding> m_keyBindings;
     ValueCallback m_autoCompleteCallback;
     int m_autoCompleteValue = 0;
+    // Set and cleared by the list itself, which outlives no input it serves.
+    CAutoCompleteList* m_autoCompleteList = nullptr;
+    int m_autoCompleteEnabled = 0;
+    QPointer<QObject> m_autoCompleteGrid;
 
     int m_changeTimer = 0;
     int m_lastLength = 0;
