@@ -28,7 +28,8 @@ constexpr const FieldDef* F = kFields.defs.data();
 constexpr KeyDef kKeys[] = {
     layout::placeholderKey(),
     layout::key(10, KeyUnique, "payeiPeriod_empISO",
-                {layout::segment(F, EIP_EMPLOYEE), layout::segment(F, EIP_ISO_YEAR), layout::segment(F, EIP_ISO_WEEK)}),
+                {layout::segment(F, EIP_EMPLOYEE), layout::segment(F, EIP_ISO_YEAR),
+                 layout::segment(F, EIP_ISO_WEEK)}),
 };
 
 // Employee numbers are kept zero-padded, so that the key of a stored week and the search text
@@ -62,12 +63,13 @@ long CEiPeriodFile::FindWeek(const char* employee, const char* date, bool nonZer
     if (address == 0 || !nonZeroOnly)
         return address;
     ReadRecord(1);
-    bool any = std::fabs(GetFieldDouble(EIP_HOURS)) > 0.00001 || std::fabs(GetFieldDouble(EIP_WAGES)) > 0.00001;
+    bool any =
+        std::fabs(GetFieldDouble(EIP_HOURS)) > 0.00001 || std::fabs(GetFieldDouble(EIP_WAGES)) > 0.00001;
     return any ? address : 0;
 }
 
-void CEiPeriodFile::AddWeek(const char* employee, const char* payPeriodDate, const char* chequeDate, double hours,
-                            double wages) {
+void CEiPeriodFile::AddWeek(const char* employee, const char* payPeriodDate, const char* chequeDate,
+                            double hours, double wages) {
     ClearFields();
     SetField(EIP_HOURS, "0.00");
     SetField(EIP_WAGES, "0.00");

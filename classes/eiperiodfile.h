@@ -4,7 +4,15 @@
 
 #include "ctreedb.h"
 
-enum EiPeriodField { EIP_EMPLOYEE = 1, EIP_ISO_YEAR, EIP_ISO_WEEK, EIP_PP_DATE, EIP_HOURS, EIP_WAGES, EIP_CHEQUE_DATE };
+enum EiPeriodField {
+    EIP_EMPLOYEE = 1,
+    EIP_ISO_YEAR,
+    EIP_ISO_WEEK,
+    EIP_PP_DATE,
+    EIP_HOURS,
+    EIP_WAGES,
+    EIP_CHEQUE_DATE
+};
 inline constexpr int kEiPeriodLength = 137;
 
 extern const FieldTable kEiPeriodRecord;

@@ -32,10 +32,11 @@ template <std::size_t N> struct Fields {
     int count = 0;
 
     constexpr Fields() { defs[0] = field(0, '@', "dummy"); }
-    constexpr void add(int length, char type, const char* name) { defs[static_cast<std::size_t>(++count)] = field(length, type, name); }
-    // A name followed by a number: the prefix, then the number right-aligned in width
-    // characters (blank-filled), or plain when width is 0.
-    constexpr void addNumbered(int length, char type, const char* prefix, int number, int width = 0) {
+    constexpr void add(int length, char type, const char* name) {
+        defs[static_cast<std::size_t>(++count)] = field(length, type, name);
+    }
+    // A name followed by a number: the prefix, then the number.
+    constexpr void addNumbered(int length, char type, const char* prefix, int number) {
         char name[64] = {};
         std::size_t at = 0;
         for (; prefix[at] && at < 50; ++at)
@@ -47,8 +48,6 @@ template <std::size_t N> struct Fields {
             digits[n++] = static_cast<char>('0' + v % 10);
             v /= 10;
         } while (v > 0 && n < 7);
-        for (int pad = width - n; pad > 0; --pad)
-            name[at++] = ' ';
         while (n > 0)
             name[at++] = digits[--n];
         add(length, type, name);
@@ -76,7 +75,8 @@ constexpr KeySegment segmentPart(const FieldDef* fields, int n, int from, int le
     return KeySegment{n, offsetOf(fields, n) + from, length};
 }
 
-constexpr KeyDef key(int keyLength, int kind, const char* indexName, std::initializer_list<KeySegment> segments) {
+constexpr KeyDef key(int keyLength, int kind, const char* indexName,
+                     std::initializer_list<KeySegment> segments) {
     KeyDef k{};
     k.keyLength = keyLength;
     k.kind = kind;

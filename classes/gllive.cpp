@@ -63,9 +63,11 @@ constexpr const FieldDef* L = kLiveFields.defs.data();
 
 constexpr KeyDef kLiveKeys[] = {
     layout::placeholderKey(),
-    layout::key(12, KeyUnique, "gllive_dateID", {layout::segment(L, GLL_SYSTEM_DATE), layout::segment(L, GLL_SYSTEM_ID)}),
+    layout::key(12, KeyUnique, "gllive_dateID",
+                {layout::segment(L, GLL_SYSTEM_DATE), layout::segment(L, GLL_SYSTEM_ID)}),
     layout::key(11, KeyDuplicates, "gllive_account", {layout::segment(L, GLL_ACCOUNT)}),
-    layout::key(10, KeyDuplicates, "gllive_date", {layout::dateYear(L, GLL_DATE), layout::dateMonthDay(L, GLL_DATE)}),
+    layout::key(10, KeyDuplicates, "gllive_date",
+                {layout::dateYear(L, GLL_DATE), layout::dateMonthDay(L, GLL_DATE)}),
     layout::key(8, KeyDuplicates, "gllive_audit", {layout::segment(L, GLL_AUDIT)}),
     layout::key(11, KeyDuplicates, "gllive_sysAudit",
                 {layout::segment(L, GLL_SOURCE_MODULE), layout::segment(L, GLL_SYSTEM_AUDIT)}),
@@ -115,7 +117,8 @@ constexpr KeyDef kReconcileKeys[] = {
 };
 
 constexpr const char* kLiveSizeMessage = "GLLive record Size is Incorrect (%d)(%d)\n\nCall Tessaly Data";
-constexpr const char* kReconcileSizeMessage = "GL Reconcile record Size is Incorrect (%d)(%d)\n\nCall Tessaly Data";
+constexpr const char* kReconcileSizeMessage =
+    "GL Reconcile record Size is Incorrect (%d)(%d)\n\nCall Tessaly Data";
 
 void put(char* slot, const std::string& text) {
     text_copyBounded(slot, text.c_str(), 41);
@@ -269,7 +272,8 @@ int gllive_updateKey(int key, int mode) {
     return gllive_record().updateKey(key, mode);
 }
 
-void gllive_fillFromPosting(const GlDetailLine& line, int module, const char* dateText, const char* timeText) {
+void gllive_fillFromPosting(const GlDetailLine& line, int module, const char* dateText,
+                            const char* timeText) {
     CProceduralRecord& r = gllive_record();
     int d = line.subType > 9 ? ((line.subType - 1) % 9) + 1 : line.subType;
     int type = line.lineType;
@@ -413,7 +417,9 @@ void glreconcile_addCheque(const ChequeListRecord& cheque, const char* systemDat
                            const char* userName) {
     CProceduralRecord& r = glreconcile_record();
     r.clearSlots();
-    auto set = [&r](int field, const std::string& text) { text_copyBounded(r.slot(field), text.c_str(), 101); };
+    auto set = [&r](int field, const std::string& text) {
+        text_copyBounded(r.slot(field), text.c_str(), 101);
+    };
     set(GLR_ACCOUNT, cheque.bankAccount);
     char amount[64];
     std::snprintf(amount, sizeof amount, "%.2f", num_roundCents(cheque.amount * -0.01));

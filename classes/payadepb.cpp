@@ -17,7 +17,8 @@ namespace {
 constexpr int kEmployeeAt = 0;
 constexpr int kPayDateAt = kEmployeeAt + static_cast<int>(sizeof DepositBatchRecord::employee);
 constexpr int kSubmissionDateAt = kPayDateAt + static_cast<int>(sizeof DepositBatchRecord::payDate);
-constexpr int kDepositNumberAt = kSubmissionDateAt + static_cast<int>(sizeof DepositBatchRecord::submissionDate);
+constexpr int kDepositNumberAt =
+    kSubmissionDateAt + static_cast<int>(sizeof DepositBatchRecord::submissionDate);
 constexpr int kAmountAt = kDepositNumberAt + 4;
 constexpr int kSubmissionNumberAt = kAmountAt + 8;
 static_assert(kDepositNumberAt == 20 && kSubmissionNumberAt + 4 == kDepositBatchRecordSize);

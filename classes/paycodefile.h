@@ -4,7 +4,16 @@
 
 #include "ctreedb.h"
 
-enum PayCodeField { PC_AUTO_ID = 1, PC_ID, PC_NAME, PC_HOURS_FLAG, PC_WAGES_FLAG, PC_ACTIVE_FLAG, PC_TYPE, PC_RESERVED };
+enum PayCodeField {
+    PC_AUTO_ID = 1,
+    PC_ID,
+    PC_NAME,
+    PC_HOURS_FLAG,
+    PC_WAGES_FLAG,
+    PC_ACTIVE_FLAG,
+    PC_TYPE,
+    PC_RESERVED
+};
 inline constexpr int kPayCodeLength = 138;
 
 extern const FieldTable kPayCodeRecord;

@@ -62,7 +62,8 @@ char* paydepos_field(int field) {
 }
 
 int paydepos_open() {
-    for (auto [number, stem] : {std::pair<int, const char*>{PAYDEPOS_FILE, "paydepos"}, {PAYDEPOS_KEY, "paydepoi"}}) {
+    for (auto [number, stem] :
+         {std::pair<int, const char*>{PAYDEPOS_FILE, "paydepos"}, {PAYDEPOS_KEY, "paydepoi"}}) {
         std::string name = db_makeFileName(stem);
         if (OPNFIL(number, name.c_str(), 3) != 0)
             db_fatalError(name.c_str(), 0);

@@ -31,9 +31,9 @@ constexpr auto kFields = [] {
     f.add(2, '@', "Seniority");
     f.add(7, '@', "Cheque Number");
     for (int d = 1; d <= 24; ++d) {
-        f.addNumbered(7, 'C', "Deduction Amount ", d, 2);
-        f.addNumbered(12, '@', "Deduction Code ", d, 5);
-        f.addNumbered(8, 'C', "Deduction Max ", d, 6);
+        f.addNumbered(7, 'C', "Deduction Amount  ", d);
+        f.addNumbered(12, '@', "Deduction Code    ", d);
+        f.addNumbered(8, 'C', "Deduction Max     ", d);
     }
     f.add(5, 'B', "Pay Period Hours");
     f.add(1, '@', "Cheque Issued");
@@ -92,8 +92,8 @@ constexpr KeyDef kKeysV1[] = {
 
 } // namespace
 
-const FieldTable kEmployeeMasterRecord = {kEmployeeMasterFields, 2, kEmployeeMasterLength, kFields.defs.data(),
-                                          kKeys};
+const FieldTable kEmployeeMasterRecord = {kEmployeeMasterFields, 2, kEmployeeMasterLength,
+                                          kFields.defs.data(), kKeys};
 const FieldTable kEmployeeMasterRecordV1 = {103, 2, 891, kFieldsV1.defs.data(), kKeysV1};
 
 CProceduralRecord& paymast_record() {

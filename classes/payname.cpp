@@ -75,8 +75,9 @@ std::string base64(const unsigned char* bytes, int n) {
 
 std::string derive(const char* clear, const std::string& salt) {
     unsigned char hash[kHashBytes];
-    PKCS5_PBKDF2_HMAC(clear, static_cast<int>(std::strlen(clear)), reinterpret_cast<const unsigned char*>(salt.data()),
-                      static_cast<int>(salt.size()), kHashIterations, EVP_sha256(), kHashBytes, hash);
+    PKCS5_PBKDF2_HMAC(clear, static_cast<int>(std::strlen(clear)),
+                      reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                      kHashIterations, EVP_sha256(), kHashBytes, hash);
     return base64(hash, kHashBytes);
 }
 

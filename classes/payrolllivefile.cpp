@@ -68,8 +68,10 @@ constexpr const FieldDef* F = kFields.defs.data();
 
 constexpr KeyDef kKeys[] = {
     layout::placeholderKey(),
-    layout::key(16, KeyDuplicates, "paylive_empChq", {layout::segment(F, PL_EMPLOYEE), layout::segment(F, PL_CHEQUE)}),
-    layout::key(12, KeyUnique, "paylive_dateID", {layout::segment(F, PL_SYSTEM_DATE), layout::segment(F, PL_ID_NUMBER)}),
+    layout::key(16, KeyDuplicates, "paylive_empChq",
+                {layout::segment(F, PL_EMPLOYEE), layout::segment(F, PL_CHEQUE)}),
+    layout::key(12, KeyUnique, "paylive_dateID",
+                {layout::segment(F, PL_SYSTEM_DATE), layout::segment(F, PL_ID_NUMBER)}),
 };
 
 constexpr const char* kIdDescription = "Payroll Live Transaction ID";

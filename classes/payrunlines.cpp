@@ -1,8 +1,8 @@
 #include "payrunlines.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 
 static_assert(std::endian::native == std::endian::little, "the files' numbers are little-endian");
@@ -90,7 +90,8 @@ void chequelist_pack(const ChequeListRecord& r, unsigned char* image) {
     putText(image, kEmployee, r.employee);
     putNumber<double>(image, kChequeAmount, r.amount);
     // The date's text runs up to the status character.
-    std::memcpy(image + kChequeDate.at, r.date.data(), std::min(r.date.size(), static_cast<size_t>(kChequeDate.width)));
+    std::memcpy(image + kChequeDate.at, r.date.data(),
+                std::min(r.date.size(), static_cast<size_t>(kChequeDate.width)));
     image[kStatus.at] = static_cast<unsigned char>(r.status);
     putText(image, kBank, r.bankAccount);
 }

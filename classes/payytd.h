@@ -6,8 +6,8 @@
 #include "proceduralrecord.h"
 
 enum YearToDateField {
-    YTD_HOURS_1 = 1,     // hours of pay category n at n
-    YTD_WAGES_1 = 19,    // wages of pay category n at 18 + n
+    YTD_HOURS_1 = 1,  // hours of pay category n at n
+    YTD_WAGES_1 = 19, // wages of pay category n at 18 + n
     YTD_HOL_PAY_PAID = 37,
     YTD_GROSS = 39,
     YTD_DEDUCTION_1 = 47, // deduction n at 46 + n

@@ -6,7 +6,11 @@
 #include <sys/stat.h>
 
 std::string pdfviewer_policyText(int sessionState) {
-    int local = (sessionState & 0x2) ? 0 : 1;
+    return pdfviewer_policyTextWithAccess((sessionState & 0x2) == 0);
+}
+
+std::string pdfviewer_policyTextWithAccess(bool diskAndPrinter) {
+    int local = diskAndPrinter ? 1 : 0;
     char text[256];
     std::snprintf(text, sizeof text,
                   "[Policies]\nInternetAccess=%d\nSavePreferences=%d\nRegistryAccess=%d\nCopySelection=%d\n"
@@ -16,11 +20,15 @@ std::string pdfviewer_policyText(int sessionState) {
 }
 
 bool pdfviewer_writePolicyFile() {
+    return pdfviewer_writePolicyFileWithAccess((g_session.sessionState & 0x2) == 0);
+}
+
+bool pdfviewer_writePolicyFileWithAccess(bool diskAndPrinter) {
     mkdir("pdf", 0755);
     std::FILE* f = std::fopen(kPdfViewerPolicyFile, "we");
     if (!f)
         return false;
-    std::string text = pdfviewer_policyText(g_session.sessionState);
+    std::string text = pdfviewer_policyTextWithAccess(diskAndPrinter);
     bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     return std::fclose(f) == 0 && ok;
 }

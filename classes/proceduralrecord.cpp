@@ -13,9 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 
-CProceduralRecord::CProceduralRecord(const FieldTable& table, int dataFile, int slotSize, const char* recordName)
+CProceduralRecord::CProceduralRecord(const FieldTable& table, int dataFile, int slotSize,
+                                     const char* recordName)
     : m_table(table), m_dataFile(dataFile), m_slotSize(slotSize), m_recordName(recordName ? recordName : "") {
-    m_zeroPadded.assign(static_cast<size_t>(table.fieldCount + 1), false);
+    m_normal.assign(static_cast<size_t>(table.fieldCount + 1), AsTyped);
     m_image.assign(static_cast<size_t>(std::max(table.recordLength, layout_fieldsWidth(table))) + 1, ' ');
     m_slots.assign(static_cast<size_t>((table.fieldCount + 1) * slotSize), '\0');
 }
@@ -26,7 +27,31 @@ void CProceduralRecord::addKey(int keyNumber, const KeyDef* key, const char* des
 
 void CProceduralRecord::setZeroPadded(int field) {
     if (field >= 1 && field <= m_table.fieldCount)
-        m_zeroPadded[static_cast<size_t>(field)] = true;
+        m_normal[static_cast<size_t>(field)] = ZeroPadded;
+}
+
+void CProceduralRecord::setRightAlignedNumber(int field) {
+    if (field >= 1 && field <= m_table.fieldCount)
+        m_normal[static_cast<size_t>(field)] = RightAlignedNumber;
+}
+
+std::string CProceduralRecord::normalForm(int field, const std::string& text) const {
+    int w = width(field);
+    switch (m_normal[static_cast<size_t>(field)]) {
+    case ZeroPadded: {
+        std::vector<char> buffer(std::max(static_cast<size_t>(w), text.size()) + 1, '\0');
+        std::memcpy(buffer.data(), text.data(), text.size());
+        text_zeroPadUpper(buffer.data(), w);
+        return buffer.data();
+    }
+    case RightAlignedNumber: {
+        char number[32];
+        std::snprintf(number, sizeof number, "%*d", w, std::atoi(text.c_str()));
+        return number;
+    }
+    default:
+        return text;
+    }
 }
 
 int CProceduralRecord::width(int field) const {
@@ -81,11 +106,11 @@ void CProceduralRecord::copyField(int field, char* text, int direction) {
 
 void CProceduralRecord::normaliseSlots() {
     for (int f = 1; f <= m_table.fieldCount; ++f) {
-        if (!m_zeroPadded[static_cast<size_t>(f)])
+        if (m_normal[static_cast<size_t>(f)] == AsTyped)
             continue;
         char* s = slot(f);
-        if (width(f) < m_slotSize)
-            text_zeroPadUpper(s, width(f));
+        std::string text = normalForm(f, s);
+        text_copyBounded(s, text.c_str(), m_slotSize);
     }
 }
 
@@ -105,13 +130,7 @@ std::string CProceduralRecord::fieldText(int field, bool stored) const {
         text.assign(at, strnlen(at, static_cast<size_t>(w)));
     } else {
         const char* s = m_slots.data() + static_cast<size_t>(field * m_slotSize);
-        text.assign(s, strnlen(s, static_cast<size_t>(m_slotSize)));
-        if (m_zeroPadded[static_cast<size_t>(field)]) {
-            std::vector<char> buffer(static_cast<size_t>(std::max(w, static_cast<int>(text.size()))) + 1, '\0');
-            std::memcpy(buffer.data(), text.data(), text.size());
-            text_zeroPadUpper(buffer.data(), w);
-            text = buffer.data();
-        }
+        text = normalForm(field, std::string(s, strnlen(s, static_cast<size_t>(m_slotSize))));
     }
     if (static_cast<int>(text.size()) > w)
         text.resize(static_cast<size_t>(w));

@@ -24,6 +24,9 @@ public:
     // A field holding an employee number or identifier: its key text and its stored text are
     // upper-cased and zero-padded to the field width.
     void setZeroPadded(int field);
+    // A field holding a small number: its key text and its stored text are the number
+    // right-aligned in the field width.
+    void setRightAlignedNumber(int field);
 
     const FieldTable& table() const { return m_table; }
     int dataFile() const { return m_dataFile; }
@@ -96,7 +99,9 @@ private:
     int m_slotSize;
     std::string m_recordName;
     std::vector<Key> m_keys;
-    std::vector<bool> m_zeroPadded;
+    enum Normal : char { AsTyped, ZeroPadded, RightAlignedNumber };
+    std::string normalForm(int field, const std::string& text) const;
+    std::vector<Normal> m_normal;
     std::vector<char> m_image;
     std::vector<char> m_slots;
     int m_retryKey = 0;

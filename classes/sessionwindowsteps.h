@@ -28,6 +28,9 @@ public:
     virtual void setStatusTitle(const std::string& /*productTitle*/) {}
     // Called from the exit hook when the menu is to be told (WM_MODULEENDED, wParam = pid).
     virtual void postModuleEnded(long long /*menuWindow*/, long long /*processId*/) {}
+    // ui_findWindowByTitle, for the PDF viewer's check for an export already open: 0 none,
+    // 3 the PDF viewer, 1 another window.
+    virtual int findWindowByTitle(const char* /*text*/, int /*flags*/) { return 0; }
 };
 
 // The steps the start-up calls. The object is not owned and must live until the process

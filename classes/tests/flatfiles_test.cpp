@@ -173,7 +173,7 @@ TEST_F(FlatFilesTest, UnwritableFolderIsReported) {
     EXPECT_FALSE(payadepb_open(false));
     chmod(folder.path().c_str(), 0700);
     EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Could not write to paytp.xx, Contact QOR",
-                                                           "Could not write to payadepb.xx, Contact QOR"}));
+                                                          "Could not write to payadepb.xx, Contact QOR"}));
 }
 
 TEST_F(FlatFilesTest, MissingFolderIsReported) {
@@ -225,7 +225,8 @@ TEST_F(FlatFilesTest, DepositBatchLockedByAnotherWindow) {
     });
     EXPECT_TRUE(payadepb_open(true));
     msg_setHandler(previous);
-    EXPECT_EQ(asked, std::vector<std::string>(2, "Another Window in Auto Deposits, Please close and click OK to retry"));
+    EXPECT_EQ(asked, std::vector<std::string>(
+                         2, "Another Window in Auto Deposits, Please close and click OK to retry"));
 }
 
 class DepositFilesTest : public FlatFilesTest {};
@@ -242,8 +243,10 @@ TEST_F(DepositFilesTest, UsableBankAccount) {
         const char* status;
         int answer;
     };
-    const Case cases[] = {{"1", "12345", "998877", "", 0},   {"2", "12345", "998877", "P", 1},
-                          {"3", "12345", "998877", "D", 1},  {"4", "00000", "998877", "A", 1},
+    const Case cases[] = {{"1", "12345", "998877", "", 0},
+                          {"2", "12345", "998877", "P", 1},
+                          {"3", "12345", "998877", "D", 1},
+                          {"4", "00000", "998877", "A", 1},
                           {"5", "12345", "000000000000", "", 1}};
     for (const Case& c : cases) {
         CProceduralRecord& r = paydepos_record();

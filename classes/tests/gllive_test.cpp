@@ -1,6 +1,6 @@
 #include "datapath.h"
-#include "glmast.h"
 #include "gllive.h"
+#include "glmast.h"
 #include "isam.h"
 #include "paygl.h"
 #include "payjobm.h"
@@ -80,7 +80,8 @@ TEST_F(GlFilesTest, ExhaustedDayEndsTheProgramInsteadOfACorruptId) {
     ASSERT_EQ(ADDKEY(GLLIVE_DATE_ID_KEY, key, 435, 0), 0);
     EXPECT_EQ(gl_nextTransactionId("261220", GLLIVE_DATE_ID_KEY), -1);
     EXPECT_EQ(gl_nextTransactionId("261221", GLLIVE_DATE_ID_KEY), 1);
-    EXPECT_EXIT(addLine("261220"), ::testing::ExitedWithCode(1), "Could not Add Key(.|\n)*GL Live SysDate\\+ID Key");
+    EXPECT_EXIT(addLine("261220"), ::testing::ExitedWithCode(1),
+                "Could not Add Key(.|\n)*GL Live SysDate\\+ID Key");
     EXPECT_EQ(DATENT(GLLIVE_FILE), 0);
 }
 
@@ -204,12 +205,14 @@ TEST_F(GlFilesTest, RecordSizeMessages) {
         const char* text;
     };
     const Case cases[] = {
-        {"a.01", gllive_checkRecordSize, GLLIVE_FILE, "GLLive record Size is Incorrect \\(100\\)\\(435\\)\n\nCall Tessaly Data"},
+        {"a.01", gllive_checkRecordSize, GLLIVE_FILE,
+         "GLLive record Size is Incorrect \\(100\\)\\(435\\)\n\nCall Tessaly Data"},
         {"b.01", glreconcile_checkRecordSize, GLRECONCILE_FILE,
          "GL Reconcile record Size is Incorrect \\(100\\)\\(273\\)\n\nCall Tessaly Data"},
         {"c.01", payjobm_checkRecordSize, PAYJOBM_FILE,
          "Job File Record Size is Incorrect \\(100\\)\\(58\\)\n\nCall Tessaly Data"},
-        {"d.01", [] { glmast_checkRecordSize(46); }, 46, "GL record Size is Incorrect \\(100\\)\\(450\\)\n\nCall Tessaly Data"},
+        {"d.01", [] { glmast_checkRecordSize(46); }, 46,
+         "GL record Size is Incorrect \\(100\\)\\(450\\)\n\nCall Tessaly Data"},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(CREDAT(c.kitNumber, folder.file(c.file).c_str(), 100, 8192, 3), 0);

@@ -86,8 +86,11 @@ TEST_F(PaymastTest, DecadeLetterOfTheBirthDate) {
         const char* stored;
         const char* read;
     };
-    const Case cases[] = {{"0315C4", "031524"}, {"0315D1", "031531"}, {"0315A9", "0315A9"},
-                          {"0315B2", "0315B2"}, {"031587", "031587"}};
+    const Case cases[] = {{"0315C4", "031524"},
+                          {"0315D1", "031531"},
+                          {"0315A9", "0315A9"},
+                          {"0315B2", "0315B2"},
+                          {"031587", "031587"}};
     for (const Case& c : cases) {
         addEmployee("7", "Birth");
         std::strcpy(paymast_field(EMP_DATE_OF_BIRTH), c.stored);

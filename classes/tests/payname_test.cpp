@@ -89,7 +89,7 @@ TEST_F(PaynameTest, ChequeStyleOfLine12) {
         int number;
         int laser;
     };
-    const Case cases[] = {{"26", 22, 0}, {"52", 22, 0}, {"60", 22, 0}, {"65", 66, 0}, {"6", 5, 0},
+    const Case cases[] = {{"26", 22, 0},  {"52", 22, 0}, {"60", 22, 0}, {"65", 66, 0}, {"6", 5, 0},
                           {"12L", 12, 1}, {"5L", 5, 1},  {"L5", 0, 0},  {"20", 20, 0}, {"", 0, 0}};
     for (const Case& c : cases) {
         std::vector<std::string> lines = companyLines();

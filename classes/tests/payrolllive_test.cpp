@@ -87,8 +87,8 @@ TEST_F(PayrollLiveTest, TakenIdIsNumberedAgain) {
 TEST_F(PayrollLiveTest, DetailLinesByLiveId) {
     CPayrollLiveDetailFile detail;
     ASSERT_TRUE(detail.OpenFiles("", ""));
-    const char* lines[][3] = {{"261220000001", "P", "Regular"}, {"261220000002", "P", "Regular"},
-                              {"261220000001", "D", "Union"}};
+    const char* lines[][3] = {
+        {"261220000001", "P", "Regular"}, {"261220000002", "P", "Regular"}, {"261220000001", "D", "Union"}};
     for (auto& l : lines) {
         detail.ClearFields();
         detail.SetField(PLD_LIVE_ID, l[0]);

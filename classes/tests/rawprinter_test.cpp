@@ -40,6 +40,7 @@ TEST_F(RawPrinter, PrintFileReachesTheQueueUnchanged) {
     tmp.write("printtmp.7", pcl);
     EXPECT_EQ(printer_sendRawFile(tmp.file("printtmp.7").c_str(), "laser"), 1);
     EXPECT_EQ(server_->waitForOutput("laser", pcl.size()), pcl);
+    EXPECT_EQ(server_->jobTitles("laser"), std::vector<std::string>{"Document"});
 }
 
 TEST_F(RawPrinter, FailuresGiveZero) {

@@ -2,6 +2,8 @@
 
 #include "ansitext.h"
 #include "balloon.h"
+#include "combobox.h"
+#include "infoicon.h"
 #include "datetext.h"
 #include "isam.h"
 #include "msgseam.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QValidator>
 #include <algorithm>
@@ -108,7 +111,9 @@ CQOR_Input::CQOR_Input(QWidget* parent) : QLineEdit(parent) {
     ResetSettings();
 }
 
-CQOR_Input::~CQOR_Input() = default;
+CQOR_Input::~CQOR_Input() {
+    dropAppearanceParts();
+}
 
 void CQOR_Input::ResetSettings() {
     m_focusCallback = nullptr;
@@ -169,6 +174,8 @@ void CQOR_Input::ResetSettings() {
     m_keyBindings.clear();
     m_autoCompleteCallback = nullptr;
     m_autoCompleteValue = 0;
+    dropAppearanceParts();
+    applyColours();
     if (m_changeTimer)
         killTimer(m_changeTimer);
     m_changeTimer = 0;
@@ -288,6 +295,8 @@ void CQOR_Input::SetChangedText(const char* text) {
 }
 
 std::string CQOR_Input::GetValueStr() {
+    if (m_comboBox)
+        return m_comboBox->GetValue();
     if (m_cueShown)
         return "";
     std::string s;
@@ -339,6 +348,8 @@ double CQOR_Input::GetValueDouble() {
 }
 
 int CQOR_Input::IsEmpty(int zeroIsEmpty) {
+    if (m_comboBox)
+        return m_comboBox->IsEmpty();
     if (m_cueShown)
         return 1;
     std::string s = GetValueStr();
@@ -470,6 +481,10 @@ std::string CQOR_Input::FormatByType(char type, const std::string& input) {
 }
 
 void CQOR_Input::ShowValue(const std::string& value) {
+    if (m_comboBox) {
+        m_comboBox->SetValue(value);
+        return;
+    }
     if (m_type == 'E')
         setTextLimit(8);
     else if (m_type == 'G')
@@ -496,6 +511,13 @@ void CQOR_Input::ShowValue(const std::string& value) {
     if (!m_cueText.empty() && !m_focused && IsEmpty(0)) {
         setWindowText(m_cueText);
         m_cueShown = 1;
+    }
+    applyColours();
+    if (m_displayWindow) {
+        m_displayWindow->setWindowTitle(ui_fromAnsi(shown));
+        if (auto* label = qobject_cast<QLabel*>(m_displayWindow.data()))
+            label->setText(ui_fromAnsi(shown));
+        m_displayWindow->update();
     }
 }
 
@@ -587,7 +609,9 @@ int CQOR_Input::CheckFarDate(const char* date, int interactive) {
 
 void CQOR_Input::report(const std::string& message, int mode, int refocus) {
     if (mode == 1)
-        balloon_showForControl(m_invalidTitle, message, this, BalloonInfo);
+        balloon_showForControl(m_invalidTitle, message,
+                               m_comboBox ? static_cast<QWidget*>(m_comboBox) : static_cast<QWidget*>(this),
+                               BalloonInfo);
     else if (mode == 2)
         msg_box(message, "", MsgOk);
     if (refocus)

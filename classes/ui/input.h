@@ -6,8 +6,12 @@
 //
 // Texts in and out are single-byte Windows-1252, as the record buffers hold them.
 
+#include <QColor>
 #include <QEvent>
 #include <QLineEdit>
+#include "combobox.h"
+#include "infoicon.h"
+
 #include <QPixmap>
 #include <QPointer>
 #include <QRect>
@@ -16,6 +20,7 @@
 #include <string>
 
 class QValidator;
+
 
 // A message posted to a window, the stand-in for the posted window messages of the system.
 class CQorMessageEvent : public QEvent {
@@ -133,6 +138,45 @@ public:
     void SetBoundDouble(double* value) { m_boundDouble = value; }
     void SetBoundInt(int* value) { m_boundInt = value; }
     void SetMultiLine(int on) { m_multiLine = on; }
+    int multiLine() const { return m_multiLine; }
+
+    // Appearance, companions, the information icon, the replacement combo, run-time creation.
+    enum : int { CompanionFocusOnly = 0x1, CompanionLengthCounter = 0x2, CompanionLeftCounter = 0x4 };
+    enum : int { AnchorLeft = 0, AnchorRight = 1 };
+    enum : int { InfoKeepVisible = 0x2 };
+    void SetBkColor(const QColor& colour);
+    void SetFocusBkColor(const QColor& colour);
+    void SetTextColor(const QColor& colour);
+    void SetCueText(const char* text, bool banner = false);
+    void SetPassword(int on);
+    void AddCompanion(QWidget* window, int x, int y, int n, int anchor);
+    void SetCompanion(QWidget* window, int n);
+    void SetCompanionOffset(int x, int y, int n, int anchor);
+    void SetCompanionFlags(int n, int flags);
+    void MoveCompanions();
+    QWidget* GetCompanion(int n) const;
+    QWidget* AddCompanionLabel(const char* text, int x, int y, int n, int anchor);
+    void UpdateCounters();
+    void ShowWithCompanions(bool show);
+    void EnableInput(int on);
+    void SetWindowPosAll(QWidget* insertAfter, int x, int y, int cx, int cy, int flags);
+    void MoveWindowAll(const QRect& rect, bool repaint);
+    void SetInfoTip(const char* title, const char* text, int identifier);
+    void SetInfoIconFlags(int flags) { m_infoFlags = flags; }
+    CInfoIconStatic* infoIcon() const { return m_infoIcon; }
+    int hasInfoIcon() const { return m_hasInfoIcon; }
+    CQOR_ComboBox* CreateComboBox(int kind, int identifier, int flags);
+    int AddComboItem(const std::string& code, const std::string& displayText);
+    CQOR_ComboBox* GetComboBox() const { return m_comboBox; }
+    void FitComboToItems();
+    void SetDisplayWindow(QWidget* window);
+    void CreateEditWindow(const QRect& rect, QWidget* parent, int identifier, int extraStyle);
+    void CreateInput(char type, int maxLength, int flags, QWidget* parent, int identifier, const QFont* font,
+                     int searchKind, Callback searchCallback);
+    int MeasureWidth(const char* sample);
+    void AutoSize(int width, int height);
+    int cueShown() const { return m_cueShown; }
+    const std::string& cueText() const { return m_cueText; }
 
     char type() const { return static_cast<char>(m_type); }
     int maxLength() const { return m_maxLength; }
@@ -155,6 +199,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -177,6 +224,9 @@ private:
     void postTo(QObject* window, int message, long wParam, long lParam);
     int enterRun(bool tab) const;
     QPixmap loadPicture(const char* file, const char* failure);
+    void applyColours();
+    void dropAppearanceParts();
+    void companionsOnFocus(bool gained);
 
     // Callbacks.
     Callback m_focusCallback;
@@ -251,6 +301,24 @@ private:
     int m_lastLength = 0;
     bool m_settingText = false;
     QValidator* m_lengthValidator = nullptr;
+
+    QColor m_bkColor;
+    QColor m_focusBkColor;
+    QColor m_textColor;
+    struct Companion {
+        QPointer<QWidget> window;
+        int anchor = 0;
+        int x = 0;
+        int y = 0;
+        int flags = 0;
+        int owned = 0;
+    };
+    Companion m_companions[5];
+    int m_hasInfoIcon = 0;
+    int m_infoFlags = 0;
+    QPointer<CInfoIconStatic> m_infoIcon;
+    QPointer<CQOR_ComboBox> m_comboBox;
+    QPointer<QWidget> m_displayWindow;
 };
 
 // Formats the message printf-style (at most 4095 characters) and shows it as a balloon at the

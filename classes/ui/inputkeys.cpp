@@ -9,9 +9,8 @@
 #include "msgseam.h"
 #include "prefs.h"
 #include "qorservices.h"
+#include "searchdispatch.h"
 #include "resources.h"
-#include "sessionenvironment.h"
-#include "setupinf.h"
 #include "taskstatusbar.h"
 #include "text.h"
 
@@ -27,28 +26,9 @@ namespace {
 
 constexpr const char* kSearchPicture = "resource/find.bmp";
 constexpr const char* kCalendarPicture = "resource/calendar.bmp";
-constexpr const char* kOutsideSearchProgram = "inv/stockfinder.qor";
 
 bool isEnterKey(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-// The chosen key of an index search.
-std::string indexSearch(int type, const char* product, const std::string& client, const std::string& path,
-                        int options, const std::string* preset) {
-    const QorServices& s = qor_services();
-    if (!s.qorsearchInitialize || !s.qorsearchShowsearch)
-        return "";
-    s.qorsearchInitialize(type, product, client.c_str(), path.c_str());
-    if (s.qorsearchSetOptions)
-        s.qorsearchSetOptions(options);
-    if (preset && s.qorsearchSetDefaultSearchString)
-        s.qorsearchSetDefaultSearchString(0, preset->c_str());
-    return svc_text(s.qorsearchShowsearch());
-}
-
-std::string oneText(const char* (*search)(const char*), const std::string& text) {
-    return search ? svc_text(search(text.c_str())) : "";
 }
 
 } // namespace
@@ -291,6 +271,8 @@ void CQOR_Input::onTextChanged() {
         m_mirror->SetChangedText(windowText().c_str());
     if (m_changeCallback)
         m_changeCallback(this);
+    if (m_multiLine)
+        UpdateCounters();
 }
 
 void CQOR_Input::timerEvent(QTimerEvent* event) {
@@ -324,6 +306,7 @@ void CQOR_Input::focusInEvent(QFocusEvent* event) {
         setWindowText("");
         m_cueShown = 0;
     }
+    applyColours();
     bool internal = m_settingText;
     m_settingText = true;
     if (m_type == 'G' && m_raw.size() >= 5 && m_raw[4] >= 'A' && m_raw[4] <= 'Z')
@@ -355,6 +338,7 @@ void CQOR_Input::focusInEvent(QFocusEvent* event) {
                 bar->SetPaneText(hint, 2, 0);
             }
     }
+    companionsOnFocus(true);
 }
 
 void CQOR_Input::focusOutEvent(QFocusEvent* event) {
@@ -381,6 +365,8 @@ void CQOR_Input::focusOutEvent(QFocusEvent* event) {
         if (CTaskStatusBar* bar = statusbar_get())
             bar->SetPaneText("", 2, 0);
     RememberValue("");
+    companionsOnFocus(false);
+    applyColours();
 }
 
 // ---- keys ----
@@ -570,108 +556,31 @@ bool CQOR_Input::handleTypedCharacter(QKeyEvent* event) {
 // ---- look-up dispatch ----
 
 void CQOR_Input::DoSearch() {
-    std::string text;
-    for (char c : windowText())
-        if (c != '?')
-            text.push_back(c);
+    if (m_comboBox) {
+        m_comboBox->DoSearch();
+        return;
+    }
+    std::string text = search_startText(windowText());
     if (!m_cueText.empty() && text == m_cueText)
         text.clear();
-    const QorServices& s = qor_services();
-    const SessionEnvironment& e = g_session;
-    std::string result;
-    switch (m_searchKind) {
-    case 1: {
-        bool nameSearch = setupinf_isEnabled("AR", "ARNAMESEARCH") || e.optometryEdition;
-        if (nameSearch && s.arNameSearch)
-            result = svc_text(s.arNameSearch(e.arPath.c_str(), e.arClient.c_str(), text.c_str(),
-                                             e.optometryEdition ? 2 : 0));
-        if (!nameSearch || result == "]]ADV")
-            result = oneText(s.arCustomerMasterSearch, text);
-        break;
-    }
-    case 2:
-        result = oneText(s.apVendorMasterSearch, text);
-        break;
-    case 3:
-        result = oneText(s.invItemMasterSearch, text);
-        break;
-    case 4:
-    case 5:
-    case 8:
-    case 16:
-    case 17: {
-        char mode = m_searchKind == 4    ? 'I'
-                    : m_searchKind == 5  ? 'T'
-                    : m_searchKind == 8  ? 'W'
-                    : m_searchKind == 16 ? 'D'
-                                         : 'Q';
-        setenv("QORCE", text.c_str(), 1);
-        char line[2] = {mode, '\0'};
-        setenv("QORLINENO", line, 1);
-        child_launchModal(kOutsideSearchProgram, parentWidget(), 1, 0);
-        setenv("QORLINENO", "", 1);
-        result = child_replyText();
-        break;
-    }
-    case 6:
-        result = indexSearch(5, "ar", e.arClient, e.arPath, 768, nullptr);
-        break;
-    case 7:
-        result = indexSearch(6, "ap", e.apClient, e.apPath, 768, nullptr);
-        break;
-    case 9:
-        if (s.pyEmployeeSearch)
-            result = svc_text(s.pyEmployeeSearch(e.payPath.c_str(), e.payClient.c_str(), text.c_str()));
-        break;
-    case 10: {
-        std::string preset;
-        for (const char* p = text_skipLeadingZeros(text.c_str()); *p; ++p)
-            if (*p != '-')
-                preset.push_back(*p);
-        while (!preset.empty() && preset.back() == '0')
-            preset.pop_back();
-        result = indexSearch(10, "gl", e.glClient, e.glPath, 769, &preset);
-        break;
-    }
-    case 11: {
-        std::string preset = text_skipLeadingZeros(text.c_str());
-        result = indexSearch(7, "inv", e.invClient, e.invPath, 257, &preset);
-        break;
-    }
-    case 12:
-        if (s.invGenericMasterSearch)
-            result = svc_text(s.invGenericMasterSearch(12, text.c_str()));
-        break;
-    case 13:
-        result = indexSearch(11, "ar", e.arClient, e.arPath, 257, nullptr);
-        break;
-    case 14:
-        result = indexSearch(12, "ar", e.arClient, e.arPath, 257, nullptr);
-        break;
-    case 15:
-        result = indexSearch(13, "ar", e.arClient, e.arPath, 257, nullptr);
-        break;
-    case 18:
+    if (m_searchKind == 18) {
         RefreshAutoComplete(1);
         m_clickGuard = 0;
         return;
-    case 19:
-        result = indexSearch(2, "inv", e.invClient, e.invPath, 257, nullptr);
-        break;
-    case 21:
-        result = oneText(s.invCatalogSearch, text);
-        break;
-    default:
-        return;
     }
+    std::string result = search_dispatch(SearchFromInput, m_searchKind, text, [this](const char* program) {
+        child_launchModal(program, parentWidget(), 1, 0);
+    });
     if (result.empty())
         return;
     if (m_type == 'A')
         result = text_skipLeadingZeros(result.c_str());
+    // The focus first: gaining it swaps in the raw form of the old value, which must not
+    // overwrite the chosen key.
+    setFocus();
     SetChangedText(result.c_str());
     setModified(true);
     selectAll();
-    setFocus();
     if (m_enterCallback || m_enterValueCallback || m_enterAction || m_postOnEnter) {
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(this, &enter);

@@ -26,8 +26,8 @@ void reportUnwritable(const std::string& path) {
 
 // The printable characters of a line of report text: escape sequences of the printer are
 // left out, a carriage return starts the line again (later characters overwrite), a tab goes
-// to the next multiple of 8.
-std::string printableLine(const std::string& line) {
+// to the next multiple of 8. Without overstriking, carriage returns and tabs are left out too.
+std::string printableLine(const std::string& line, bool overstrike = true) {
     std::string out;
     std::size_t column = 0;
     for (std::size_t i = 0; i < line.size(); ++i) {
@@ -44,11 +44,11 @@ std::string printableLine(const std::string& line) {
             }
             continue;
         }
-        if (c == '\r') {
+        if (c == '\r' && overstrike) {
             column = 0;
             continue;
         }
-        if (c == '\t') {
+        if (c == '\t' && overstrike) {
             std::size_t next = (column / 8 + 1) * 8;
             while (column < next) {
                 if (column >= out.size())
@@ -395,7 +395,8 @@ void CPdfWriter::resetFont() {
 }
 
 void CPdfWriter::text(const char* text) {
-    TextOut(position_.x, position_.y + kPdfTextDrop, text);
+    if (text)
+        TextOut(position_.x, position_.y + kPdfTextDrop, printableLine(text, false).c_str());
 }
 
 void CPdfWriter::setColour(int red, int green, int blue) {

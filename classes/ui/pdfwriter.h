@@ -81,6 +81,7 @@ public:
     void setFont(double size, int bold, int italic, const char* face) override;
     // "Courier" at 10 points.
     void resetFont() override;
+    // Printer escape sequences and control characters are left out.
     void text(const char* text) override;
     void setColour(int red, int green, int blue) override;
     void image(const std::string& path) override;

@@ -1,9 +1,11 @@
 #include "sessionwindow.h"
 
 #include "menumessage.h"
+#include "printerlayer.h"
 #include "resources.h"
 #include "taskstatusbar.h"
 #include "themecolors.h"
+#include "windowhelpers.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -175,4 +177,10 @@ void session_installWindowDressing() {
     // Never destroyed: the exit hook calls it while the process ends.
     static SessionWindowDressing* dressing = new SessionWindowDressing;
     session_setWindowSteps(dressing);
+    // A program with a window prints through the print dialog and the spooler.
+    report_useSpoolerPrinters();
+}
+
+int SessionWindowDressing::findWindowByTitle(const char* text, int flags) {
+    return ui_findWindowByTitle(text, flags);
 }

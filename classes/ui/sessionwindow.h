@@ -34,8 +34,9 @@ public:
     void dock(QWidget* window, long long dockParent, long long menuWindow) override;
     void setStatusTitle(const std::string& productTitle) override;
     void postModuleEnded(long long menuWindow, long long processId) override;
+    int findWindowByTitle(const char* text, int flags) override;
 };
 
-// Installs the Qt window steps for the rest of the process; every program with a window
-// calls it before the session start-up.
+// Installs the Qt window steps (and the printers of print jobs) for the rest of the process;
+// every program with a window calls it before the session start-up.
 void session_installWindowDressing();

@@ -94,6 +94,41 @@ QList<QIcon> list_smallImageList(const QAbstractItemView* list) {
     return list ? list->property(kSmallImagesProperty).value<QList<QIcon>>() : QList<QIcon>();
 }
 
+QStringList file_dialogNameFilters(const char* filter, const char* extension) {
+    QStringList nameFilters;
+    for (const FileFilter& f : file_parseFilter(filter ? filter : "", extension ? extension : "")) {
+        QString patterns = ui_fromAnsi(f.pattern).replace(';', ' ');
+        QString description = ui_fromAnsi(f.description);
+        QString suffix = " (" + ui_fromAnsi(f.pattern) + ")";
+        if (description.endsWith(suffix))
+            description.chop(suffix.size());
+        nameFilters << description + " (" + patterns + ")";
+    }
+    return nameFilters;
+}
+
+const char* file_saveDialog(const char* name, const char* ext, const char* title, const char* filter,
+                            QWidget* owner) {
+    // Owned by file_saveDialog: its answer, valid until the next call.
+    static std::string chosen;
+    const std::string fileName = name ? name : "";
+    if (!g_session.remoteQueue.empty()) {
+        chosen = g_session.remoteQueue + "/" + fileName;
+        return chosen.c_str();
+    }
+    QFileDialog dialog(owner ? owner : QApplication::activeWindow(), ui_fromAnsi(title ? title : ""));
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    dialog.setNameFilters(file_dialogNameFilters(filter, ext));
+    dialog.setDefaultSuffix(ui_fromAnsi(ext ? ext : ""));
+    dialog.selectFile(ui_fromAnsi(fileName.substr(0, 260)));
+    chosen.clear();
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        chosen = ui_toAnsi(dialog.selectedFiles().first());
+    return chosen.c_str();
+}
+
 std::string file_openDialog(std::string& fileName, const char* extension, const char* title,
                             const char* filter, QWidget* owner) {
     std::string ext = extension ? extension : "";
@@ -110,15 +145,7 @@ std::string file_openDialog(std::string& fileName, const char* extension, const 
             fileName = name;
         return path;
     }
-    QStringList nameFilters;
-    for (const FileFilter& f : file_parseFilter(filter ? filter : "", ext)) {
-        QString patterns = ui_fromAnsi(f.pattern).replace(';', ' ');
-        QString description = ui_fromAnsi(f.description);
-        QString suffix = " (" + ui_fromAnsi(f.pattern) + ")";
-        if (description.endsWith(suffix))
-            description.chop(suffix.size());
-        nameFilters << description + " (" + patterns + ")";
-    }
+    QStringList nameFilters = file_dialogNameFilters(filter, extension);
     QFileDialog dialog(owner ? owner : QApplication::activeWindow(), ui_fromAnsi(title ? title : ""));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

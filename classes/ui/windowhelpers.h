@@ -3,6 +3,7 @@
 
 #include <QIcon>
 #include <QList>
+#include <QStringList>
 #include <string>
 #include <vector>
 
@@ -36,3 +37,12 @@ QList<QIcon> list_smallImageList(const QAbstractItemView* list);
 // without its folder and the full path is returned; after Cancel an empty text.
 std::string file_openDialog(std::string& fileName, const char* extension, const char* title,
                             const char* filter, QWidget* owner);
+
+// The file-type choices of the file dialogs for a filter in the programs' form; an empty filter
+// gives one choice for the extension.
+QStringList file_dialogNameFilters(const char* filter, const char* extension);
+// Where to write a file to be saved: with a local queue "<queue folder>/<name>" without asking
+// (the caller then sends the save request), else the path chosen in the save dialog (asking
+// before overwriting), empty after Cancel. Valid until the next call.
+const char* file_saveDialog(const char* name, const char* ext, const char* title, const char* filter,
+                            QWidget* owner);

@@ -115,6 +115,11 @@ SpawnResult proc_spawn(const std::string& program, const std::vector<std::string
     return result;
 }
 
+void proc_detach(pid_t pid) {
+    if (pid > 0)
+        detachedChildren().push_back(pid);
+}
+
 bool proc_hasEnded(pid_t pid, int* status) {
     int st = 0;
     pid_t rc;

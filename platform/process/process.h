@@ -33,6 +33,9 @@ struct SpawnOptions {
 SpawnResult proc_spawn(const std::string& program, const std::vector<std::string>& args = {},
                        const SpawnOptions& options = {});
 
+// Nobody waits for the child any more: its exit is collected later, as for a detached start.
+void proc_detach(pid_t pid);
+
 // True once the child has ended (it is then reaped; status receives its waitpid status).
 // Never blocks. A pid that is not our child counts as ended.
 bool proc_hasEnded(pid_t pid, int* status = nullptr);

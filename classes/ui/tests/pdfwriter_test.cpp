@@ -66,11 +66,11 @@ TEST_F(PdfWriterTest, PrimitivesLandWhereTheConversionsSay) {
     CPdfWriter writer;
     ASSERT_EQ(writer.Open(pdf.c_str()), 0);
     writer.NewPage();
-    writer.drawLine(0, 0, 420, 0, 8);     // (20, 30) to (120, 30), 2 points thick
-    writer.drawLine(0, 840, 410, 1, 8);   // (220, 30) down 100 points
-    writer.fillRect(410, 420, 41, 42, 1); // (120, 130), 10 x 10 points
-    writer.moveTo(1148, 336);             // (100, 300)
-    writer.text("Dropped");
+    writer.drawLine(0, 0, 420, 0, 8);                     // (20, 30) to (120, 30), 2 points thick
+    writer.drawLine(0, 840, 410, 1, 8);                   // (220, 30) down 100 points
+    writer.fillRect(410, 420, 41, 42, 1);                 // (120, 130), 10 x 10 points
+    writer.moveTo(1148, 336);                             // (100, 300)
+    writer.text("\033&a12L\033&s0CDropped\0339\033&s1C"); // paragraph escapes are not drawn
     writer.TextOut(300, 302, "Direct");
     writer.TextOut(400, 300, "Undropped");
     ASSERT_EQ(writer.Close(), 0);
@@ -99,6 +99,7 @@ TEST_F(PdfWriterTest, PrimitivesLandWhereTheConversionsSay) {
     EXPECT_NEAR(dropped.xMin, 100, 0.5);
     EXPECT_NEAR(dropped.yMin, direct.yMin, 0.01);
     EXPECT_NEAR(dropped.yMax - undropped.yMax, 2, 0.01);
+    EXPECT_EQ(pdftools_text(pdf).find("&a12L"), std::string::npos);
 }
 
 TEST_F(PdfWriterTest, PagesFontsAndImages) {

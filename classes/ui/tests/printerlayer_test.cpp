@@ -68,6 +68,7 @@ TEST_F(PrinterLayer, RawJobReachesTheQueue) {
     EXPECT_TRUE(messages.texts().empty());
     const std::string want = "PAYROLL REGISTER\n\r\033&k2S00042      1234.50\n\r";
     EXPECT_EQ(server_->waitForOutput("laser", want.size()), want);
+    EXPECT_EQ(server_->jobTitles("laser"), std::vector<std::string>{"QOR Document"});
 }
 
 TEST_F(PrinterLayer, PrintFileOnThePortFile) {

@@ -39,6 +39,7 @@ TEST_F(PrintSpoolTest, RawJobReachesTheQueueByteForByte) {
     ASSERT_TRUE(job.finish()) << job.error();
     EXPECT_FALSE(job.isOpen());
     EXPECT_EQ(server_->waitForOutput("laser", first.size() + second.size()), first + second);
+    EXPECT_EQ(server_->jobTitles("laser"), std::vector<std::string>{"QOR Document"});
 }
 
 TEST_F(PrintSpoolTest, UnknownQueueIsRefused) {

@@ -2,6 +2,8 @@
 
 #include "process.h"
 
+#include <cups/cups.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -86,7 +88,7 @@ TestCups::TestCups(const std::vector<std::string>& queues, const std::vector<std
 
     std::ofstream(dir / "cupsd.conf") << "Listen " << socket() << "\n"
                                       << "LogLevel info\nWebInterface No\nBrowsing No\n"
-                                      << "DefaultAuthType None\nMaxJobs 0\nPreserveJobHistory No\n"
+                                      << "DefaultAuthType None\nMaxJobs 0\n"
                                       << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                                       << "<Policy default>\n  <Limit All>\n    Order deny,allow\n"
                                       << "  </Limit>\n</Policy>\n";
@@ -162,4 +164,19 @@ std::string TestCups::waitForOutput(const std::string& queue, std::size_t size, 
             return bytes;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+std::vector<std::string> TestCups::jobTitles(const std::string& queue) const {
+    std::vector<std::string> titles;
+    http_t* http =
+        httpConnect2(socket().c_str(), 0, nullptr, AF_LOCAL, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
+    if (!http)
+        return titles;
+    cups_job_t* jobs = nullptr;
+    int count = cupsGetJobs2(http, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
+    for (int i = 0; i < count; ++i)
+        titles.emplace_back(jobs[i].title ? jobs[i].title : "");
+    cupsFreeJobs(count, jobs);
+    httpClose(http);
+    return titles;
 }

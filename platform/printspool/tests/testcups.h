@@ -29,6 +29,9 @@ public:
     // returns what the file holds then.
     std::string waitForOutput(const std::string& queue, std::size_t size, double seconds = 10) const;
 
+    // The titles of the queue's jobs, oldest first, as the scheduler keeps them.
+    std::vector<std::string> jobTitles(const std::string& queue) const;
+
 private:
     TempFolder folder_;
     pid_t pid_ = -1;

@@ -1,0 +1,293 @@
+#include "hostconnection.h"
+
+#include "deliverytext.h"
+#include "msgseam.h"
+#include "sessionenvironment.h"
+
+#include <QSettings>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Owned by host_settings: read once, replaced by tests.
+struct SettingsState {
+    bool read = false;
+    HostSettings settings;
+};
+
+SettingsState& settingsState() {
+    static SettingsState s;
+    return s;
+}
+
+HostSettings readSettings() {
+    HostSettings s;
+    QSettings reg("TessalyData", "Payroll");
+    reg.beginGroup("Server");
+    int timeout = reg.value("TimeoutSeconds", s.timeoutSeconds).toInt();
+    if (timeout > 0)
+        s.timeoutSeconds = timeout;
+    s.convertUser = reg.value("ConvertUser", QString::fromStdString(s.convertUser)).toString().toStdString();
+    s.convertPassword = reg.value("ConvertPassword").toString().toStdString();
+    return s;
+}
+
+int timeoutMs() {
+    return host_settings().timeoutSeconds * 1000;
+}
+
+void showLost(const CHostConnection& host) {
+    if (host.timedOut()) {
+        char text[128];
+        std::snprintf(text, sizeof text, "The server did not answer within %d seconds",
+                      host_settings().timeoutSeconds);
+        msg_box(text);
+    } else {
+        msg_box("Lost connection to the server");
+    }
+}
+
+// A read of the request that came back empty-handed ends the request.
+bool readOk(CHostConnection& host, char* buffer, int limit) {
+    if (host.ReadLine(buffer, limit) > 0)
+        return true;
+    showLost(host);
+    return false;
+}
+
+bool sendLine(CHostConnection& host, const std::string& text) {
+    if (host.SendText(text + "\n"))
+        return true;
+    msg_box("Lost connection to the server");
+    return false;
+}
+
+// Connect and log in; on a refusal the reply is shown and the conversation closed.
+bool openAndLogin(CHostConnection& host, const std::string& user, const std::string& password) {
+    if (host.OpenSession(0) != 0)
+        return false;
+    switch (host.Login(user.c_str(), password.c_str())) {
+    case CHostConnection::LoginAccepted:
+        return true;
+    case CHostConnection::LoginRefused:
+        msg_box(host.lineBuffer());
+        break;
+    case CHostConnection::LoginNoReply:
+        msg_box("The server refused the log-in");
+        break;
+    default:
+        showLost(host);
+        break;
+    }
+    host.OpenSession(1);
+    return false;
+}
+
+} // namespace
+
+const HostSettings& host_settings() {
+    SettingsState& s = settingsState();
+    if (!s.read) {
+        s.settings = readSettings();
+        s.read = true;
+    }
+    return s.settings;
+}
+
+void host_setSettings(const HostSettings& settings) {
+    settingsState().settings = settings;
+    settingsState().read = true;
+}
+
+CHostConnection::CHostConnection() = default;
+
+CHostConnection::~CHostConnection() {
+    closeSocket();
+}
+
+void CHostConnection::closeSocket() {
+    if (socket_ >= 0)
+        ::close(socket_);
+    socket_ = -1;
+}
+
+int CHostConnection::OpenSession(int close) {
+    if (close) {
+        if (socket_ >= 0)
+            SendText("bye\n");
+        closeSocket();
+        return 0;
+    }
+    return Connect(g_session.server.c_str(), g_session.serverPort);
+}
+
+int CHostConnection::Connect(const char* address, int port) {
+    closeSocket();
+    timedOut_ = false;
+    address_ = sockaddr_in{};
+    address_.sin_family = AF_INET;
+    address_.sin_port = htons(static_cast<uint16_t>(port));
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        msg_box("Could not create socket");
+        return 1;
+    }
+    char text[160];
+    if (inet_pton(AF_INET, address ? address : "", &address_.sin_addr) != 1) {
+        ::close(fd);
+        std::snprintf(text, sizeof text, "Error %d connecting to the server, please retry", EADDRNOTAVAIL);
+        msg_box(text);
+        return 1;
+    }
+    // Connect without blocking so that an unanswering address runs into the time-out.
+    int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    int error = 0;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address_), sizeof address_) != 0) {
+        error = errno;
+        if (error == EINPROGRESS) {
+            pollfd p{fd, POLLOUT, 0};
+            int ready = ::poll(&p, 1, timeoutMs());
+            if (ready == 0) {
+                ::close(fd);
+                std::snprintf(text, sizeof text, "The server did not answer within %d seconds",
+                              host_settings().timeoutSeconds);
+                msg_box(text);
+                return 1;
+            }
+            socklen_t length = sizeof error;
+            if (ready < 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+                error = errno;
+        }
+    }
+    if (error != 0) {
+        ::close(fd);
+        std::snprintf(text, sizeof text, "Error %d connecting to the server, please retry", error);
+        msg_box(text);
+        return 1;
+    }
+    fcntl(fd, F_SETFL, flags);
+    socket_ = fd;
+    return 0;
+}
+
+bool CHostConnection::SendText(std::string_view text) {
+    while (!text.empty()) {
+        if (socket_ < 0)
+            return false;
+        ssize_t sent = ::send(socket_, text.data(), text.size(), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        text.remove_prefix(static_cast<size_t>(sent));
+    }
+    return true;
+}
+
+int CHostConnection::ReadLine(char* buffer, int limit) {
+    const int budget = limit > 0 ? limit : kLineSize;
+    int stored = 0;
+    int consumed = 0;
+    timedOut_ = false;
+    buffer[0] = '\0';
+    while (stored < budget - 1) {
+        if (socket_ < 0)
+            return -1;
+        pollfd p{socket_, POLLIN, 0};
+        int ready = ::poll(&p, 1, timeoutMs());
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0)
+            timedOut_ = true;
+        if (ready <= 0) {
+            buffer[stored] = '\0';
+            return -1;
+        }
+        char c;
+        ssize_t got = ::recv(socket_, &c, 1, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            buffer[stored] = '\0';
+            return -1;
+        }
+        if (got == 0) {
+            buffer[stored] = '\0';
+            return consumed == 0 ? 0 : consumed + 1;
+        }
+        if (c == '\n')
+            break;
+        ++consumed;
+        if (c == '\r')
+            continue;
+        buffer[stored++] = c;
+    }
+    buffer[stored] = '\0';
+    return consumed + 1;
+}
+
+int CHostConnection::Login(const char* user, const char* password) {
+    line_[0] = '\0';
+    bool spoken = ReadLine(line_, kLineSize) > 0 && ReadLine(line_, 11) > 0 &&
+                  SendText(std::string(user ? user : "") + "\n") && ReadLine(line_, 12) > 0 &&
+                  SendText(std::string(password ? password : "") + "\n") && ReadLine(line_, kLineSize) > 0;
+    if (!spoken) {
+        line_[0] = '\0';
+        return LoginLost;
+    }
+    if (line_[0] == '\0')
+        return LoginNoReply;
+    return std::strstr(line_, "Auth Failed") ? LoginRefused : LoginAccepted;
+}
+
+int host_printRequest(CHostConnection& host, const std::string& user, const std::string& password,
+                      const HostPrintRequest& request) {
+    const std::string moduleKey = request.moduleKey.empty() ? "inv" : request.moduleKey;
+    if (!delivery_singleLineFields(
+            {user, password, request.fileName, request.printer, moduleKey, request.returnAddress}))
+        return 0;
+    if (!openAndLogin(host, user, password))
+        return 0;
+    char line[CHostConnection::kLineSize];
+    bool ok = true;
+    if (!request.returnAddress.empty()) {
+        ok = readOk(host, line, 5) && sendLine(host, "setreturnemail") && readOk(host, line, 0) &&
+             sendLine(host, request.returnAddress) && readOk(host, line, 3);
+    }
+    ok = ok && readOk(host, line, 5) && sendLine(host, request.pdfDocument ? "printpdf" : "printfile") &&
+         readOk(host, line, 0) && sendLine(host, request.fileName) && readOk(host, line, 0) &&
+         sendLine(host, request.printer) && readOk(host, line, 0) && sendLine(host, moduleKey) &&
+         readOk(host, line, 0);
+    host.OpenSession(1);
+    return ok ? 1 : 0;
+}
+
+int host_convertRequest(CHostConnection& host, const std::string& fileName, const std::string& moduleKey) {
+    const HostSettings& account = host_settings();
+    const std::string key = moduleKey.empty() ? "inv" : moduleKey;
+    if (!delivery_singleLineFields({account.convertUser, account.convertPassword, fileName, key}))
+        return 0;
+    if (!openAndLogin(host, account.convertUser, account.convertPassword))
+        return 0;
+    char line[CHostConnection::kLineSize];
+    bool ok = readOk(host, line, 0) && sendLine(host, fileName) && readOk(host, line, 0) &&
+              sendLine(host, key) && readOk(host, line, 0);
+    host.OpenSession(1);
+    return ok ? 1 : 0;
+}
+
+CHostConnection& host_reportConnection() {
+    // Owned by the report output engine: made at the first delivery, gone at program exit.
+    static std::unique_ptr<CHostConnection> connection = std::make_unique<CHostConnection>();
+    return *connection;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The line conversation with the suite's application server: connect, log in, exchange lines,
+// say "bye". Lines sent end with "\n"; lines received end with "\n" and their carriage returns
+// are dropped. The server's user and password prompts carry no line feed and are read by length.
+//
+// Every wait (the connect and each received byte) is bounded by the time-out of HostSettings;
+// a conversation that runs into it, or whose peer closes, counts as lost.
+
+#include <string>
+#include <string_view>
+
+#include <netinet/in.h>
+
+// Installation settings of the connection, read once from the registry stand-in (group
+// "Server"). The conversion account logs in to have a print file turned into a PDF.
+struct HostSettings {
+    int timeoutSeconds = 30;
+    std::string convertUser = "convert";
+    std::string convertPassword;
+};
+const HostSettings& host_settings();
+void host_setSettings(const HostSettings& settings);
+
+class CHostConnection {
+public:
+    static constexpr int kLineSize = 1024;
+
+    CHostConnection();
+    virtual ~CHostConnection();
+    CHostConnection(const CHostConnection&) = delete;
+    CHostConnection& operator=(const CHostConnection&) = delete;
+
+    // 0: connects to the server and port of the session's control file (0 connected, 1 failed
+    // after a message). 1: sends "bye\n" and closes; result 0.
+    int OpenSession(int close);
+    // Connects to a dotted IPv4 address (no name lookup): 0 connected, 1 failed after
+    // "Could not create socket", "Error %d connecting to the server, please retry" or the
+    // time-out message.
+    int Connect(const char* address, int port);
+    // Sends the whole text; false when the connection failed on the way.
+    bool SendText(std::string_view text);
+    // One line into buffer (limit bytes, 0 meaning kLineSize): a carriage return is dropped
+    // without counting, a line feed ends the line unstored, and reading stops once limit - 1
+    // bytes are stored (the rest stays for the next read). Always terminated. 0 when the peer
+    // closed before the first byte, -1 on an error or time-out, else 1 plus the bytes consumed.
+    int ReadLine(char* buffer, int limit);
+    // Banner, user prompt (10 bytes), password prompt (11 bytes), reply. 0 accepted; non-zero
+    // refused: the reply holds "Auth Failed" (it stays in lineBuffer()), the reply is empty,
+    // or the conversation was lost on the way.
+    enum LoginResult { LoginAccepted = 0, LoginRefused = 1, LoginNoReply = 2, LoginLost = 3 };
+    int Login(const char* user, const char* password);
+
+    bool isConnected() const { return socket_ >= 0; }
+    // The last line read: the server's reply after a refused log-in.
+    const char* lineBuffer() const { return line_; }
+    // The last read ran into the time-out (rather than the peer closing or failing).
+    bool timedOut() const { return timedOut_; }
+
+private:
+    void closeSocket();
+
+    int socket_ = -1;
+    sockaddr_in address_{};
+    char line_[kLineSize] = {};
+    bool timedOut_ = false;
+};
+
+// The requests of the report output engine. Each connects, logs in, speaks its lines and
+// closes with "bye". 1 when the server took the request; 0 when it failed, after a message:
+// the connect messages, the server's reply to a refused log-in, "Lost connection to the server"
+// or the time-out message, or the refusal of a text holding a line break.
+struct HostPrintRequest {
+    std::string fileName;      // the print file's name as the server knows it
+    std::string printer;       // a printer queue name, or the server's mail command line
+    std::string moduleKey;     // "gl", "ar", "ap", "pay", "inv"; empty sends "inv"
+    std::string returnAddress; // sent with "setreturnemail" when not empty
+    bool pdfDocument = false;  // "printpdf" instead of "printfile"
+};
+int host_printRequest(CHostConnection& host, const std::string& user, const std::string& password,
+                      const HostPrintRequest& request);
+// Has the server write "<file>.PDF" beside the print file, logged in with the conversion account.
+int host_convertRequest(CHostConnection& host, const std::string& fileName, const std::string& moduleKey);
+
+// The one connection of the report output engine in this program, made at first use.
+CHostConnection& host_reportConnection();

@@ -1,0 +1,269 @@
+#include "localqueue.h"
+
+#include "deliverytext.h"
+#include "msgseam.h"
+#include "sessionenvironment.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Owned by localq_open and localq_close: the one open request or reply stream of this program.
+struct QueueStreams {
+    FILE* stream[2] = {nullptr, nullptr};
+};
+
+QueueStreams& streams() {
+    static QueueStreams s;
+    return s;
+}
+
+const char* const kOutOfSync =
+    "Cannot access local resources, Local Queue out of Sync\n\nPlease\n- Log all the way "
+    "out, wait 2 minutes, Log back in\n-Ensure QOR Duzed Ovaduve is up to date";
+
+bool hasQueue() {
+    return !g_session.remoteQueue.empty();
+}
+
+std::string queueFile(const char* prefix, const char* kind) {
+    return g_session.remoteQueue + "/" + prefix + kind + "." + std::to_string(g_session.userId);
+}
+
+bool lockStart(int fd, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 4;
+    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// Opens for appending, creating the file with read and write for owner and group.
+int openForAppend(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0660);
+    if (fd >= 0) {
+        fchmod(fd, 0660);
+        return fd;
+    }
+    if (errno != EEXIST)
+        return -1;
+    return ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+}
+
+// The Mac agent reads its own file: the records join it under its lock, and the request file
+// goes only once they are there, so no record the agent has not read is ever lost.
+void handOverToMac() {
+    const std::string request = queueFile("qor", "q");
+    const std::string mac = queueFile("osxqor", "q");
+    int in = ::open(request.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (in < 0)
+        return;
+    std::string bytes;
+    char chunk[8192];
+    ssize_t got;
+    while ((got = ::read(in, chunk, sizeof chunk)) > 0)
+        bytes.append(chunk, static_cast<size_t>(got));
+    ::close(in);
+    if (got < 0)
+        return;
+    int out = openForAppend(mac);
+    if (out < 0)
+        return;
+    bool ok = false;
+    if (lockStart(out, F_WRLCK)) {
+        ok = ::write(out, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        lockStart(out, F_UNLCK);
+    }
+    ::close(out);
+    if (ok)
+        ::unlink(request.c_str());
+}
+
+// A name in the queue folder is one plain file name.
+bool plainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+bool copyIntoQueue(const std::string& source, const std::string& name) {
+    // The agent on the PC reads the folder as the request file's group does.
+    if (plainName(name) && file_copyOver(source, g_session.remoteQueue + "/" + name, 0660))
+        return true;
+    msg_box("Could not copy " + source + " to the local queue");
+    return false;
+}
+
+bool writeRecord(const std::string& record) {
+    if (!localq_open(0, 0))
+        return false;
+    FILE* f = streams().stream[0];
+    bool ok = std::fwrite(record.data(), 1, record.size(), f) == record.size();
+    localq_close(0, 0);
+    return ok;
+}
+
+std::string tagLine(const char* tag, const std::string& value) {
+    return std::string("<") + tag + ">" + value + "</" + tag + ">\n";
+}
+
+std::string text(const char* value) {
+    return value ? value : "";
+}
+
+} // namespace
+
+std::string localq_fileName(int reply) {
+    if (!hasQueue())
+        return std::string();
+    return queueFile("qor", reply ? "c2s" : "q");
+}
+
+bool localq_open(int reply, int truncate) {
+    if (!hasQueue())
+        return false;
+    const int which = reply ? 1 : 0;
+    const std::string path = localq_fileName(reply);
+    if (reply && truncate) {
+        ::unlink(path.c_str());
+        return true;
+    }
+    if (streams().stream[which])
+        localq_close(reply, 0);
+    int fd = reply ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW) : openForAppend(path);
+    if (fd < 0) {
+        if (!reply)
+            msg_box(kOutOfSync, "Error:LocalQueue(1)");
+        return false;
+    }
+    if (!lockStart(fd, reply ? F_RDLCK : F_WRLCK)) {
+        ::close(fd);
+        if (!reply)
+            msg_box(kOutOfSync, "Error:LocalQueue(2)");
+        return false;
+    }
+    FILE* f = fdopen(fd, reply ? "rb" : "ab+");
+    if (!f) {
+        ::close(fd);
+        if (!reply)
+            msg_box(kOutOfSync, "Error:LocalQueue(3)");
+        return false;
+    }
+    streams().stream[which] = f;
+    return true;
+}
+
+FILE* localq_stream(int reply) {
+    return streams().stream[reply ? 1 : 0];
+}
+
+void localq_close(int reply, int remove) {
+    const int which = reply ? 1 : 0;
+    if (FILE* f = streams().stream[which]) {
+        std::fflush(f);
+        std::fclose(f);
+        streams().stream[which] = nullptr;
+    }
+    if (!hasQueue())
+        return;
+    if (remove)
+        ::unlink(localq_fileName(reply).c_str());
+    else if (!reply && g_session.remoteIsMac)
+        handOverToMac();
+}
+
+bool localq_writeRequest(const char* action, const char* data, const char* detail) {
+    if (!hasQueue())
+        return false;
+    if (!delivery_singleLineFields({text(action), text(data), text(detail)}))
+        return false;
+    return writeRecord("START\n" + tagLine("ACTION", text(action)) + tagLine("DATA", text(data)) +
+                       tagLine("ARG1", text(detail)) + "END\n");
+}
+
+bool localq_requestPdf(const char* name, const char* pdfPath, int print) {
+    if (!hasQueue())
+        return false;
+    if (!delivery_singleLineFields({text(name)}) || !copyIntoQueue(text(pdfPath), text(name)))
+        return false;
+    return localq_writeRequest(print ? "PrintPDF" : "OpenPDF", name, "");
+}
+
+bool localq_requestPrintRaw(const char* name, const char* filePath, const char* printer) {
+    if (!hasQueue())
+        return false;
+    if (!delivery_singleLineFields({text(name), text(printer)}) || !copyIntoQueue(text(filePath), text(name)))
+        return false;
+    return localq_writeRequest("PrintRAW", name, printer);
+}
+
+bool localq_requestEmail(const char* filePath, const char* name, const char* bodyFile, const char* subject,
+                         const char* address) {
+    if (!hasQueue())
+        return false;
+    if (!delivery_singleLineFields({text(name), text(subject), text(address)}))
+        return false;
+    const bool body = bodyFile && *bodyFile;
+    if (!copyIntoQueue(text(filePath), text(name)) || (body && !copyIntoQueue(bodyFile, "body.html")))
+        return false;
+    std::string record = "START\n" + tagLine("ACTION", "Email") + tagLine("DEST", text(address)) +
+                         tagLine("SUBJECT", text(subject)) + tagLine("FILE", text(name));
+    if (body)
+        record += tagLine("BODYFILE", "body.html");
+    return writeRecord(record + "END\n");
+}
+
+bool localq_requestFileSave(const char* name, const char* ext, const char* title, const char* filter) {
+    if (!hasQueue())
+        return false;
+    if (!delivery_singleLineFields({text(name), text(ext), text(title), text(filter)}))
+        return false;
+    return writeRecord("START\n" + tagLine("ACTION", "FileSave") + tagLine("FNAME", text(name)) +
+                       tagLine("EXT", text(ext)) + tagLine("FILTER", text(filter)) +
+                       tagLine("TITLE", text(title)) + "END\n");
+}
+
+int file_exists(const char* path) {
+    struct stat st;
+    return path && ::stat(path, &st) == 0 ? 1 : 0;
+}
+
+bool file_copyOver(const std::string& source, const std::string& target, mode_t mode) {
+    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    // A file copied onto itself would be emptied by the truncation.
+    struct stat from, to;
+    if (::fstat(in, &from) == 0 && ::stat(target.c_str(), &to) == 0 && from.st_dev == to.st_dev &&
+        from.st_ino == to.st_ino) {
+        ::close(in);
+        return true;
+    }
+    int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    fchmod(out, mode);
+    bool ok = true;
+    char chunk[65536];
+    ssize_t got;
+    while (ok && (got = ::read(in, chunk, sizeof chunk)) != 0) {
+        if (got < 0) {
+            ok = errno == EINTR;
+            continue;
+        }
+        for (ssize_t done = 0; ok && done < got;) {
+            ssize_t put = ::write(out, chunk + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            ok = put > 0;
+            done += put > 0 ? put : 0;
+        }
+    }
+    ::close(in);
+    ok = ::close(out) == 0 && ok;
+    return ok;
+}
