@@ -1,11 +1,11 @@
 #include "reportpreview.h"
 
 #include "ansitext.h"
+#include "combobox.h"
 #include "printpages.h"
 #include "qorstatic.h"
 #include "styledbutton.h"
 
-#include <QComboBox>
 #include <QFile>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -68,9 +68,9 @@ void CReportPreviewWnd::Create(QWidget* parent) {
     m_plus = makeButton("resource/plus.ico", 0, IdPlus, &CReportPreviewWnd::OnZoomIn);
     m_minus = makeButton("resource/minus.ico", 0, IdMinus, &CReportPreviewWnd::OnZoomOut);
 
-    m_pageCombo = new QComboBox(this);
-    m_pageCombo->setMaxVisibleItems(15);
-    connect(m_pageCombo, &QComboBox::activated, this, [this](int) { OnPageSelected(); });
+    m_pageCombo = new CQOR_ComboBox(this, CQOR_ComboBox::KindDropList);
+    m_pageCombo->SetVisibleItems(15);
+    m_pageCombo->SetSelChangeCallback([this](CQOR_ComboBox*) { OnPageSelected(); });
 
     show();
     Clear();
@@ -107,17 +107,17 @@ void CReportPreviewWnd::LoadFile(const char* path) {
         m_pane->setPlainText(QString::asprintf("Error, could not open %s\n", path));
         return;
     }
-    m_pageCombo->clear();
+    m_pageCombo->ClearItems(1);
     const int count = pageCount();
     for (int i = 0; i < count; ++i)
-        m_pageCombo->addItem(QString::asprintf("%d of %d", i + 1, count), QString::number(i));
+        m_pageCombo->AddItemNumber(i, std::to_string(i + 1) + " of " + std::to_string(count));
     selectPage(0);
     ShowPage(0);
     EnableControls(1);
 }
 
 int CReportPreviewWnd::selectedPage() const {
-    return m_pageCombo->currentIndex() < 0 ? -1 : m_pageCombo->currentData().toString().toInt();
+    return m_pageCombo->currentIndex();
 }
 
 void CReportPreviewWnd::selectPage(int index) {
@@ -172,7 +172,8 @@ void CReportPreviewWnd::ZoomBy(int step) {
 }
 
 void CReportPreviewWnd::OnPageSelected() {
-    ShowPage(selectedPage());
+    if (selectedPage() >= 0)
+        ShowPage(m_pageCombo->GetValueInt());
 }
 
 void CReportPreviewWnd::OnNextPage() {

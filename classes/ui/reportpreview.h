@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+class CQOR_ComboBox;
 class CQOR_Static;
 class CStyledButton;
-class QComboBox;
 class QTextEdit;
 
 class CReportPreviewWnd : public QFrame {
@@ -42,7 +42,7 @@ public:
     const std::string& pageText(int i) const { return m_pages[static_cast<size_t>(i)]; }
     int zoom() const { return m_zoom; }
     QTextEdit* pane() const { return m_pane; }
-    QComboBox* pageCombo() const { return m_pageCombo; }
+    CQOR_ComboBox* pageCombo() const { return m_pageCombo; }
     CStyledButton* nextButton() const { return m_next; }
     CStyledButton* prevButton() const { return m_prev; }
     CStyledButton* plusButton() const { return m_plus; }
@@ -57,7 +57,7 @@ private:
     QFont* m_labelFont = nullptr;
     CQOR_Static* m_pageLabel = nullptr;
     CQOR_Static* m_zoomLabel = nullptr;
-    QComboBox* m_pageCombo = nullptr;
+    CQOR_ComboBox* m_pageCombo = nullptr;
     QTextEdit* m_pane = nullptr;
     CStyledButton* m_next = nullptr;
     CStyledButton* m_prev = nullptr;

@@ -1,9 +1,9 @@
 #include "reportpreview.h"
 
+#include "combobox.h"
 #include "styledbutton.h"
 #include "tempfolder.h"
 
-#include <QComboBox>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -41,10 +41,13 @@ TEST_F(ReportPreviewTest, LongFileShowsThreePagesWithTheSelector) {
         bytes += "line " + std::to_string(i) + "\r\n";
     preview_.LoadFile(write("print.txt", bytes).c_str());
     ASSERT_EQ(preview_.pageCount(), 3);
-    QComboBox* combo = preview_.pageCombo();
+    CQOR_ComboBox* combo = preview_.pageCombo();
     ASSERT_EQ(combo->count(), 3);
-    EXPECT_EQ(combo->itemText(0), "1 of 3");
-    EXPECT_EQ(combo->itemText(2), "3 of 3");
+    combo->setCurrentIndex(2);
+    EXPECT_STREQ(combo->GetSelectedText(), "3 of 3");
+    EXPECT_STREQ(combo->GetValue(), "2");
+    combo->setCurrentIndex(0);
+    EXPECT_STREQ(combo->GetSelectedText(), "1 of 3");
     EXPECT_EQ(combo->currentIndex(), 0);
     EXPECT_TRUE(combo->isEnabled());
     EXPECT_TRUE(preview_.nextButton()->isEnabled());
@@ -65,8 +68,9 @@ TEST_F(ReportPreviewTest, LongFileShowsThreePagesWithTheSelector) {
     EXPECT_EQ(combo->currentIndex(), 0);
     EXPECT_EQ(preview_.pane()->document()->firstBlock().text(), "line 1");
 
+    // Choosing an item in the list shows its page.
     combo->setCurrentIndex(2);
-    preview_.OnPageSelected();
+    emit combo->activated(2);
     EXPECT_EQ(preview_.pane()->document()->firstBlock().text(), "line 203");
     preview_.ShowPage(3);
     EXPECT_EQ(shown(), "");
@@ -75,7 +79,9 @@ TEST_F(ReportPreviewTest, LongFileShowsThreePagesWithTheSelector) {
 TEST_F(ReportPreviewTest, FormFeedPairsGiveNoEmptyPage) {
     preview_.LoadFile(write("ff.txt", "first\r\n\f\fsecond\r\n\f").c_str());
     ASSERT_EQ(preview_.pageCount(), 2);
-    EXPECT_EQ(preview_.pageCombo()->itemText(1), "2 of 2");
+    preview_.pageCombo()->setCurrentIndex(1);
+    EXPECT_STREQ(preview_.pageCombo()->GetSelectedText(), "2 of 2");
+    preview_.pageCombo()->setCurrentIndex(0);
     EXPECT_EQ(shown(), "first");
 }
 
