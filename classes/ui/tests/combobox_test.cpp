@@ -473,3 +473,22 @@ TEST_F(ComboTest, FlatPaintLeavesTheOuterRing) {
     list.SetFlatPaint(1, 1);
     EXPECT_EQ(ringPixel(), QColor(Qt::magenta));
 }
+
+TEST_F(ComboTest, ChoosingAnItemRunsTheSelectionCallbacks) {
+    CQOR_ComboBox* list = new CQOR_ComboBox(&dialog_, CQOR_ComboBox::KindDropList);
+    dialog_.layout()->addWidget(list);
+    list->AddItem("W", "Weekly");
+    list->AddItem("B", "Biweekly");
+    list->SetValue("W");
+    std::vector<std::string> seen;
+    list->SetSelChangeCallback(
+        [&](CQOR_ComboBox* c) { seen.push_back(std::string("plain ") + c->GetValue()); });
+    list->SetSelChangeCallbackEx(
+        [&](CQOR_ComboBox* c, int v) { seen.push_back(std::to_string(v) + " " + c->GetValue()); }, 42);
+    list->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(seen, (std::vector<std::string>{"plain B", "42 B"}));
+    list->SetValue("W");
+    EXPECT_EQ(seen.size(), 2u) << "a value set by the program is no user's choice";
+}
