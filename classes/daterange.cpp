@@ -52,9 +52,9 @@ void DateRangeDates::SetCustomRange(const char* start, const char* end) {
 }
 
 const char* DateRangeDates::RangeName(int code) {
-    static const char* const names[] = {"Any",          "Today",         "Yesterday",     "Last 7 Days",
-                                        "Last 30 Days", "This Month",    "Last Month",    "Last 3 Months",
-                                        "Last 6 Months", "Year to Date", "Last Year",     "Custom.."};
+    static const char* const names[] = {"Any",           "Today",        "Yesterday",  "Last 7 Days",
+                                        "Last 30 Days",  "This Month",   "Last Month", "Last 3 Months",
+                                        "Last 6 Months", "Year to Date", "Last Year",  "Custom.."};
     return code >= 0 && code <= 11 ? names[code] : "Undefined";
 }
 

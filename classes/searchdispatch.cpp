@@ -68,8 +68,8 @@ std::string inputSearch(int kind, const std::string& text, const OutsideSearchLa
         bool nameSearch = setupinf_isEnabled("AR", "ARNAMESEARCH") || e.optometryEdition;
         std::string result;
         if (nameSearch && s.arNameSearch)
-            result = svc_text(
-                s.arNameSearch(e.arPath.c_str(), e.arClient.c_str(), text.c_str(), e.optometryEdition ? 2 : 0));
+            result = svc_text(s.arNameSearch(e.arPath.c_str(), e.arClient.c_str(), text.c_str(),
+                                             e.optometryEdition ? 2 : 0));
         // "]]ADV" is the user asking for the advanced search, never a key.
         if (!nameSearch || result == "]]ADV")
             result = oneText(s.arCustomerMasterSearch, text);

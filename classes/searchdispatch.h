@@ -12,8 +12,9 @@ enum SearchOwner { SearchFromInput = 0, SearchFromCombo = 1 };
 // The outside inventory search program, relative to the program folder.
 inline constexpr const char* kOutsideSearchProgram = "inv/stockfinder.qor";
 
-// Runs the program (the outside search program in the program folder) as a modal child that replies; its answer is then child_replyText()
-// (childprogram.h). The controls hand in child_launchModal with their parent window.
+// Runs the program (the outside search program in the program folder) as a modal child that replies; its
+// answer is then child_replyText() (childprogram.h). The controls hand in child_launchModal with their parent
+// window.
 using OutsideSearchLauncher = std::function<void(const char* program)>;
 
 // The text a look-up starts from: the field's text with every '?' removed.

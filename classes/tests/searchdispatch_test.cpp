@@ -5,8 +5,8 @@
 #include "qorservices.h"
 #include "sessionenvironment.h"
 
-#include <gtest/gtest.h>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -29,9 +29,15 @@ QorServices fakeServices() {
                           std::to_string(mode));
         return g_nameAnswer.c_str();
     };
-    s.arCustomerMasterSearch = [](const char* t) { return record("arCustomerMasterSearch [" + std::string(t) + "]"); };
-    s.apVendorMasterSearch = [](const char* t) { return record("apVendorMasterSearch [" + std::string(t) + "]"); };
-    s.invItemMasterSearch = [](const char* t) { return record("invItemMasterSearch [" + std::string(t) + "]"); };
+    s.arCustomerMasterSearch = [](const char* t) {
+        return record("arCustomerMasterSearch [" + std::string(t) + "]");
+    };
+    s.apVendorMasterSearch = [](const char* t) {
+        return record("apVendorMasterSearch [" + std::string(t) + "]");
+    };
+    s.invItemMasterSearch = [](const char* t) {
+        return record("invItemMasterSearch [" + std::string(t) + "]");
+    };
     s.invGenericMasterSearch = [](int kind, const char* t) {
         return record("invGenericMasterSearch " + std::to_string(kind) + " [" + std::string(t) + "]");
     };
@@ -43,7 +49,8 @@ QorServices fakeServices() {
         return record("pyEmployeeSearch " + std::string(path) + " " + client + " [" + t + "]");
     };
     s.qorsearchInitialize = [](int type, const char* product, const char* client, const char* path) {
-        g_calls.push_back("qorsearchInitialize " + std::to_string(type) + " " + product + " " + client + " " + path);
+        g_calls.push_back("qorsearchInitialize " + std::to_string(type) + " " + product + " " + client + " " +
+                          path);
         return 1;
     };
     s.qorsearchSetOptions = [](int options) {
@@ -101,7 +108,8 @@ protected:
 } // namespace
 
 TEST_F(SearchDispatch, EveryKindOfBothTables) {
-    const std::string outside = "outside " + proc_programFolder() + "/inv/stockfinder.qor QORCE=12 QORLINENO=";
+    const std::string outside =
+        "outside " + proc_programFolder() + "/inv/stockfinder.qor QORCE=12 QORLINENO=";
     struct Case {
         SearchOwner owner;
         int kind;
@@ -116,32 +124,46 @@ TEST_F(SearchDispatch, EveryKindOfBothTables) {
         {SearchFromInput, 3, {"invItemMasterSearch [12]"}, "KEY1"},
         {SearchFromInput, 4, {outside + "I"}, "STOCK9"},
         {SearchFromInput, 5, {outside + "T"}, "STOCK9"},
-        {SearchFromInput, 6,
-         {"qorsearchInitialize 5 ar 03 /d/ar/", "qorsearchSetOptions 768", "qorsearchShowsearch"}, "KEY1"},
-        {SearchFromInput, 7,
-         {"qorsearchInitialize 6 ap 04 /d/ap/", "qorsearchSetOptions 768", "qorsearchShowsearch"}, "KEY1"},
+        {SearchFromInput,
+         6,
+         {"qorsearchInitialize 5 ar 03 /d/ar/", "qorsearchSetOptions 768", "qorsearchShowsearch"},
+         "KEY1"},
+        {SearchFromInput,
+         7,
+         {"qorsearchInitialize 6 ap 04 /d/ap/", "qorsearchSetOptions 768", "qorsearchShowsearch"},
+         "KEY1"},
         {SearchFromInput, 8, {outside + "W"}, "STOCK9"},
         {SearchFromInput, 9, {"pyEmployeeSearch /d/pay/ 07 [12]"}, "KEY1"},
-        {SearchFromInput, 10,
-         {"qorsearchInitialize 10 gl 06 /d/gl/", "qorsearchSetOptions 769", "qorsearchSetDefaultSearchString 0 [12]",
-          "qorsearchShowsearch"},
+        {SearchFromInput,
+         10,
+         {"qorsearchInitialize 10 gl 06 /d/gl/", "qorsearchSetOptions 769",
+          "qorsearchSetDefaultSearchString 0 [12]", "qorsearchShowsearch"},
          "KEY1"},
-        {SearchFromInput, 11,
+        {SearchFromInput,
+         11,
          {"qorsearchInitialize 7 inv 05 /d/inv/", "qorsearchSetOptions 257",
           "qorsearchSetDefaultSearchString 0 [12]", "qorsearchShowsearch"},
          "KEY1"},
         {SearchFromInput, 12, {"invGenericMasterSearch 12 [12]"}, "KEY1"},
-        {SearchFromInput, 13,
-         {"qorsearchInitialize 11 ar 03 /d/ar/", "qorsearchSetOptions 257", "qorsearchShowsearch"}, "KEY1"},
-        {SearchFromInput, 14,
-         {"qorsearchInitialize 12 ar 03 /d/ar/", "qorsearchSetOptions 257", "qorsearchShowsearch"}, "KEY1"},
-        {SearchFromInput, 15,
-         {"qorsearchInitialize 13 ar 03 /d/ar/", "qorsearchSetOptions 257", "qorsearchShowsearch"}, "KEY1"},
+        {SearchFromInput,
+         13,
+         {"qorsearchInitialize 11 ar 03 /d/ar/", "qorsearchSetOptions 257", "qorsearchShowsearch"},
+         "KEY1"},
+        {SearchFromInput,
+         14,
+         {"qorsearchInitialize 12 ar 03 /d/ar/", "qorsearchSetOptions 257", "qorsearchShowsearch"},
+         "KEY1"},
+        {SearchFromInput,
+         15,
+         {"qorsearchInitialize 13 ar 03 /d/ar/", "qorsearchSetOptions 257", "qorsearchShowsearch"},
+         "KEY1"},
         {SearchFromInput, 16, {outside + "D"}, "STOCK9"},
         {SearchFromInput, 17, {outside + "Q"}, "STOCK9"},
         {SearchFromInput, 18, none, ""},
-        {SearchFromInput, 19,
-         {"qorsearchInitialize 2 inv 05 /d/inv/", "qorsearchSetOptions 257", "qorsearchShowsearch"}, "KEY1"},
+        {SearchFromInput,
+         19,
+         {"qorsearchInitialize 2 inv 05 /d/inv/", "qorsearchSetOptions 257", "qorsearchShowsearch"},
+         "KEY1"},
         {SearchFromInput, 20, none, ""},
         {SearchFromInput, 21, {"invCatalogSearch [12]"}, "KEY1"},
         {SearchFromInput, 22, none, ""},
@@ -151,15 +173,22 @@ TEST_F(SearchDispatch, EveryKindOfBothTables) {
         {SearchFromCombo, 3, {"invItemSearch [12]"}, "KEY1"},
         {SearchFromCombo, 4, {outside + "I"}, "STOCK9"},
         {SearchFromCombo, 5, {outside + "T"}, "STOCK9"},
-        {SearchFromCombo, 6,
-         {"qorsearchInitialize 5 ar 03 /d/ar/", "qorsearchSetOptions 768", "qorsearchShowsearch"}, "KEY1"},
-        {SearchFromCombo, 7,
-         {"qorsearchInitialize 6 ap 04 /d/ap/", "qorsearchSetOptions 768", "qorsearchShowsearch"}, "KEY1"},
+        {SearchFromCombo,
+         6,
+         {"qorsearchInitialize 5 ar 03 /d/ar/", "qorsearchSetOptions 768", "qorsearchShowsearch"},
+         "KEY1"},
+        {SearchFromCombo,
+         7,
+         {"qorsearchInitialize 6 ap 04 /d/ap/", "qorsearchSetOptions 768", "qorsearchShowsearch"},
+         "KEY1"},
         {SearchFromCombo, 8, {outside + "W"}, "STOCK9"},
         {SearchFromCombo, 9, {"pyEmployeeSearch /d/pay/ 07 [12]"}, "KEY1"},
-        {SearchFromCombo, 10,
-         {"qorsearchInitialize 10 gl 06 /d/gl/", "qorsearchSetOptions 768", "qorsearchShowsearch"}, "KEY1"},
-        {SearchFromCombo, 11,
+        {SearchFromCombo,
+         10,
+         {"qorsearchInitialize 10 gl 06 /d/gl/", "qorsearchSetOptions 768", "qorsearchShowsearch"},
+         "KEY1"},
+        {SearchFromCombo,
+         11,
          {"qorsearchInitialize 7 inv 05 /d/inv/", "qorsearchSetOptions 257",
           "qorsearchSetDefaultSearchString 0 [12]", "qorsearchShowsearch"},
          "KEY1"},
@@ -170,8 +199,10 @@ TEST_F(SearchDispatch, EveryKindOfBothTables) {
         {SearchFromCombo, 16, none, ""},
         {SearchFromCombo, 17, none, ""},
         {SearchFromCombo, 18, none, ""},
-        {SearchFromCombo, 19,
-         {"qorsearchInitialize 2 inv 05 /d/inv/", "qorsearchSetOptions 257", "qorsearchShowsearch"}, "KEY1"},
+        {SearchFromCombo,
+         19,
+         {"qorsearchInitialize 2 inv 05 /d/inv/", "qorsearchSetOptions 257", "qorsearchShowsearch"},
+         "KEY1"},
         {SearchFromCombo, 20, none, ""},
         {SearchFromCombo, 21, {"invCatalogSearch [12]"}, "KEY1"},
         {SearchFromCombo, 22, none, ""},
@@ -184,7 +215,8 @@ TEST_F(SearchDispatch, EveryKindOfBothTables) {
         EXPECT_EQ(result, c.result) << owner << " kind " << c.kind;
         if (!c.calls.empty() && c.calls[0].rfind("outside", 0) == 0) {
             const char* line = std::getenv("QORLINENO");
-            EXPECT_STREQ(line, "") << owner << " kind " << c.kind << ": the mode is taken back after the child";
+            EXPECT_STREQ(line, "") << owner << " kind " << c.kind
+                                   << ": the mode is taken back after the child";
         }
     }
 }

@@ -56,7 +56,9 @@ void CQOR_Input::applyColours() {
         if (group != QPalette::Disabled || m_textColor.isValid())
             p.setColor(group, QPalette::Text, textColour);
     }
-    setPalette(p);
+    // Every shown value passes here; an unchanged palette costs no repaint.
+    if (p != palette())
+        setPalette(p);
 }
 
 void CQOR_Input::SetCueText(const char* text, bool banner) {
@@ -124,7 +126,8 @@ void CQOR_Input::MoveCompanions() {
     QRect reference = m_comboBox ? m_comboBox->geometry() : geometry();
     for (const Companion& c : m_companions)
         if (c.window)
-            c.window->move((c.anchor == AnchorRight ? reference.x() + reference.width() : reference.x()) + c.x,
+            c.window->move((c.anchor == AnchorRight ? reference.x() + reference.width() : reference.x()) +
+                               c.x,
                            reference.y() + c.y);
 }
 
@@ -206,7 +209,9 @@ void CQOR_Input::EnableInput(int on) {
 
 void CQOR_Input::SetWindowPosAll(QWidget* insertAfter, int x, int y, int cx, int cy, int flags) {
     // flags: 0x1 keep the size, 0x2 keep the place, as the platform's window placing has them.
-    QWidget* target = m_comboBox ? static_cast<QWidget*>(m_comboBox) : m_displayWindow ? m_displayWindow.data() : this;
+    QWidget* target = m_comboBox        ? static_cast<QWidget*>(m_comboBox)
+                      : m_displayWindow ? m_displayWindow.data()
+                                        : this;
     if (insertAfter && insertAfter != target)
         target->stackUnder(insertAfter);
     if (!(flags & 0x2))
@@ -258,7 +263,8 @@ CQOR_ComboBox* CQOR_Input::CreateComboBox(int kind, int identifier, int flags) {
     hide();
     QRect rect = geometry();
     delete m_comboBox.data();
-    auto* combo = new CQOR_ComboBox(parentWidget(), kind == 0 ? CQOR_ComboBox::KindDropDown : CQOR_ComboBox::KindDropList);
+    auto* combo = new CQOR_ComboBox(parentWidget(),
+                                    kind == 0 ? CQOR_ComboBox::KindDropDown : CQOR_ComboBox::KindDropList);
     combo->setObjectName(QString::number(identifier));
     if (!(flags & 0x04))
         rect.setWidth(rect.width() + 20);

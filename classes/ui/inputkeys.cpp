@@ -575,10 +575,12 @@ void CQOR_Input::DoSearch() {
         return;
     if (m_type == 'A')
         result = text_skipLeadingZeros(result.c_str());
+    // The focus first: gaining it swaps in the raw form of the old value, which must not
+    // overwrite the chosen key.
+    setFocus();
     SetChangedText(result.c_str());
     setModified(true);
     selectAll();
-    setFocus();
     if (m_enterCallback || m_enterValueCallback || m_enterAction || m_postOnEnter) {
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(this, &enter);
