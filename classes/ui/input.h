@@ -136,7 +136,8 @@ public:
         m_autoCompleteEnabled = list ? enabled : 0;
     }
     CAutoCompleteList* autoCompleteList() const { return m_autoCompleteList; }
-    // A list searched for the next row matching the text as the user types.
+    // A list whose rows are searched for the typed text a moment after each change (and on F3
+    // with look-up kind 18); the callback, when set, is used instead.
     void SetAutoCompleteGrid(CReportCtrl* grid);
 
     // Setters of the fields owners otherwise write directly.
@@ -309,7 +310,7 @@ private:
     // Set and cleared by the list itself, which outlives no input it serves.
     CAutoCompleteList* m_autoCompleteList = nullptr;
     int m_autoCompleteEnabled = 0;
-    QPointer<QObject> m_autoCompleteGrid;
+    QPointer<CReportCtrl> m_autoCompleteGrid;
 
     int m_changeTimer = 0;
     int m_lastLength = 0;

@@ -12,8 +12,9 @@
 #include "msgseam.h"
 #include "prefs.h"
 #include "qorservices.h"
-#include "searchdispatch.h"
+#include "reportctrl.h"
 #include "resources.h"
+#include "searchdispatch.h"
 #include "taskstatusbar.h"
 #include "text.h"
 
@@ -113,6 +114,10 @@ void CQOR_Input::SetViewingText(const char* text) {
 void CQOR_Input::SetAutoCompleteCallback(ValueCallback fn, int callerValue) {
     m_autoCompleteCallback = std::move(fn);
     m_autoCompleteValue = callerValue;
+}
+
+void CQOR_Input::SetAutoCompleteGrid(CReportCtrl* grid) {
+    m_autoCompleteGrid = grid;
 }
 
 // ---- pictures and the button strip ----
@@ -293,22 +298,19 @@ void CQOR_Input::timerEvent(QTimerEvent* event) {
         m_autoCompleteList->Refill(text_ansiToOem(windowText()));
 }
 
-void CQOR_Input::SetAutoCompleteGrid(CReportCtrl* grid) {
-    m_autoCompleteGrid = grid;
-}
-
 void CQOR_Input::RefreshAutoComplete(int step) {
     if (m_autoCompleteCallback) {
         m_autoCompleteCallback(this, m_autoCompleteValue);
         end(false);
-    } else if (m_autoCompleteGrid) {
-        std::string value = GetValueStr();
-        for (char& c : value)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c + ('a' - 'A'));
-        if (!value.empty())
-            static_cast<CReportCtrl*>(m_autoCompleteGrid.data())->FindText(value.c_str(), step, -1, false);
+        return;
     }
+    if (!m_autoCompleteGrid)
+        return;
+    // The list compares lower-cased cell texts.
+    std::string value = windowText();
+    text_toLower(value.data());
+    if (!value.empty())
+        m_autoCompleteGrid->FindText(value.c_str(), step, -1, false);
 }
 
 // ---- focus ----

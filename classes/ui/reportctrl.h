@@ -119,7 +119,6 @@ public:
     static constexpr int kMaxColumns = 300;
     static constexpr int kMaxPicture = 20;
     static constexpr int kMaxTitle = 254;
-    static constexpr int kFlashTimer = 2300;
 
     // Handles the list's private messages for its parent; its result is what the list's
     // operation returns where one says so (SortByColumn).
