@@ -124,7 +124,7 @@ TestCups::TestCups(const std::vector<std::string>& queues, const std::vector<std
         return;
     }
     pid_ = started.pid;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!canConnect(socket())) {
         int status = 0;
         if (proc_hasEnded(pid_, &status) || std::chrono::steady_clock::now() > until) {

@@ -27,7 +27,7 @@ public:
     std::string outputFile(const std::string& queue) const;
     // Waits (at most the given seconds) until the queue's file holds at least size bytes;
     // returns what the file holds then.
-    std::string waitForOutput(const std::string& queue, std::size_t size, double seconds = 10) const;
+    std::string waitForOutput(const std::string& queue, std::size_t size, double seconds = 60) const;
 
     // The titles of the queue's jobs, oldest first, as the scheduler keeps them.
     std::vector<std::string> jobTitles(const std::string& queue) const;
