@@ -29,6 +29,8 @@ namespace {
 constexpr const char* kSearchPicture = "resource/find.bmp";
 // The display text of an item; the item's own text is its code.
 constexpr int kDisplayRole = Qt::UserRole + 1;
+// The item's image index.
+constexpr int kImageRole = Qt::UserRole + 2;
 
 // Shared by every combo of the program, as callers of the system expect: copy before reading
 // another combo.
@@ -173,6 +175,9 @@ int CQOR_ComboBox::AddItem(const std::string& code, const std::string& displayTe
     }
     insertItem(at, qcode);
     setItemData(at, ui_fromAnsi(displayText.empty() ? code : displayText.substr(0, 127)), kDisplayRole);
+    SetItemImage(at, 0);
+    if (m_itemAlignment)
+        setItemData(at, QVariant(m_itemAlignment), Qt::TextAlignmentRole);
     return at;
 }
 
@@ -446,6 +451,36 @@ void CQOR_ComboBox::SetBkColor(const QColor& colour) {
     update();
 }
 
+void CQOR_ComboBox::SetImageList(const QList<QPixmap>& images) {
+    m_images = images;
+    if (!images.isEmpty())
+        setIconSize(images.first().size());
+    for (int i = 0; i < count(); ++i)
+        SetItemImage(i, itemData(i, kImageRole).toInt());
+}
+
+void CQOR_ComboBox::SetItemImage(int index, int image) {
+    if (index < 0 || index >= count())
+        return;
+    setItemData(index, image, kImageRole);
+    if (image >= 0 && image < m_images.size())
+        setItemData(index, QIcon(m_images[image]), Qt::DecorationRole);
+    else
+        setItemData(index, QVariant(), Qt::DecorationRole);
+}
+
+void CQOR_ComboBox::SetItemTextFormat(Qt::Alignment alignment) {
+    for (int i = 0; i < count(); ++i)
+        setItemData(i, QVariant(alignment), Qt::TextAlignmentRole);
+    m_itemAlignment = alignment;
+}
+
+void CQOR_ComboBox::SetFlatPaint(int paint, int border) {
+    m_flatPaint = paint;
+    m_flatBorder = border;
+    update();
+}
+
 void CQOR_ComboBox::SetSearchType(int kind) {
     m_searchKind = kind;
     if (kind != 0)
@@ -473,14 +508,19 @@ void CQOR_ComboBox::LoadSearchBitmap(const char* file) {
 }
 
 void CQOR_ComboBox::paintEvent(QPaintEvent* event) {
-    if (lineEdit()) {
+    bool flat = m_flatPaint && m_flatBorder;
+    if (lineEdit() && !flat) {
         QComboBox::paintEvent(event);
     } else {
-        // The closed list shows the display text, or the text of a value that is no code.
         QStylePainter painter(this);
+        if (flat)
+            painter.setClipRect(rect().adjusted(2, 2, -2, -2));
         QStyleOptionComboBox option;
         initStyleOption(&option);
-        option.currentText = ui_fromAnsi(currentIndex() >= 0 ? itemDisplayText(currentIndex()) : m_listText);
+        // The closed list shows the display text, or the text of a value that is no code.
+        if (!lineEdit())
+            option.currentText =
+                ui_fromAnsi(currentIndex() >= 0 ? itemDisplayText(currentIndex()) : m_listText);
         painter.drawComplexControl(QStyle::CC_ComboBox, option);
         painter.drawControl(QStyle::CE_ComboBoxLabel, option);
     }

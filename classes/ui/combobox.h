@@ -79,6 +79,13 @@ public:
     int FitDropDownWidth(int width);
     int SetWidth(int width);
     void SetBkColor(const QColor& colour);
+    // Pictures drawn before the items' texts, chosen by each item's image index (0 when added).
+    void SetImageList(const QList<QPixmap>& images);
+    void SetItemImage(int index, int image);
+    // Alignment of the items' texts in the list.
+    void SetItemTextFormat(Qt::Alignment alignment);
+    // With both set, painting leaves the outer 2-pixel ring to what lies under the combo.
+    void SetFlatPaint(int paint, int border);
     void SetSearchType(int kind);
     void SetSearchCallback(Callback fn) { m_searchCallback = std::move(fn); }
     void LoadSearchBitmap(const char* file);
@@ -185,6 +192,10 @@ private:
     QPointer<CInfoIconStatic> m_infoIcon;
     int m_keepIconVisible = 0;
     QColor m_bkColor;
+    QList<QPixmap> m_images;
+    Qt::Alignment m_itemAlignment;
+    int m_flatPaint = 0;
+    int m_flatBorder = 0;
     std::string m_prefTag;
     std::string m_label;
     // The text a drop-down list shows while no item is selected.

@@ -56,7 +56,9 @@ void CQOR_Input::applyColours() {
         if (group != QPalette::Disabled || m_textColor.isValid())
             p.setColor(group, QPalette::Text, textColour);
     }
-    setPalette(p);
+    // Every shown value passes here; an unchanged palette costs no repaint.
+    if (p != palette())
+        setPalette(p);
 }
 
 void CQOR_Input::SetCueText(const char* text, bool banner) {

@@ -427,15 +427,50 @@ int CReportCtrl::DeleteRows(int mask) {
         deleted = GetRowCount();
         model_->removeAllRows();
     } else {
-        for (int row = GetRowCount() - 1; row >= 0; --row) {
-            if (matchesMask(mask, GetRowState(row))) {
-                model_->removeRowAt(row);
+        std::vector<int> states = allRowStates();
+        int focused =
+            selectionModel()->currentIndex().isValid() ? selectionModel()->currentIndex().row() : -1;
+        std::vector<char> selected;
+        int newFocus = -1;
+        for (std::size_t row = 0; row < states.size(); ++row) {
+            if (matchesMask(mask, states[row])) {
                 ++deleted;
+                continue;
             }
+            if (static_cast<int>(row) == focused)
+                newFocus = static_cast<int>(selected.size());
+            selected.push_back((states[row] & RPT_SELECTED) ? 1 : 0);
+        }
+        if (deleted > 0) {
+            // The kept rows' selection and focus are put back in one step afterwards, so that the
+            // view does not follow every removed row.
+            selectionModel()->clear();
+            model_->removeMatching(states, [mask](int state) { return matchesMask(mask, state); });
+            applySelection(selected);
+            if (newFocus >= 0)
+                focusRow(newFocus, true);
         }
     }
     setUpdatesEnabled(true);
     return deleted;
+}
+
+void CReportCtrl::applySelection(const std::vector<char>& selected) {
+    int columns = GetColumnCount();
+    int count = std::min(GetRowCount(), static_cast<int>(selected.size()));
+    QItemSelection selection;
+    int row = 0;
+    while (columns > 0 && row < count) {
+        if (!selected[static_cast<std::size_t>(row)]) {
+            ++row;
+            continue;
+        }
+        int first = row;
+        while (row < count && selected[static_cast<std::size_t>(row)])
+            ++row;
+        selection.select(model_->index(first, 0), model_->index(row - 1, columns - 1));
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 int CReportCtrl::MoveRow(int from, int to) {
@@ -460,10 +495,28 @@ int CReportCtrl::GetRowState(int row) const {
            (focused ? RPT_FOCUSED : RPT_UNFOCUSED);
 }
 
+std::vector<int> CReportCtrl::allRowStates() const {
+    int count = GetRowCount();
+    std::vector<char> selected(static_cast<std::size_t>(count), 0);
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        for (int row = std::max(0, range.top()); row <= range.bottom() && row < count; ++row)
+            selected[static_cast<std::size_t>(row)] = 1;
+    QModelIndex current = selectionModel()->currentIndex();
+    std::vector<int> states(static_cast<std::size_t>(count));
+    for (int row = 0; row < count; ++row) {
+        bool focused = current.isValid() && current.row() == row;
+        states[static_cast<std::size_t>(row)] =
+            (selected[static_cast<std::size_t>(row)] ? RPT_SELECTED : RPT_UNSELECTED) |
+            (model_->row(row).checked ? RPT_CHECKED : RPT_UNCHECKED) |
+            (focused ? RPT_FOCUSED : RPT_UNFOCUSED);
+    }
+    return states;
+}
+
 int CReportCtrl::CountRows(int mask) const {
     int count = 0;
-    for (int row = 0; row < GetRowCount(); ++row)
-        if (matchesMask(mask, GetRowState(row)))
+    for (int state : allRowStates())
+        if (matchesMask(mask, state))
             ++count;
     return count;
 }
@@ -545,15 +598,64 @@ int CReportCtrl::SetRowState(int row, int flags) {
 int CReportCtrl::SetRowsState(int mask, int flags) {
     if (mask == 0 || flags == 0)
         return 0;
-    int handled = 0;
-    for (int row = 0; row < GetRowCount(); ++row) {
-        if (matchesMask(mask, GetRowState(row))) {
-            SetRowState(row, flags);
-            ++handled;
-        }
+    // The rows are handled one after the other as by SetRowState, on copies of their states
+    // that are applied in one step at the end.
+    std::vector<int> states = allRowStates();
+    int count = static_cast<int>(states.size());
+    std::vector<char> selected(static_cast<std::size_t>(count)), checked(static_cast<std::size_t>(count));
+    for (int row = 0; row < count; ++row) {
+        selected[static_cast<std::size_t>(row)] = (states[static_cast<std::size_t>(row)] & RPT_SELECTED) != 0;
+        checked[static_cast<std::size_t>(row)] = model_->row(row).checked;
     }
-    if (checkMode_ == 2 && (flags & RPT_CHECK))
-        uncheckAfter(FindNextRow(RPT_CHECKED, -1));
+    QModelIndex current = selectionModel()->currentIndex();
+    int focus = current.isValid() ? current.row() : -1;
+    // In check mode 2 checking a row unchecks every row after it.
+    int uncheckedAfter = -1;
+    int handled = 0;
+    for (int row = 0; row < count; ++row) {
+        auto at = static_cast<std::size_t>(row);
+        if (uncheckedAfter >= 0 && row > uncheckedAfter)
+            checked[at] = 0;
+        int state = (selected[at] ? RPT_SELECTED : RPT_UNSELECTED) |
+                    (checked[at] ? RPT_CHECKED : RPT_UNCHECKED) |
+                    (focus == row ? RPT_FOCUSED : RPT_UNFOCUSED);
+        if (!matchesMask(mask, state))
+            continue;
+        ++handled;
+        const CReportRowData* data = model_->row(row).data.get();
+        if ((flags & RPT_SELECT) && !(data && (data->flags & kRowNotSelectable)))
+            selected[at] = 1;
+        if (flags & RPT_DESELECT)
+            selected[at] = 0;
+        if (flags & RPT_CHECK) {
+            checked[at] = 1;
+            if (checkMode_ == 2)
+                uncheckedAfter = row;
+        }
+        if (flags & RPT_UNCHECK)
+            checked[at] = 0;
+        if (flags & RPT_FOCUS)
+            focus = row;
+        if ((flags & RPT_UNFOCUS) && focus == row)
+            focus = -1;
+    }
+    if (uncheckedAfter >= 0)
+        for (int row = uncheckedAfter + 1; row < count; ++row)
+            checked[static_cast<std::size_t>(row)] = 0;
+    if (checkMode_ == 2 && (flags & RPT_CHECK)) {
+        auto first = std::find(checked.begin(), checked.end(), 1);
+        if (first != checked.end())
+            std::fill(first + 1, checked.end(), 0);
+    }
+    for (int row = 0; row < count; ++row)
+        checkRow(row, checked[static_cast<std::size_t>(row)] != 0);
+    applySelection(selected);
+    if (focus != (current.isValid() ? current.row() : -1)) {
+        if (focus >= 0)
+            focusRow(focus, true);
+        else
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
     return handled;
 }
 

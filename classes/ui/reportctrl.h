@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QTimer;
 
@@ -98,7 +99,6 @@ public:
     static constexpr int kMaxColumns = 300;
     static constexpr int kMaxPicture = 20;
     static constexpr int kMaxTitle = 254;
-    static constexpr int kFlashTimer = 2300;
 
     // Handles the list's private messages for its parent; its result is what the list's
     // operation returns where one says so (SortByColumn).
@@ -241,6 +241,10 @@ signals:
 
 private:
     long long sendToParent(int message, long long wParam, long long lParam);
+    // The state of every row at once, for the operations that visit them all.
+    std::vector<int> allRowStates() const;
+    // Selects exactly the rows marked, in one step.
+    void applySelection(const std::vector<char>& selected);
     void applyStyle();
     int pixelWidth(int widthChars) const;
     bool validColumn(int column) const;

@@ -166,6 +166,41 @@ void CReportModel::removeRowAt(int position) {
     endRemoveRows();
 }
 
+void CReportModel::removeMatching(const std::vector<int>& values, const std::function<bool(int)>& pick) {
+    int count = std::min(static_cast<int>(values.size()), static_cast<int>(rows_.size()));
+    int runs = 0;
+    for (int row = 0; row < count; ++row)
+        if (pick(values[static_cast<std::size_t>(row)]) &&
+            (row == 0 || !pick(values[static_cast<std::size_t>(row - 1)])))
+            ++runs;
+    if (runs > kRemovalRuns) {
+        // Scattered rows: one rebuild instead of a removal per run, which the view would follow
+        // row by row. Nothing outside the rows refers to them by index across this.
+        beginResetModel();
+        std::vector<Row> kept;
+        kept.reserve(rows_.size());
+        for (int row = 0; row < static_cast<int>(rows_.size()); ++row)
+            if (row >= count || !pick(values[static_cast<std::size_t>(row)]))
+                kept.push_back(std::move(rows_[static_cast<std::size_t>(row)]));
+        rows_ = std::move(kept);
+        endResetModel();
+        return;
+    }
+    int row = count - 1;
+    while (row >= 0) {
+        if (!pick(values[static_cast<std::size_t>(row)])) {
+            --row;
+            continue;
+        }
+        int last = row;
+        while (row >= 0 && pick(values[static_cast<std::size_t>(row)]))
+            --row;
+        beginRemoveRows(QModelIndex(), row + 1, last);
+        rows_.erase(rows_.begin() + row + 1, rows_.begin() + last + 1);
+        endRemoveRows();
+    }
+}
+
 void CReportModel::removeAllRows() {
     if (rows_.empty())
         return;

@@ -68,6 +68,9 @@ public:
     // count).
     void insertRowAt(int position, Row row);
     void removeRowAt(int position);
+    // Removes every row whose value (one per row) the test picks. Selection and focus are the
+    // caller's to put back.
+    void removeMatching(const std::vector<int>& values, const std::function<bool(int)>& pick);
     void removeAllRows();
     // Moves one row; the view's selection and focus move with it.
     void moveRowTo(int from, int to);
@@ -95,6 +98,9 @@ public:
     std::string shownText(int row, int column) const;
 
 private:
+    // More runs of removed rows than this rebuild the rows in one step.
+    static constexpr int kRemovalRuns = 16;
+
     std::vector<Row> rows_;
     std::vector<Column> columns_;
     bool checkBoxes_ = false;

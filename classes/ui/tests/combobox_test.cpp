@@ -440,3 +440,55 @@ TEST_F(ComboTest, DateRangeComboCustomRange) {
     EXPECT_STREQ(ranges.endDate, "20260210");
     qor_setServices(previous);
 }
+
+TEST_F(ComboTest, ItemPictures) {
+    combo_->AddItem("A", "Alpha");
+    combo_->AddItem("B", "Beta");
+    EXPECT_TRUE(combo_->itemIcon(0).isNull()) << "no image list, no picture";
+    QPixmap first(16, 16), second(16, 16);
+    first.fill(Qt::red);
+    second.fill(Qt::blue);
+    combo_->SetImageList({first, second});
+    combo_->SetItemImage(1, 1);
+    EXPECT_EQ(combo_->itemIcon(0).pixmap(16, 16).toImage().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(combo_->itemIcon(1).pixmap(16, 16).toImage().pixelColor(0, 0), QColor(Qt::blue));
+    combo_->SetItemImage(1, 7);
+    EXPECT_TRUE(combo_->itemIcon(1).isNull()) << "an index outside the list draws none";
+}
+
+TEST_F(ComboTest, FlatPaintLeavesTheOuterRing) {
+    CQOR_ComboBox list(&dialog_, CQOR_ComboBox::KindDropList);
+    list.resize(120, 24);
+    list.AddItem("A", "Alpha");
+    list.SetValue("A");
+    auto ringPixel = [&] {
+        QImage image(list.size(), QImage::Format_ARGB32);
+        image.fill(Qt::magenta);
+        list.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image.pixelColor(1, list.height() / 2);
+    };
+    EXPECT_NE(ringPixel(), QColor(Qt::magenta));
+    list.SetFlatPaint(1, 0);
+    EXPECT_NE(ringPixel(), QColor(Qt::magenta)) << "flat paint alone paints as usual";
+    list.SetFlatPaint(1, 1);
+    EXPECT_EQ(ringPixel(), QColor(Qt::magenta));
+}
+
+TEST_F(ComboTest, ChoosingAnItemRunsTheSelectionCallbacks) {
+    CQOR_ComboBox* list = new CQOR_ComboBox(&dialog_, CQOR_ComboBox::KindDropList);
+    dialog_.layout()->addWidget(list);
+    list->AddItem("W", "Weekly");
+    list->AddItem("B", "Biweekly");
+    list->SetValue("W");
+    std::vector<std::string> seen;
+    list->SetSelChangeCallback(
+        [&](CQOR_ComboBox* c) { seen.push_back(std::string("plain ") + c->GetValue()); });
+    list->SetSelChangeCallbackEx(
+        [&](CQOR_ComboBox* c, int v) { seen.push_back(std::to_string(v) + " " + c->GetValue()); }, 42);
+    list->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(seen, (std::vector<std::string>{"plain B", "42 B"}));
+    list->SetValue("W");
+    EXPECT_EQ(seen.size(), 2u) << "a value set by the program is no user's choice";
+}

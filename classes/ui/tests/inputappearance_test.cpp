@@ -294,6 +294,9 @@ TEST_F(InputAppearance, ReplacementCombo) {
     input_->setFocus();
     QApplication::processEvents();
     EXPECT_TRUE(combo->hasFocus()) << "the focus moves to the combo";
+    before_->setFocus();
+    QTest::keyClick(before_, Qt::Key_Tab);
+    EXPECT_TRUE(combo->hasFocus()) << "the combo takes the control's place in the tab order";
     input_->EnableInput(0);
     EXPECT_FALSE(combo->isEnabled());
     input_->SetInfoTip("Pay", "How the employee is paid", 4002);

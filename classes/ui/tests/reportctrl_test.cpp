@@ -324,6 +324,27 @@ TEST_F(ReportList, RowStatesMasksAndChecks) {
     EXPECT_EQ(start, 1);
     EXPECT_EQ(key, 42);
     EXPECT_EQ(list->GetNextSelectedKey(&start, &key), 0);
+    // Deleting the selected rows leaves the others in order; scattered rows as well, with the
+    // columns, selection and focus of the rows kept.
+    {
+        CReportCtrl many(&dialog);
+        many.AddColumn({"Name", '@', 12, ""});
+        many.AddColumn({"Hours", 'B', 6, ""});
+        for (int i = 0; i < 100; ++i)
+            many.SetCellInt(many.InsertRow(-1, std::to_string(i).c_str()), 1, i);
+        for (int i = 0; i < 100; i += 2)
+            many.SetRowState(i, RPT_SELECT);
+        many.SetRowState(51, RPT_SELECT | RPT_FOCUS);
+        many.SetRowCheck(53, true);
+        EXPECT_EQ(many.DeleteRows(RPT_UNCHECKED | RPT_UNFOCUSED | RPT_SELECTED), 50);
+        EXPECT_EQ(many.GetRowCount(), 50);
+        EXPECT_EQ(many.columnWidth(0), 109);
+        EXPECT_EQ(many.GetItemText(0, 0), "1");
+        EXPECT_EQ(many.GetItemText(25, 1), "51");
+        EXPECT_EQ(many.GetRowState(25), RPT_SELECTED | RPT_UNCHECKED | RPT_FOCUSED);
+        EXPECT_EQ(many.GetRowState(26), RPT_UNSELECTED | RPT_CHECKED | RPT_UNFOCUSED);
+        EXPECT_EQ(many.CountRows(RPT_SELECTED), 1);
+    }
     // Deleting the selected rows leaves the others in order.
     EXPECT_EQ(list->DeleteRows(RPT_SELECTED), 2);
     EXPECT_EQ(column(0), (Texts{"c", "d"}));

@@ -1,0 +1,66 @@
+#pragma once
+// A finished print file shown page by page inside a dialog: a text pane with a page selector,
+// previous and next buttons and zoom buttons. Pages are cut at form feeds and after 101 lines
+// (printpages.h); the heading above a page's first dashed rule is bold and dashed rules are
+// drawn as lines.
+
+#include <QFrame>
+#include <string>
+#include <vector>
+
+class CQOR_ComboBox;
+class CQOR_Static;
+class CStyledButton;
+class QTextEdit;
+
+class CReportPreviewWnd : public QFrame {
+    Q_OBJECT
+public:
+    enum : int { IdPageCombo = 11220, IdNext = 11230, IdPrev = 11231, IdPlus = 11232, IdMinus = 11233 };
+    static constexpr int kPanePointSize = 14;
+
+    CReportPreviewWnd();
+    ~CReportPreviewWnd() override;
+
+    void Create(QWidget* parent);
+    // Lays out the window and its controls; returns the width used.
+    int MoveTo(int x, int y, int width, int height);
+    void LoadFile(const char* path);
+    void ShowPage(int index);
+    void ZoomBy(int step);
+    void Clear();
+    void EnableControls(int on);
+    void FormatPage(int index);
+
+    void OnPageSelected();
+    void OnNextPage();
+    void OnPrevPage();
+    void OnZoomIn() { ZoomBy(1); }
+    void OnZoomOut() { ZoomBy(-1); }
+
+    int pageCount() const { return static_cast<int>(m_pages.size()); }
+    const std::string& pageText(int i) const { return m_pages[static_cast<size_t>(i)]; }
+    int zoom() const { return m_zoom; }
+    QTextEdit* pane() const { return m_pane; }
+    CQOR_ComboBox* pageCombo() const { return m_pageCombo; }
+    CStyledButton* nextButton() const { return m_next; }
+    CStyledButton* prevButton() const { return m_prev; }
+    CStyledButton* plusButton() const { return m_plus; }
+    CStyledButton* minusButton() const { return m_minus; }
+
+private:
+    int selectedPage() const;
+    void selectPage(int index);
+
+    std::vector<std::string> m_pages;
+    int m_zoom;
+    QFont* m_labelFont = nullptr;
+    CQOR_Static* m_pageLabel = nullptr;
+    CQOR_Static* m_zoomLabel = nullptr;
+    CQOR_ComboBox* m_pageCombo = nullptr;
+    QTextEdit* m_pane = nullptr;
+    CStyledButton* m_next = nullptr;
+    CStyledButton* m_prev = nullptr;
+    CStyledButton* m_plus = nullptr;
+    CStyledButton* m_minus = nullptr;
+};
