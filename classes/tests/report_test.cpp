@@ -257,7 +257,8 @@ TEST(ReportWriter, ScreenJobWritesThePrivateFileAndStartsTheViewer) {
     InFolder here;
     g_reportOutput = ReportOutputState{};
     g_session.userId = 42;
-    here.folder.write("screenread.qor", "#!/bin/sh\nprintf '%s|' \"$@\" > viewer.args\necho end >> viewer.args\n");
+    here.folder.write("screenread.qor",
+                      "#!/bin/sh\nprintf '%s|' \"$@\" > viewer.args\necho end >> viewer.args\n");
     ::chmod(here.folder.file("screenread.qor").c_str(), 0755);
     proc_setProgramFolder(here.folder.path().string());
 
