@@ -158,3 +158,86 @@ TEST(OnePayment, TheMonthPicksThe2025Edition) {
     EXPECT_EQ(federal(7), federal(8));
     EXPECT_EQ(federal(7), federal(12));
 }
+
+TEST(OnePayment, EarlierYearsAndTheirMidYearEditions) {
+    // Worked by hand from the agency's tables of each year: the 2014 to 2016 payments use the
+    // tables of the year's later edition whatever the month, and the adjustments of those years
+    // (Ontario surtax, premium and reduction, the BC reduction, the PEI and Yukon surtaxes, the
+    // Newfoundland and Labrador levy) each appear at least once.
+    struct Case {
+        const char* name;
+        const char* province;
+        int year, month, periods;
+        double gross, federalClaim, provincialClaim, ytdCpp, ytdEi;
+        double cpp, ei, federalTax, provincialTax;
+    };
+    const Case cases[] = {
+        {"ON 2013 surtax and health premium", "ON", 2013, 3, 52, 1750.00, 11038, 9574, 0.00, 0.00, 83.29,
+         32.90, 284.92, 148.39},
+        {"ON 2013 reduction", "ON", 2013, 3, 26, 700.00, 11038, 9574, 0.00, 0.00, 27.99, 13.16, 28.70, 12.35},
+        {"ON 2014 September edition, top row", "ON", 2014, 10, 52, 11000.00, 11138, 9670, 0.00, 0.00, 541.17,
+         206.80, 2939.58, 2387.00},
+        {"ON 2015 health premium band", "ON", 2015, 5, 26, 1460.00, 11327, 9863, 0.00, 0.00, 65.61, 27.45,
+         133.08, 65.94},
+        {"ON 2016 surtax", "ON", 2016, 9, 12, 8000.00, 11474, 10011, 0.00, 0.00, 381.56, 150.40, 1255.74,
+         681.18},
+        {"BC 2013 reduction phase-out", "BC", 2013, 4, 26, 950.00, 11038, 10276, 0.00, 0.00, 40.36, 17.86,
+         63.64, 17.42},
+        {"BC 2015 July edition reduction", "BC", 2015, 8, 52, 450.00, 11327, 9938, 0.00, 0.00, 18.94, 8.46,
+         27.41, 5.74},
+        {"BC 2016 six rows", "BC", 2016, 2, 12, 14000.00, 11474, 10027, 0.00, 0.00, 678.56, 263.20, 2884.74,
+         1393.71},
+        {"PE 2013 surtax", "PE", 2013, 6, 52, 3200.00, 11038, 7708, 0.00, 0.00, 155.07, 60.16, 679.99,
+         474.79},
+        {"PE 2016 July basic amount", "PE", 2016, 9, 26, 1600.00, 11474, 8292, 0.00, 0.00, 72.54, 30.08,
+         151.71, 130.30},
+        {"NL 2015 July brackets", "NL", 2015, 8, 26, 3100.00, 11327, 8767, 0.00, 0.00, 146.79, 58.28, 470.02,
+         290.04},
+        {"NL 2016 levy", "NL", 2016, 9, 26, 2400.00, 11474, 8802, 0.00, 0.00, 112.14, 45.12, 303.11, 239.95},
+        {"NL 2016 levy maximum", "NL", 2016, 11, 12, 60000.00, 11474, 8802, 0.00, 0.00, 2544.30, 955.04,
+         17958.07, 10491.48},
+        {"YT 2013 surtax", "YT", 2013, 3, 52, 2700.00, 11038, 11038, 0.00, 0.00, 130.32, 50.76, 534.99,
+         243.90},
+        {"YT 2014 employment credit", "YT", 2014, 5, 52, 700.00, 11138, 11138, 0.00, 0.00, 31.32, 13.16,
+         62.95, 29.54},
+        {"YT 2015 July rates, no surtax", "YT", 2015, 8, 52, 2700.00, 11327, 11327, 0.00, 0.00, 130.32, 50.76,
+         528.28, 205.91},
+        {"AB 2013 flat rate", "AB", 2013, 3, 26, 2517.35, 11038, 17593, 0.00, 0.00, 117.95, 47.33, 347.69,
+         171.58},
+        {"SK 2014", "SK", 2014, 3, 26, 2500.00, 13138, 16878, 0.00, 0.00, 117.09, 47.00, 330.09, 206.16},
+        {"MB 2014 September edition", "MB", 2014, 10, 24, 2100.00, 11138, 9134, 0.00, 0.00, 96.73, 39.48,
+         236.92, 186.88},
+        {"NB 2015 July six rows", "NB", 2015, 8, 12, 22000.00, 11327, 9633, 0.00, 0.00, 1074.56, 413.60,
+         5276.21, 4103.40},
+        {"NB 2016 July negative constant", "NB", 2016, 9, 52, 6000.00, 11474, 9758, 0.00, 0.00, 293.67,
+         112.80, 1554.94, 943.99},
+        {"NS 2016", "NS", 2016, 4, 26, 1900.00, 11474, 8481, 0.00, 0.00, 87.39, 35.72, 202.33, 174.44},
+        {"NT 2015", "NT", 2015, 3, 26, 4200.00, 11327, 13900, 0.00, 0.00, 201.24, 78.96, 742.48, 318.96},
+        {"NU 2013", "NU", 2013, 3, 52, 1500.00, 11038, 12455, 0.00, 0.00, 70.92, 28.20, 226.94, 68.96},
+        {"CPP and EI reach their maximums, 2013", "ON", 2013, 11, 26, 3000.00, 11038, 9574, 2346.20, 886.12,
+         10.00, 5.00, 470.36, 226.85},
+        {"CPP and EI reached, 2016", "BC", 2016, 12, 26, 3000.00, 11474, 10027, 2544.30, 955.04, 0.00, 0.00,
+         446.30, 174.37},
+        {"one cent of CPP and EI left, 2015", "AB", 2015, 12, 52, 2000.00, 11327, 18214, 2479.94, 930.59,
+         0.01, 0.01, 355.07, 164.97},
+    };
+    for (const Case& c : cases) {
+        OnePaymentInput payment;
+        payment.province = c.province;
+        payment.year = c.year;
+        payment.month = c.month;
+        payment.periods = c.periods;
+        payment.gross = c.gross;
+        payment.federalClaim = c.federalClaim;
+        payment.provincialClaim = c.provincialClaim;
+        payment.ytdCpp = c.ytdCpp;
+        payment.ytdEi = c.ytdEi;
+        OnePaymentResult r;
+        std::string error;
+        ASSERT_TRUE(onepayment_compute(payment, &r, &error)) << c.name << ": " << error;
+        EXPECT_NEAR(r.cpp, c.cpp, 0.001) << c.name;
+        EXPECT_NEAR(r.ei, c.ei, 0.001) << c.name;
+        EXPECT_NEAR(r.federalTax, c.federalTax, 0.001) << c.name;
+        EXPECT_NEAR(r.provincialTax, c.provincialTax, 0.001) << c.name;
+    }
+}
