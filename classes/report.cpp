@@ -4,6 +4,7 @@
 #include "filetext.h"
 #include "msgseam.h"
 #include "process.h"
+#include "session.h"
 #include "sessionenvironment.h"
 #include "xls.h"
 
@@ -309,6 +310,9 @@ int report_endJob() {
         if (!viewed.empty()) {
             SpawnOptions detached;
             detached.detached = true;
+            // The viewer is not one of ours: it never sees the sign-on password.
+            const std::vector<std::string> environment = session_outsideEnvironment();
+            detached.environment = &environment;
             proc_spawn(proc_resolveProgram("screenread.qor"), {"screenread.qor", viewed, viewed}, detached);
         }
         break;

@@ -257,7 +257,9 @@ TEST(ReportWriter, ScreenJobWritesThePrivateFileAndStartsTheViewer) {
     InFolder here;
     g_reportOutput = ReportOutputState{};
     g_session.userId = 42;
-    here.folder.write("screenread.qor", "#!/bin/sh\nprintf '%s|' \"$@\" > viewer.args\n");
+    here.folder.write("screenread.qor",
+                      "#!/bin/sh\nprintf '%s|' \"$@\" \"${QORPASS-unset}\" > viewer.args\n");
+    setenv("QORPASS", "s3cret", 1);
     ::chmod(here.folder.file("screenread.qor").c_str(), 0755);
     proc_setProgramFolder(here.folder.path().string());
 
@@ -271,7 +273,8 @@ TEST(ReportWriter, ScreenJobWritesThePrivateFileAndStartsTheViewer) {
     for (int i = 0; i < 200 && !std::filesystem::exists("viewer.args"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(here.folder.read("viewer.args"), "tmpdata/output.42|tmpdata/output.42|");
+    unsetenv("QORPASS");
+    EXPECT_EQ(here.folder.read("viewer.args"), "tmpdata/output.42|tmpdata/output.42|unset|");
 
     // A link in the file's place is never followed, and the failed job starts no viewer.
     std::filesystem::remove("viewer.args");

@@ -2,11 +2,12 @@
 
 #include "ansitext.h"
 #include "input.h"
+#include "process.h"
 #include "resources.h"
+#include "session.h"
 #include "syscolors.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QEnterEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -324,8 +325,16 @@ void CStyledButton::OnClicked() {
                                     new CQorMessageEvent(kCommandMessage, chosen->data().toInt(), 0));
         return;
     }
-    if (!m_url.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromUserInput(m_url));
+    if (!m_url.isEmpty()) {
+        // The desktop's "open" action, handed the environment without the sign-on password.
+        SpawnOptions options;
+        options.searchPath = true;
+        options.detached = true;
+        const std::vector<std::string> environment = session_outsideEnvironment();
+        options.environment = &environment;
+        const std::string url = QUrl::fromUserInput(m_url).toString().toStdString();
+        proc_spawn("xdg-open", {"xdg-open", url}, options);
+    }
 }
 
 void CStyledButton::PlaceImage(const QRect& area, const QSize& image, bool hasCaption, bool pressed,

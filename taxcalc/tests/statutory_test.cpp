@@ -403,6 +403,29 @@ TEST(IncomeTax, BonusMethod) {
     EXPECT_EQ(w->results.payFrequency, 26);
 }
 
+TEST(IncomeTax, BonusMethodWorkedByHand) {
+    // A bonus of 5,000 on 15 March with 20,000 paid so far (w = 10), Ontario 2016, basic claims.
+    // The passes take the payment's own CPP 247.50 and EI 94.00 (no exemption on a bonus).
+    // Pass 1, A = 52 x 2,000 = 104,000: federal 17,148.84 / 52 = 329.79, provincial (surtax and
+    // a premium of 750) 9,566.91 / 52 = 183.98; pass 2, A = 130,000: 459.79 + 271.03.
+    // Tax = (730.82 - 513.77) x 10.
+    PaymentInput s;
+    s.year = 2016;
+    s.day = 15;
+    s.month = 3;
+    s.gross = 5000;
+    s.federalClaim = 11474;
+    s.provincialClaim = 10011;
+    auto w = makePayment(s);
+    w->extraPayment = 1;
+    w->results.bonusAmount = 5000;
+    w->ytdAmount[YtdGross] = 20000;
+    runStatutorySteps(w.get());
+    EXPECT_NEAR(w->results.cppContribution, 247.50, 0.001);
+    EXPECT_NEAR(w->results.eiPremium, 94.00, 0.001);
+    EXPECT_NEAR(w->results.incomeTax, 2170.50, 0.001);
+}
+
 TEST(IncomeTax, ClaimsOverridesAndFloors) {
     struct Case {
         const char* name;

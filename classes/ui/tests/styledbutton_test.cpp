@@ -202,6 +202,24 @@ TEST_F(StyledButtonTest, MenuOpensItsSubmenuAndPostsTheChosenCommand) {
     EXPECT_EQ(sink.commands, (std::vector<long>{32772}));
 }
 
+TEST_F(StyledButtonTest, LinkOpensThroughTheDesktopWithoutThePassword) {
+    TempFolder bin;
+    const std::string record = bin.file("open.rec");
+    bin.write("xdg-open", "#!/bin/sh\nprintf '%s|%s' \"$1\" \"${QORPASS-unset}\" > '" + record +
+                              ".tmp' && mv '" + record + ".tmp' '" + record + "'\n");
+    fs::permissions(bin.file("xdg-open"), fs::perms::owner_all);
+    const std::string savedPath = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (bin.path().string() + ":" + savedPath).c_str(), 1);
+    setenv("QORPASS", "s3cret", 1);
+    button_->SetURL("www.example.com/help");
+    QTest::mouseClick(button_, Qt::LeftButton);
+    for (int i = 0; i < 300 && !fs::exists(record); ++i)
+        QTest::qWait(10);
+    unsetenv("QORPASS");
+    setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_EQ(bin.read("open.rec"), "http://www.example.com/help|unset");
+}
+
 // The work folder with the bar's icon among the shipped pictures.
 class ButtonBarTest : public StyledButtonTest {
 protected:
