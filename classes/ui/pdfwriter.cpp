@@ -97,6 +97,32 @@ void drawTextLine(QPainter& painter, double x, double y, const QString& text) {
     painter.drawGlyphRun(QPointF(x, y), run);
 }
 
+QFont styledFont(const PdfTextStyle& style) {
+    QFont font(pdf_fontFamily(style.face));
+    font.setPointSizeF(style.size > 0 ? style.size : 10);
+    font.setStyleHint(pdf_fontFamily(style.face) == "Liberation Mono" ? QFont::TypeWriter : QFont::SansSerif);
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
+    font.setKerning(false);
+    return font;
+}
+
+// The design advances of a text in a font, in points.
+QList<double> designAdvances(const QFont& font, const QString& text, QRawFont& raw, QList<quint32>& glyphs) {
+    QList<double> out;
+    raw = QRawFont::fromFont(font);
+    if (!raw.isValid())
+        return out;
+    double size = font.pointSizeF();
+    double units = raw.unitsPerEm();
+    raw.setPixelSize(units);
+    glyphs = raw.glyphIndexesForString(text);
+    for (const QPointF& advance : raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics))
+        out.append(advance.x() * size / units);
+    raw.setPixelSize(size);
+    return out;
+}
+
 } // namespace
 
 PdfPoint print_toPdfPoints(int y, int x) {
@@ -246,6 +272,56 @@ void CPdfWriter::TextBlock(double left, double top, double lineHeight, double wi
         start = end + 1;
     }
     painter_->restore();
+}
+
+void CPdfWriter::TextRun(double x, double y, const char* text, const PdfTextStyle& style) {
+    if (!text || !*text || !ensurePage())
+        return;
+    QFont font = styledFont(style);
+    QString line = ui_fromAnsi(text);
+    QRawFont raw;
+    QList<quint32> glyphs;
+    QList<double> advances = designAdvances(font, line, raw, glyphs);
+    painter_->save();
+    painter_->setPen(colour_);
+    painter_->setFont(font);
+    painter_->translate(x, y);
+    if (style.angle != 0)
+        painter_->rotate(-style.angle);
+    if (advances.isEmpty()) {
+        painter_->drawText(QPointF(0, 0), line);
+    } else {
+        QList<QPointF> positions;
+        double at = 0;
+        for (double advance : advances) {
+            positions.append(QPointF(at, 0));
+            at += style.advance > 0 ? style.advance : advance;
+        }
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        painter_->drawGlyphRun(QPointF(0, 0), run);
+    }
+    painter_->restore();
+}
+
+double CPdfWriter::TextWidth(const char* text, const PdfTextStyle& style) {
+    if (!text)
+        return 0;
+    QString line = ui_fromAnsi(text);
+    if (style.advance > 0)
+        return style.advance * line.size();
+    QFont font = styledFont(style);
+    QRawFont raw;
+    QList<quint32> glyphs;
+    QList<double> advances = designAdvances(font, line, raw, glyphs);
+    if (advances.isEmpty())
+        return QFontMetricsF(font).horizontalAdvance(line);
+    double total = 0;
+    for (double advance : advances)
+        total += advance;
+    return total;
 }
 
 int CPdfWriter::Close() {

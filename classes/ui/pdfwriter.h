@@ -36,6 +36,15 @@ constexpr double kPdfPointsPerPixel = 0.33;
 // Liberation Mono, "Arial" Liberation Sans; other names are left to the font matching.
 QString pdf_fontFamily(const std::string& face);
 
+struct PdfTextStyle {
+    std::string face = "Courier";
+    double size = 10;
+    bool bold = false;
+    bool italic = false;
+    double angle = 0;
+    double advance = 0;
+};
+
 class CPdfWriter : public PrintPdfTarget {
 public:
     CPdfWriter();
@@ -96,6 +105,12 @@ public:
     void FillRectangle(double x, double y, double width, double height);
     // Each of red, green and blue from 0 to 1; lines, fills and texts take it.
     void SetRGBColor(double red, double green, double blue);
+    // A text with its baseline starting at (x, y) in the face and size (points) given, turned
+    // angle degrees counter-clockwise around its start. With an advance every character takes
+    // that many points (fixed-pitch text keeps its columns); 0 uses the face's own widths.
+    void TextRun(double x, double y, const char* text, const PdfTextStyle& style);
+    // The width in points the face draws the text at.
+    double TextWidth(const char* text, const PdfTextStyle& style);
     // A JPEG at (x, y) for its top left corner, kPdfPointsPerPixel per pixel. False when the
     // file cannot be read as an image (after a message).
     bool DrawJpeg(const std::string& path, double x, double y);

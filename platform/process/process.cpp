@@ -100,6 +100,12 @@ SpawnResult proc_spawn(const std::string& program, const std::vector<std::string
     posix_spawn_file_actions_init(&actions);
     // The programs open their files close-on-exec; this also keeps out any descriptor that a
     // library opened without it.
+    if (options.standardInput >= 0)
+        posix_spawn_file_actions_adddup2(&actions, options.standardInput, 0);
+    if (options.standardOutput >= 0)
+        posix_spawn_file_actions_adddup2(&actions, options.standardOutput, 1);
+    if (options.standardError >= 0)
+        posix_spawn_file_actions_adddup2(&actions, options.standardError, 2);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     SpawnResult result;
     int rc = options.searchPath

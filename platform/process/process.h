@@ -25,6 +25,10 @@ struct SpawnOptions {
     bool detached = false;   // nobody waits: its exit is collected later, leaving no zombie
     // The child's environment as NAME=value entries; null hands over this process's own.
     const std::vector<std::string>* environment = nullptr;
+    // Descriptors the child gets as its standard input and output (and error), -1 keeping ours.
+    int standardInput = -1;
+    int standardOutput = -1;
+    int standardError = -1;
 };
 
 // Starts the program with the given argument vector (argv[0] included; empty gives the

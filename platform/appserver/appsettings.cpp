@@ -1,0 +1,196 @@
+#include "appsettings.h"
+
+#include "filetext.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSaltBytes = 16;
+constexpr int kHashBytes = 32;
+
+std::string base64(const unsigned char* bytes, int n) {
+    std::string out(static_cast<std::size_t>(4 * ((n + 2) / 3)) + 1, '\0');
+    int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes, n);
+    out.resize(static_cast<std::size_t>(length));
+    return out;
+}
+
+bool unbase64(const std::string& text, std::string& out) {
+    if (text.empty() || text.size() % 4 != 0)
+        return false;
+    out.assign(text.size() / 4 * 3 + 1, '\0');
+    int length =
+        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    if (length < 0)
+        return false;
+    std::size_t padding = 0;
+    for (std::size_t i = text.size(); i > 0 && text[i - 1] == '='; --i)
+        ++padding;
+    out.resize(static_cast<std::size_t>(length) - padding);
+    return true;
+}
+
+bool derive(const std::string& password, const std::string& salt, int iterations, unsigned char* hash) {
+    return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                             reinterpret_cast<const unsigned char*>(salt.data()),
+                             static_cast<int>(salt.size()), iterations, EVP_sha256(), kHashBytes, hash) == 1;
+}
+
+// Reads serverport and the module folders of the suite's control file.
+bool readControlFile(const std::string& path, AppServerSettings& s, bool portGiven, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        error = "cannot read the control file " + path;
+        return false;
+    }
+    std::string line;
+    while (file_readSettingLine(line, file) == 0) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key == "serverport" && !portGiven)
+            s.port = std::atoi(value.c_str());
+        else if (key == "gl" || key == "ar" || key == "ap" || key == "inv" || key == "pay")
+            s.moduleFolders.emplace(key, value);
+    }
+    std::fclose(file);
+    return true;
+}
+
+} // namespace
+
+bool appserver_loadSettings(const std::string& path, AppServerSettings& s, std::string& error) {
+    s = AppServerSettings{};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        error = "cannot read the settings file " + path;
+        return false;
+    }
+    struct stat st {};
+    if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) != 0 ||
+        st.st_uid != geteuid()) {
+        std::fclose(file);
+        error =
+            "the settings file " + path + " must be a file of this user that only its owner can read (0600)";
+        return false;
+    }
+    std::string controlFile;
+    bool portGiven = false;
+    std::string line;
+    int number = 0;
+    while (file_readSettingLine(line, file) == 0) {
+        ++number;
+        std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#')
+            continue;
+        std::size_t eq = line.find('=');
+        if (eq == std::string::npos) {
+            std::fclose(file);
+            error = path + " line " + std::to_string(number) + ": no '='";
+            return false;
+        }
+        std::string key = line.substr(start, eq - start), value = line.substr(eq + 1);
+        while (!key.empty() && (key.back() == ' ' || key.back() == '\t'))
+            key.pop_back();
+        struct Text {
+            const char* name;
+            std::string* field;
+        };
+        const Text texts[] = {{"address", &s.address},
+                              {"socket", &s.socketPath},
+                              {"printfolder", &s.printFolder},
+                              {"imagefolder", &s.imageFolder},
+                              {"scriptfolder", &s.scriptFolder},
+                              {"backupfolder", &s.backupFolder},
+                              {"basepath", &s.basePath},
+                              {"sendmail", &s.sendmail},
+                              {"smtp", &s.smtpUrl},
+                              {"smtpuser", &s.smtpUser},
+                              {"smtppassword", &s.smtpPassword},
+                              {"mailfrom", &s.mailFrom},
+                              {"convertaccount", &s.convertAccount},
+                              {"infoaccount", &s.infoAccount},
+                              {"reportsaccount", &s.reportsAccount},
+                              {"copyaccount", &s.copyAccount},
+                              {"serverversion", &s.serverVersion},
+                              {"log", &s.logFile},
+                              {"controlfile", &controlFile}};
+        bool known = false;
+        for (const Text& t : texts)
+            if (key == t.name) {
+                *t.field = value;
+                known = true;
+            }
+        if (key == "port") {
+            s.port = std::atoi(value.c_str());
+            portGiven = known = true;
+        } else if (key == "idleseconds") {
+            s.idleSeconds = std::max(1, std::atoi(value.c_str()));
+            known = true;
+        } else if (key.rfind("account.", 0) == 0 && key.size() > 8) {
+            s.accounts[key.substr(8)] = value;
+            known = true;
+        } else if (key.rfind("folder.", 0) == 0 && key.size() > 7) {
+            s.moduleFolders[key.substr(7)] = value;
+            known = true;
+        } else if (key.rfind("info.", 0) == 0 && key.size() > 5) {
+            s.infoLines.emplace_back(key.substr(5), value);
+            known = true;
+        }
+        if (!known) {
+            std::fclose(file);
+            error = path + " line " + std::to_string(number) + ": unknown setting " + key;
+            return false;
+        }
+    }
+    std::fclose(file);
+    if (!controlFile.empty() && !readControlFile(controlFile, s, portGiven, error))
+        return false;
+    if (s.port < 0 || s.port > 65535) {
+        error = "port " + std::to_string(s.port) + " is not a port";
+        return false;
+    }
+    return true;
+}
+
+std::string appserver_hashPassword(const std::string& password, int iterations) {
+    unsigned char salt[kSaltBytes];
+    if (RAND_bytes(salt, kSaltBytes) != 1)
+        return {};
+    unsigned char hash[kHashBytes];
+    std::string saltText(reinterpret_cast<char*>(salt), kSaltBytes);
+    if (!derive(password, saltText, iterations, hash))
+        return {};
+    return "pbkdf2-sha256$" + std::to_string(iterations) + "$" + base64(salt, kSaltBytes) + "$" +
+           base64(hash, kHashBytes);
+}
+
+bool appserver_checkPassword(const std::string& password, const std::string& stored) {
+    const std::string prefix = "pbkdf2-sha256$";
+    if (stored.rfind(prefix, 0) != 0)
+        return false;
+    std::size_t a = stored.find('$', prefix.size());
+    std::size_t b = a == std::string::npos ? a : stored.find('$', a + 1);
+    if (b == std::string::npos)
+        return false;
+    int iterations = std::atoi(stored.substr(prefix.size(), a - prefix.size()).c_str());
+    std::string salt, expected;
+    if (iterations < 1 || !unbase64(stored.substr(a + 1, b - a - 1), salt) ||
+        !unbase64(stored.substr(b + 1), expected) || expected.size() != kHashBytes)
+        return false;
+    unsigned char hash[kHashBytes];
+    if (!derive(password, salt, iterations, hash))
+        return false;
+    return CRYPTO_memcmp(hash, expected.data(), kHashBytes) == 0;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The settings of the application server stand-in: one file of "key=value" lines ('#' starts
+// a comment) that only its owner may read, because it holds the accounts' password hashes.
+//
+//   port=6543                 the TCP port on 127.0.0.1 (else the control file's serverport)
+//   address=127.0.0.1         the address it listens on
+//   socket=/run/qor/server    a Unix socket instead of TCP
+//   controlfile=/srv/qor.ctl  serverport, the module folders (inv, ar, ap, gl, pay), basepath
+//   printfolder=/srv/tmpdata  where the print files the programs name lie
+//   imagefolder=/srv/layouts  the JPEGs of images a print file refers to
+//   scriptfolder=/srv/scripts the only scripts runscript starts
+//   backupfolder=/srv/backup  where client copies to a backup folder or path go
+//   sendmail=/usr/sbin/sendmail, smtp=smtp://host:port, smtpuser=, smtppassword=, mailfrom=
+//   account.<user>=<hash>     an account, its password as appserver_hashPassword gives it
+//   convertaccount=convert, infoaccount=info, reportsaccount=reports, copyaccount=
+//   info.<key>=<value>        further lines of the information reply
+//   log=/var/log/qor-appserver.log, idleseconds=60
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct AppServerSettings {
+    std::string address = "127.0.0.1";
+    int port = 6543;
+    std::string socketPath;
+    std::string printFolder;
+    std::string imageFolder;
+    std::string scriptFolder;
+    std::string backupFolder;
+    std::string basePath;
+    std::map<std::string, std::string> moduleFolders; // "gl", "ar", "ap", "inv", "pay"
+    std::string sendmail = "/usr/sbin/sendmail";
+    std::string smtpUrl, smtpUser, smtpPassword;
+    std::string mailFrom;
+    std::map<std::string, std::string> accounts; // user -> password hash
+    std::string convertAccount = "convert";
+    std::string infoAccount = "info";
+    std::string reportsAccount = "reports";
+    std::string copyAccount;
+    std::string serverVersion = "2.110";
+    std::vector<std::pair<std::string, std::string>> infoLines;
+    std::string logFile;
+    int idleSeconds = 60;
+};
+
+// False with the reason when the file cannot be read, is readable or writable by anyone but
+// its owner, or holds a line it does not understand.
+bool appserver_loadSettings(const std::string& path, AppServerSettings& settings, std::string& error);
+
+// "pbkdf2-sha256$<iterations>$<salt>$<hash>" (salt and hash in base 64) with a fresh salt.
+std::string appserver_hashPassword(const std::string& password, int iterations = 200000);
+// True when the password gives the hash; false for anything that is not such a hash.
+bool appserver_checkPassword(const std::string& password, const std::string& hash);

@@ -1,0 +1,104 @@
+#include "pclpdf.h"
+
+#include "filetext.h"
+#include "pclreader.h"
+#include "pdfwriter.h"
+
+#include <cctype>
+#include <filesystem>
+
+namespace {
+
+constexpr double kPointsPerDot = 72.0 / kPclDotsPerInch;
+
+PdfTextStyle styleOf(const PclFont& font, double advanceDots = 0) {
+    PdfTextStyle style;
+    style.face = font.face();
+    style.size = font.pointSize();
+    style.bold = font.bold;
+    style.italic = font.italic;
+    style.advance = advanceDots * kPointsPerDot;
+    return style;
+}
+
+bool isHex(const std::string& text) {
+    for (char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    return !text.empty();
+}
+
+} // namespace
+
+std::string pcl_imageFile(const std::string& imageFolder, const std::string& reference) {
+    std::filesystem::path name(reference);
+    if (reference.empty() || name.is_absolute())
+        return {};
+    for (const auto& part : name)
+        if (part == "..")
+            return {};
+    std::string file = reference;
+    // The copy the report engine made is named after the image and its CRC-32.
+    std::size_t dot = file.rfind('.');
+    if (dot != std::string::npos && file.size() - dot == 9 && isHex(file.substr(dot + 1)))
+        file.resize(dot);
+    for (std::size_t at = file.find(".pcl"); at != std::string::npos; at = file.find(".pcl", at + 4))
+        file.replace(at, 4, ".jpg");
+    return (std::filesystem::path(imageFolder.empty() ? "." : imageFolder) / file).string();
+}
+
+bool pcl_convertToPdf(const std::string& pclPath, const std::string& pdfPath, const std::string& imageFolder,
+                      PclConversion& result) {
+    result = {};
+    std::string bytes;
+    if (!file_readAll(pclPath.c_str(), bytes)) {
+        result.error = "cannot read " + pclPath;
+        return false;
+    }
+    CPdfWriter pdf;
+    if (pdf.Open(pdfPath.c_str(), 0) != 0) {
+        result.error = "cannot write " + pdfPath;
+        return false;
+    }
+    PclMeasure measure = [&pdf](const PclFont& font, const std::string& text) {
+        return pdf.TextWidth(text.c_str(), styleOf(font)) / kPointsPerDot;
+    };
+    PclDocument document = pcl_read(bytes, measure);
+    result.skipped = document.skipped;
+    for (const PclPage& page : document.pages) {
+        pdf.NewPage();
+        for (const PclOperation& op : page.operations) {
+            switch (op.kind) {
+            case PclOperation::Text: {
+                const PclText& t = op.text;
+                pdf.SetRGBColor(t.colour.red / 255.0, t.colour.green / 255.0, t.colour.blue / 255.0);
+                PdfTextStyle style = styleOf(t.font, t.advance);
+                style.angle = t.angle;
+                pdf.TextRun(t.x * kPointsPerDot, t.y * kPointsPerDot, t.text.c_str(), style);
+                break;
+            }
+            case PclOperation::Area: {
+                const PclArea& a = op.area;
+                pdf.SetRGBColor(a.colour.red / 255.0, a.colour.green / 255.0, a.colour.blue / 255.0);
+                pdf.FillRectangle(a.x * kPointsPerDot, a.y * kPointsPerDot, a.width * kPointsPerDot,
+                                  a.height * kPointsPerDot);
+                break;
+            }
+            case PclOperation::Image: {
+                std::string file = pcl_imageFile(imageFolder, op.image.name);
+                std::error_code ec;
+                if (file.empty() || !std::filesystem::is_regular_file(file, ec) ||
+                    !pdf.DrawJpeg(file, op.image.x * kPointsPerDot, op.image.y * kPointsPerDot))
+                    result.missingImages.push_back(op.image.name);
+                break;
+            }
+            }
+        }
+        ++result.pages;
+    }
+    if (pdf.Close() != 0) {
+        result.error = "cannot write " + pdfPath;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,601 @@
+#include "pclreader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+
+namespace {
+
+constexpr double kDecipoint = kPclDotsPerInch / 720.0;
+const char* const kImageStart = "[QORIMG]";
+const char* const kImageEnd = "[/QORIMG]";
+
+enum Pattern { SolidForeground = 0, SolidWhite = 1, Shading = 2, CrossHatch = 3 };
+
+struct Value {
+    double number = 0;
+    bool given = false;    // digits were there
+    bool relative = false; // written with a sign
+};
+
+class Reader {
+public:
+    Reader(const std::string& bytes, const PclMeasure& measure) : bytes_(bytes), measure_(measure) {
+        reset();
+    }
+
+    PclDocument run() {
+        while (at_ < bytes_.size()) {
+            unsigned char c = static_cast<unsigned char>(bytes_[at_]);
+            if (c == 0x1B) {
+                flushText();
+                ++at_;
+                escape();
+            } else if (c < 0x20 || c == 0x7F) {
+                flushText();
+                ++at_;
+                control(c);
+            } else {
+                if (run_.text.empty()) {
+                    run_.x = x_;
+                    run_.y = y_;
+                }
+                run_.text.push_back(static_cast<char>(c));
+                ++at_;
+            }
+        }
+        flushText();
+        if (marked_ || document_.pages.empty())
+            endPage();
+        return std::move(document_);
+    }
+
+private:
+    void reset() {
+        font_ = PclFont{};
+        hmi_ = kPclDotsPerInch / font_.pitch;
+        vmi_ = 50;
+        topMargin_ = kPclDefaultTopMargin;
+        leftMargin_ = 0;
+        pattern_ = SolidForeground;
+        patternTransparent_ = true;
+        fillId_ = 0;
+        ruleWidth_ = ruleHeight_ = 0;
+        palette_ = {{0, {255, 255, 255}}, {1, {0, 0, 0}}};
+        foreground_ = {};
+        component_[0] = component_[1] = component_[2] = 0;
+        angle_ = 0;
+        lineTermination_ = 0;
+        stack_.clear();
+        home();
+    }
+
+    void home() {
+        x_ = kPclLogicalLeft + leftMargin_;
+        y_ = topMargin_ + 0.75 * vmi_;
+    }
+
+    void skip(const std::string& name) { ++document_.skipped[name]; }
+
+    void endPage() {
+        document_.pages.push_back(std::move(page_));
+        page_ = PclPage{};
+        marked_ = false;
+        home();
+    }
+
+    void emit(PclOperation op) {
+        page_.operations.push_back(std::move(op));
+        marked_ = true;
+    }
+
+    // The colour a pattern paints with; false when it paints nothing.
+    bool patternColour(int pattern, PclColour& out) const {
+        switch (pattern) {
+        case SolidForeground:
+            out = foreground_;
+            return true;
+        case SolidWhite:
+            // White pixels of a transparent pattern leave the page as it was.
+            out = {255, 255, 255};
+            return !patternTransparent_;
+        case Shading: {
+            double level = std::clamp(fillId_, 0, 100) / 100.0;
+            auto mix = [level](int c) { return static_cast<int>(std::lround(255 - (255 - c) * level)); };
+            out = {mix(foreground_.red), mix(foreground_.green), mix(foreground_.blue)};
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    double width(const std::string& text) const {
+        if (font_.fixedPitch)
+            return hmi_ * static_cast<double>(text.size());
+        if (measure_)
+            return measure_(font_, text);
+        return font_.height * kPclDotsPerInch / 72.0 * 0.55 * static_cast<double>(text.size());
+    }
+
+    void textPiece(const std::string& text, double x, double y) {
+        if (text.empty())
+            return;
+        double w = width(text);
+        PclColour colour;
+        bool visible = patternColour(pattern_, colour);
+        if (visible && text.find_first_not_of(' ') != std::string::npos) {
+            PclOperation op;
+            op.kind = PclOperation::Text;
+            op.text.x = x;
+            op.text.y = y;
+            op.text.text = text;
+            op.text.font = font_;
+            op.text.colour = colour;
+            op.text.angle = angle_;
+            op.text.advance = font_.fixedPitch ? hmi_ : 0;
+            emit(std::move(op));
+        }
+        double radians = angle_ * std::numbers::pi / 180.0;
+        x_ = x + std::cos(radians) * w;
+        y_ = y - std::sin(radians) * w;
+    }
+
+    // A text run, with the image references the report engine wrote into it.
+    void flushText() {
+        if (run_.text.empty())
+            return;
+        std::string text = std::move(run_.text);
+        run_.text.clear();
+        x_ = run_.x;
+        y_ = run_.y;
+        std::size_t from = 0;
+        while (from < text.size()) {
+            std::size_t start = text.find(kImageStart, from);
+            std::size_t end = start == std::string::npos ? std::string::npos : text.find(kImageEnd, start);
+            if (end == std::string::npos) {
+                textPiece(text.substr(from), x_, y_);
+                return;
+            }
+            textPiece(text.substr(from, start - from), x_, y_);
+            imageReference(text.substr(start + 8, end - start - 8));
+            from = end + 9;
+        }
+    }
+
+    void imageReference(const std::string& body) {
+        // x,y,name with x and y in dots of the logical page
+        char* rest = nullptr;
+        double x = std::strtod(body.c_str(), &rest);
+        if (!rest || *rest != ',') {
+            skip("[QORIMG]");
+            return;
+        }
+        double y = std::strtod(rest + 1, &rest);
+        if (!rest || *rest != ',' || rest[1] == '\0') {
+            skip("[QORIMG]");
+            return;
+        }
+        PclOperation op;
+        op.kind = PclOperation::Image;
+        op.image.x = kPclLogicalLeft + x;
+        op.image.y = topMargin_ + y;
+        op.image.name = rest + 1;
+        emit(std::move(op));
+    }
+
+    void control(unsigned char c) {
+        switch (c) {
+        case '\r':
+            x_ = kPclLogicalLeft + leftMargin_;
+            if (lineTermination_ == 1 || lineTermination_ == 3)
+                y_ += vmi_;
+            break;
+        case '\n':
+            y_ += vmi_;
+            if (lineTermination_ == 2 || lineTermination_ == 3)
+                x_ = kPclLogicalLeft + leftMargin_;
+            break;
+        case '\f':
+            endPage();
+            break;
+        case '\b':
+            x_ = std::max(kPclLogicalLeft, x_ - hmi_);
+            break;
+        case '\t': {
+            double column = std::floor((x_ - kPclLogicalLeft) / hmi_ + 1e-9);
+            x_ = kPclLogicalLeft + (std::floor(column / 8) + 1) * 8 * hmi_;
+            break;
+        }
+        default: {
+            char name[16];
+            std::snprintf(name, sizeof name, "control 0x%02X", c);
+            skip(name);
+        }
+        }
+    }
+
+    Value value() {
+        Value v;
+        bool negative = false;
+        if (at_ < bytes_.size() && (bytes_[at_] == '+' || bytes_[at_] == '-')) {
+            v.relative = true;
+            negative = bytes_[at_] == '-';
+            ++at_;
+        }
+        std::size_t digits = at_;
+        while (at_ < bytes_.size() &&
+               (std::isdigit(static_cast<unsigned char>(bytes_[at_])) || bytes_[at_] == '.'))
+            ++at_;
+        v.given = at_ > digits;
+        if (v.given)
+            v.number = std::atof(bytes_.substr(digits, at_ - digits).c_str());
+        if (negative)
+            v.number = -v.number;
+        return v;
+    }
+
+    void escape() {
+        if (at_ >= bytes_.size()) {
+            skip("ESC");
+            return;
+        }
+        char c = bytes_[at_++];
+        if (c < '!' || c > '/') {
+            if (c == 'E') {
+                if (marked_)
+                    endPage();
+                reset();
+            } else if (c == '9') {
+                leftMargin_ = 0; // margins cleared
+            } else {
+                skip(std::string("ESC") + c);
+            }
+            return;
+        }
+        char group = 0;
+        if (at_ < bytes_.size() && bytes_[at_] >= '`' && bytes_[at_] <= '~')
+            group = bytes_[at_++];
+        // Parameters follow one another while their letter is lower case; an upper-case
+        // letter ends the sequence.
+        while (at_ < bytes_.size()) {
+            Value v = value();
+            if (at_ >= bytes_.size()) {
+                skip(name(c, group, '?'));
+                return;
+            }
+            char letter = bytes_[at_++];
+            bool last = letter >= '@' && letter <= '^';
+            bool more = letter >= '`' && letter <= '~';
+            if (!last && !more) {
+                skip(name(c, group, '?'));
+                --at_; // the byte belongs to what follows
+                return;
+            }
+            char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+            if (upper == 'W' || (c == '&' && group == 'p' && upper == 'X')) {
+                std::size_t count = v.given && v.number > 0 ? static_cast<std::size_t>(v.number) : 0;
+                count = std::min(count, bytes_.size() - at_);
+                std::string data = bytes_.substr(at_, count);
+                at_ += count;
+                command(c, group, upper, v, data);
+            } else {
+                command(c, group, upper, v, {});
+            }
+            if (last)
+                return;
+        }
+    }
+
+    static std::string name(char c, char group, char letter) {
+        std::string n = "ESC";
+        n += c;
+        if (group)
+            n += group;
+        n += letter;
+        return n;
+    }
+
+    void setFixedPitch(double pitch) {
+        if (pitch > 0)
+            font_.pitch = pitch;
+        if (font_.fixedPitch)
+            hmi_ = kPclDotsPerInch / font_.pitch;
+    }
+
+    void fontChanged() {
+        if (font_.fixedPitch)
+            hmi_ = kPclDotsPerInch / font_.pitch;
+        else
+            hmi_ = width(" ") > 0 ? width(" ") : hmi_;
+    }
+
+    void command(char c, char group, char letter, const Value& v, const std::string& data) {
+        int n = static_cast<int>(v.number);
+        auto position = [&](double& coordinate, double origin, double unit) {
+            coordinate = v.relative ? coordinate + v.number * unit : origin + v.number * unit;
+        };
+        if (c == '(' && group == 's') {
+            switch (letter) {
+            case 'P':
+                font_.fixedPitch = n == 0;
+                fontChanged();
+                return;
+            case 'H':
+                setFixedPitch(v.number);
+                return;
+            case 'V':
+                if (v.number > 0)
+                    font_.height = v.number;
+                fontChanged();
+                return;
+            case 'S':
+                font_.italic = n != 0;
+                return;
+            case 'B':
+                font_.bold = n > 0;
+                return;
+            case 'T':
+                font_.typeface = n;
+                fontChanged();
+                return;
+            }
+        }
+        if (c == '(' && group == 0)
+            return; // symbol set: the texts are Windows-1252 whatever is named
+        if (c == '&' && group == 'k') {
+            switch (letter) {
+            case 'S':
+                if (n == 0)
+                    setFixedPitch(10);
+                else if (n == 2)
+                    setFixedPitch(16.67);
+                else if (n == 4)
+                    setFixedPitch(12);
+                else
+                    break;
+                return;
+            case 'H':
+                if (v.number > 0)
+                    hmi_ = v.number * kPclDotsPerInch / 120.0;
+                return;
+            case 'G':
+                if (n >= 0 && n <= 3) {
+                    lineTermination_ = n;
+                    return;
+                }
+                break;
+            }
+        }
+        if (c == '&' && group == 'l') {
+            switch (letter) {
+            case 'D':
+                if (v.number > 0) {
+                    vmi_ = kPclDotsPerInch / v.number;
+                    return;
+                }
+                break;
+            case 'C':
+                vmi_ = v.number * kPclDotsPerInch / 48.0;
+                return;
+            case 'E':
+                topMargin_ = v.number * vmi_;
+                return;
+            case 'O':
+                if (n == 0)
+                    return;
+                break; // another orientation than portrait
+            case 'A':
+                if (n == 2)
+                    return;
+                break; // another paper than letter
+            case 'H':
+                if (n == 0 && marked_)
+                    endPage();
+                return; // the tray changes nothing on the page
+            case 'S':
+            case 'X':
+            case 'F':
+            case 'L':
+            case 'P':
+                return; // duplex, copies, text length, perforation skip, page length
+            }
+        }
+        if (c == '&' && group == 'a') {
+            switch (letter) {
+            case 'C':
+                position(x_, kPclLogicalLeft, hmi_);
+                return;
+            case 'R':
+                position(y_, topMargin_ + 0.75 * vmi_, vmi_);
+                return;
+            case 'H':
+                position(x_, kPclLogicalLeft, kDecipoint);
+                return;
+            case 'V':
+                position(y_, topMargin_, kDecipoint);
+                return;
+            case 'L':
+                leftMargin_ = std::max(0.0, v.number * hmi_);
+                return;
+            case 'M':
+                return; // right margin: lines are not wrapped here
+            case 'P':
+                if (n == 0 || n == 90 || n == 180 || n == 270) {
+                    angle_ = n;
+                    return;
+                }
+                break;
+            case 'G':
+                if (marked_)
+                    endPage();
+                return;
+            }
+        }
+        if (c == '&' && group == 's' && letter == 'C' && (n == 0 || n == 1))
+            return; // end-of-line wrap: the report engine breaks its own lines
+        if (c == '&' && group == 'f' && letter == 'S') {
+            if (n == 0) {
+                stack_.push_back({x_, y_});
+                return;
+            }
+            if (n == 1) {
+                if (!stack_.empty()) {
+                    x_ = stack_.back().first;
+                    y_ = stack_.back().second;
+                    stack_.pop_back();
+                }
+                return;
+            }
+        }
+        if (c == '*' && group == 'p') {
+            if (letter == 'X') {
+                position(x_, kPclLogicalLeft, 1);
+                return;
+            }
+            if (letter == 'Y') {
+                position(y_, topMargin_, 1);
+                return;
+            }
+        }
+        if (c == '*' && group == 'c') {
+            switch (letter) {
+            case 'A':
+                ruleWidth_ = v.number;
+                return;
+            case 'B':
+                ruleHeight_ = v.number;
+                return;
+            case 'H':
+                ruleWidth_ = v.number * kDecipoint;
+                return;
+            case 'V':
+                ruleHeight_ = v.number * kDecipoint;
+                return;
+            case 'G':
+                fillId_ = n;
+                return;
+            case 'P':
+                if (fill(n == 5 ? pattern_ : n))
+                    return;
+                break;
+            }
+        }
+        if (c == '*' && group == 'v') {
+            switch (letter) {
+            case 'W':
+                if (data.size() >= 3) {
+                    palette_ = {{0, {0, 0, 0}},     {1, {255, 0, 0}},    {2, {0, 255, 0}},
+                                {3, {255, 255, 0}}, {4, {0, 0, 255}},    {5, {255, 0, 255}},
+                                {6, {0, 255, 255}}, {7, {255, 255, 255}}};
+                    foreground_ = {};
+                    return;
+                }
+                break;
+            case 'A':
+            case 'B':
+            case 'C':
+                component_[letter - 'A'] = std::clamp(n, 0, 255);
+                return;
+            case 'I':
+                palette_[n] = {component_[0], component_[1], component_[2]};
+                component_[0] = component_[1] = component_[2] = 0;
+                return;
+            case 'S': {
+                auto found = palette_.find(n);
+                foreground_ = found == palette_.end() ? PclColour{} : found->second;
+                return;
+            }
+            case 'N':
+                return; // source transparency: the page has no raster source here
+            case 'O':
+                patternTransparent_ = n == 0;
+                return;
+            case 'T':
+                if (n >= 0 && n <= 2) {
+                    pattern_ = n;
+                    return;
+                }
+                break;
+            }
+        }
+        skip(name(c, group, letter));
+    }
+
+    bool fill(int pattern) {
+        if (pattern == CrossHatch || pattern > Shading || pattern < 0)
+            return false;
+        PclColour colour;
+        if (ruleWidth_ <= 0 || ruleHeight_ <= 0 || !patternColour(pattern, colour))
+            return true;
+        PclOperation op;
+        op.kind = PclOperation::Area;
+        op.area = {x_, y_, ruleWidth_, ruleHeight_, colour};
+        emit(std::move(op));
+        return true;
+    }
+
+    const std::string& bytes_;
+    const PclMeasure& measure_;
+    std::size_t at_ = 0;
+    PclDocument document_;
+    PclPage page_;
+    bool marked_ = false;
+    PclText run_;
+
+    double x_ = 0, y_ = 0;
+    PclFont font_;
+    double hmi_ = 30, vmi_ = 50;
+    double topMargin_ = kPclDefaultTopMargin, leftMargin_ = 0;
+    int pattern_ = SolidForeground;
+    bool patternTransparent_ = true;
+    int fillId_ = 0;
+    double ruleWidth_ = 0, ruleHeight_ = 0;
+    std::map<int, PclColour> palette_;
+    PclColour foreground_;
+    int component_[3] = {0, 0, 0};
+    int angle_ = 0;
+    int lineTermination_ = 0;
+    std::vector<std::pair<double, double>> stack_;
+};
+
+} // namespace
+
+std::string PclFont::face() const {
+    switch (typeface) {
+    case 3:
+    case 4099:
+        return "Courier";
+    case 16602:
+    case 4148:
+    case 52:
+        return "Arial";
+    case 16901:
+    case 4101:
+    case 5:
+        return "Times New Roman";
+    default:
+        return fixedPitch ? "Courier" : "Arial";
+    }
+}
+
+double PclFont::pointSize() const {
+    // A fixed-pitch face is sized by its pitch: 10 characters an inch is 12 points.
+    if (fixedPitch)
+        return pitch > 0 ? 120.0 / pitch : 12;
+    return height > 0 ? height : 12;
+}
+
+int PclDocument::skippedTotal() const {
+    int total = 0;
+    for (const auto& [name, count] : skipped)
+        total += count;
+    return total;
+}
+
+PclDocument pcl_read(const std::string& bytes, const PclMeasure& measure) {
+    return Reader(bytes, measure).run();
+}

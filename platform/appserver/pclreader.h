@@ -1,0 +1,82 @@
+#pragma once
+// Reads a print file of our own report engine as a PCL printer would and gives its pages as
+// drawing operations: texts, filled areas (rules, boxes, shading) and images by reference, in
+// dots (1/300 inch) from the top left corner of the sheet. Escapes the reader does not know are
+// skipped and counted, never guessed at.
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+struct PclColour {
+    int red = 0, green = 0, blue = 0;
+    bool operator==(const PclColour&) const = default;
+};
+
+struct PclFont {
+    bool fixedPitch = true;
+    double pitch = 10;   // characters an inch (fixed pitch)
+    double height = 12;  // points (proportional)
+    int typeface = 4099; // the printer's typeface number
+    bool bold = false;
+    bool italic = false;
+    // The face the page draws: "Courier", "Arial" or "Times New Roman".
+    std::string face() const;
+    // The size in points the page draws the face at.
+    double pointSize() const;
+};
+
+struct PclText {
+    double x = 0, y = 0; // the baseline's start
+    std::string text;    // Windows-1252
+    PclFont font;
+    PclColour colour;
+    int angle = 0;      // print direction, degrees counter-clockwise
+    double advance = 0; // fixed pitch: dots from one character to the next; 0 = the font's own
+};
+
+struct PclArea {
+    double x = 0, y = 0, width = 0, height = 0;
+    PclColour colour; // shading already mixed with the paper's white
+};
+
+// "[QORIMG]x,y,name[/QORIMG]": an image the report engine left out of the stream.
+struct PclImage {
+    double x = 0, y = 0;
+    std::string name;
+};
+
+struct PclOperation {
+    enum Kind { Text, Area, Image } kind = Text;
+    PclText text;
+    PclArea area;
+    PclImage image;
+};
+
+struct PclPage {
+    std::vector<PclOperation> operations;
+};
+
+struct PclDocument {
+    std::vector<PclPage> pages;
+    // Escapes skipped, by their name ("ESC&l1O" style, value left out: "ESC&lO"), with counts.
+    std::map<std::string, int> skipped;
+    int skippedTotal() const;
+};
+
+// The width in dots of a text in a font, as the page will draw it.
+using PclMeasure = std::function<double(const PclFont& font, const std::string& text)>;
+
+// The sheet: US letter; the printer's logical page begins a quarter inch from the left edge and
+// its first line (the top margin) half an inch from the top.
+constexpr double kPclDotsPerInch = 300;
+constexpr double kPclSheetWidth = 2550;
+constexpr double kPclSheetHeight = 3300;
+constexpr double kPclLogicalLeft = 75;
+constexpr double kPclDefaultTopMargin = 150;
+
+// Reads the bytes of a print file. Without a measure, proportional texts count as 0.55 of their
+// height per character (only the alignment of centred and right-aligned texts depends on it).
+PclDocument pcl_read(const std::string& bytes, const PclMeasure& measure = {});

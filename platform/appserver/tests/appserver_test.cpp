@@ -1,0 +1,484 @@
+// The server started as its own process on a free loopback port, spoken to by the programs'
+// own server connection.
+#include "appsettings.h"
+#include "hostconnection.h"
+#include "mailer.h"
+#include "process.h"
+#include "scriptedmessages.h"
+#include "sessionenvironment.h"
+#include "tempfolder.h"
+#include "testcups.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Account {
+    const char* user;
+    const char* password;
+};
+const Account kAccounts[] = {{"clerk", "clerk-pass"},
+                             {"convert", "convert-pass"},
+                             {"info", "info"},
+                             {"reports", "reports-pass"},
+                             {"qorcopy", "copy-pass"}};
+
+// Records its arguments and the message it is given, as the mail transfer agent would take it.
+const char* const kFakeSendmail = "#!/bin/sh\n"
+                                  "echo \"$@\" > \"$(dirname \"$0\")/sendmail.args\"\n"
+                                  "cat > \"$(dirname \"$0\")/sendmail.message\"\n";
+
+class AppServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(folder.path() / "print");
+        fs::create_directories(folder.path() / "scripts");
+        fs::create_directories(folder.path() / "backup");
+        fs::create_directories(folder.path() / "pay");
+        fs::create_directories(folder.path() / "bin");
+        folder.write("bin/sendmail", kFakeSendmail);
+        fs::permissions(folder.file("bin/sendmail"), fs::perms::owner_all);
+        HostSettings host;
+        host.timeoutSeconds = 10;
+        host.convertPassword = "convert-pass";
+        host_setSettings(host);
+    }
+
+    void TearDown() override {
+        stop();
+        host_setSettings(HostSettings{});
+    }
+
+    std::string settingsText(const std::string& extra) const {
+        std::string text = "port=0\n";
+        text += "printfolder=" + folder.file("print") + "\n";
+        text += "imagefolder=" + folder.file("print") + "\n";
+        text += "scriptfolder=" + folder.file("scripts") + "\n";
+        text += "backupfolder=" + folder.file("backup") + "\n";
+        text += "folder.pay=" + folder.file("pay") + "\n";
+        text += "sendmail=" + folder.file("bin/sendmail") + "\n";
+        text += "mailfrom=payroll@example.com\n";
+        text += "copyaccount=qorcopy\n";
+        text += "log=" + folder.file("server.log") + "\n";
+        text += "idleseconds=5\n";
+        for (const Account& a : kAccounts)
+            text += std::string("account.") + a.user + "=" + appserver_hashPassword(a.password, 1000) + "\n";
+        return text + extra;
+    }
+
+    // Starts the server; false when it did not report its port within a few seconds.
+    bool start(const std::string& extra = "", std::vector<std::string> environment = {}) {
+        std::string settings = folder.file("server.conf");
+        folder.write("server.conf", settingsText(extra));
+        chmod(settings.c_str(), 0600);
+        std::string ready = folder.file("ready");
+        std::remove(ready.c_str());
+        environment.push_back("PATH=/usr/bin:/bin");
+        SpawnOptions options;
+        options.environment = &environment;
+        pid =
+            proc_spawn(QOR_APPSERVER, {QOR_APPSERVER, "--settings", settings, "--ready", ready}, options).pid;
+        for (int i = 0; i < 500 && pid > 0; ++i) {
+            std::ifstream in(ready);
+            if (in >> port) {
+                g_session.server = "127.0.0.1";
+                g_session.serverPort = port;
+                return true;
+            }
+            if (proc_hasEnded(pid, &status)) {
+                pid = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    // SIGTERM; the exit status, -1 when it had to be killed.
+    int stop() {
+        if (pid <= 0)
+            return status;
+        kill(pid, SIGTERM);
+        for (int i = 0; i < 500; ++i) {
+            if (proc_hasEnded(pid, &status)) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        kill(pid, SIGKILL);
+        proc_hasEnded(pid, &status);
+        while (!proc_hasEnded(pid, &status))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        pid = -1;
+        return -1;
+    }
+
+    int openDescriptors() const {
+        int n = 0;
+        std::error_code ec;
+        for ([[maybe_unused]] const auto& entry :
+             fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+            ++n;
+        return n;
+    }
+
+    std::string log() const { return fs::exists(folder.file("server.log")) ? folder.read("server.log") : ""; }
+
+    TempFolder folder;
+    pid_t pid = -1;
+    int status = 0;
+    int port = 0;
+};
+
+// One step of a conversation: read with a limit (0: a line), expect the text, send a line.
+struct Step {
+    int limit;
+    const char* expected;
+    const char* send; // null: nothing
+};
+
+void speak(CHostConnection& host, const std::vector<Step>& steps, const char* name) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        char line[CHostConnection::kLineSize];
+        const Step& s = steps[i];
+        ASSERT_GT(host.ReadLine(line, s.limit), 0) << name << " step " << i;
+        EXPECT_STREQ(line, s.expected) << name << " step " << i;
+        if (s.send)
+            host.SendText(std::string(s.send) + "\n");
+    }
+}
+
+TEST_F(AppServerTest, SpeaksEachConversationAsTheProgramsExpect) {
+    ASSERT_TRUE(start()) << log();
+    folder.write("print/printtmp.7", "\033*p0x0YSTUB\f");
+    const std::vector<Step> login = {{0, "QOR application server ready", nullptr},
+                                     {11, "Username: ", "clerk"},
+                                     {12, "Password:  ", "clerk-pass"},
+                                     {0, "Welcome clerk", nullptr}};
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"mail with a return address",
+         {{5, "qor>", "setreturnemail"},
+          {0, "Return address:", "boss@example.com"},
+          {3, "ok", nullptr},
+          {5, "qor>", "printfile"},
+          {0, "File:", "printtmp.7"},
+          {0, "Printer:", "/usr/bin/qormail 'Pay Stubs' 'clerk@example.com' 'Pay Stubs' PDF"},
+          {0, "Module:", "pay"},
+          {0, "OK mailed Pay Stubs.pdf to clerk@example.com", nullptr},
+          {5, "qor>", nullptr}}},
+        {"unknown command",
+         {{5, "qor>", "postsimple"}, {0, "Unknown Command", nullptr}, {5, "qor>", nullptr}}},
+        {"missing print file",
+         {{5, "qor>", "printfile"},
+          {0, "File:", "../printtmp.7"},
+          {0, "Printer:", "laser"},
+          {0, "Module:", "pay"},
+          {0, "Error: the name ../printtmp.7 is not a file of the server's folder", nullptr}}},
+    };
+    for (const Case& c : cases) {
+        CHostConnection host;
+        ASSERT_EQ(host.Connect("127.0.0.1", port), 0) << c.name;
+        speak(host, login, c.name);
+        speak(host, c.steps, c.name);
+        host.OpenSession(1);
+    }
+    // The mail went to the mail transfer agent with the PDF of the print file attached.
+    EXPECT_EQ(folder.read("bin/sendmail.args"), "-t -i\n");
+    std::string message = folder.read("bin/sendmail.message");
+    for (const char* header :
+         {"From: payroll@example.com\r\n", "To: clerk@example.com\r\n", "Reply-To: boss@example.com\r\n",
+          "Subject: Pay Stubs\r\n", "Content-Type: application/pdf; name=\"Pay Stubs.pdf\""})
+        EXPECT_NE(message.find(header), std::string::npos) << header << " in\n" << message.substr(0, 600);
+    EXPECT_NE(message.find("JVBERi0"), std::string::npos) << "the attachment is a PDF (%PDF- in base 64)";
+    EXPECT_TRUE(fs::exists(folder.file("print/printtmp.7.PDF")));
+    EXPECT_EQ(log().find("clerk-pass"), std::string::npos) << "no password in the log";
+}
+
+TEST_F(AppServerTest, RequestsOfTheReportEngineAndAWrongPassword) {
+    ASSERT_TRUE(start()) << log();
+    folder.write("print/printtmp.3", "\033E\033&l1O\033*p300x300YGROSS PAY\033*p0x400Y\033*c600a6b0P\f");
+    ScriptedMessages messages;
+
+    CHostConnection host;
+    EXPECT_EQ(host_convertRequest(host, "printtmp.3", "pay"), 1);
+    ASSERT_TRUE(fs::exists(folder.file("print/printtmp.3.PDF")));
+    EXPECT_EQ(folder.read("print/printtmp.3.PDF").rfind("%PDF-", 0), 0u);
+    EXPECT_NE(log().find("converted " + folder.file("print/printtmp.3") +
+                         ": 1 pages, 1 escapes skipped: ESC&lO x1"),
+              std::string::npos)
+        << log();
+
+    HostPrintRequest mail;
+    mail.fileName = "printtmp.3";
+    mail.printer = "/usr/bin/qormail 'Report' 'a@example.com' 'Report' ";
+    mail.moduleKey = "pay";
+    EXPECT_EQ(host_printRequest(host, "clerk", "clerk-pass", mail), 1);
+    std::string message = folder.read("bin/sendmail.message");
+    EXPECT_NE(message.find("Content-Type: text/plain; name=\"Report.txt\""), std::string::npos);
+
+    EXPECT_EQ(host_printRequest(host, "clerk", "wrong", mail), 0);
+    ASSERT_FALSE(messages.texts().empty());
+    EXPECT_NE(messages.texts().back().find("Auth Failed"), std::string::npos);
+    EXPECT_EQ(host_printRequest(host, "nobody", "clerk-pass", mail), 0);
+    EXPECT_NE(messages.texts().back().find("Auth Failed"), std::string::npos);
+    EXPECT_NE(log().find("log-in refused for nobody"), std::string::npos);
+}
+
+TEST_F(AppServerTest, PrintsThroughTheSpooler) {
+    TestCups cups({"laser"});
+    if (!cups.running())
+        GTEST_SKIP() << "no CUPS scheduler of our own: " << cups.reason();
+    ASSERT_TRUE(start("", {"CUPS_SERVER=" + cups.socket()})) << log();
+    std::string pcl = "\033E\033*p0x0YCHEQUE\f";
+    folder.write("print/printtmp.9", pcl);
+    CHostConnection host;
+    HostPrintRequest request;
+    request.fileName = "printtmp.9";
+    request.printer = "laser";
+    request.moduleKey = "pay";
+    EXPECT_EQ(host_printRequest(host, "clerk", "clerk-pass", request), 1);
+    EXPECT_EQ(cups.waitForOutput("laser", pcl.size()), pcl);
+    EXPECT_NE(log().find("printed printtmp.9 on laser"), std::string::npos) << log();
+}
+
+TEST_F(AppServerTest, RunsOnlyScriptsOfItsFolder) {
+    folder.write("scripts/scripts",
+                 "#!/bin/sh\necho Windows Start\necho \"ran $1 [$2]\"\necho QORSTATUS=done\n");
+    folder.write("scripts/failing", "#!/bin/sh\necho trying\nexit 3\n");
+    folder.write("scripts/plain", "#!/bin/sh\necho never\n");
+    fs::permissions(folder.file("scripts/scripts"), fs::perms::owner_all);
+    fs::permissions(folder.file("scripts/failing"), fs::perms::owner_all);
+    fs::permissions(folder.file("scripts/plain"), fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(start()) << log();
+    struct Case {
+        const char* script;
+        const char* arguments;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"scripts",
+         "/srv/pre \"month end\"",
+         {"Windows Start", "ran /srv/pre [month end]", "QORSTATUS=done", "OK"}},
+        {"failing", "", {"trying", "QORSTATUS=ERROR Error: failing ended with status 3"}},
+        {"../../bin/sh", "-c id", {"QORSTATUS=ERROR Error: ../../bin/sh is not a script of this server"}},
+        {"/bin/sh", "", {"QORSTATUS=ERROR Error: /bin/sh is not a script of this server"}},
+        {"plain", "", {"QORSTATUS=ERROR Error: plain is not a script of this server"}},
+        {"missing", "", {"QORSTATUS=ERROR Error: missing is not a script of this server"}},
+    };
+    for (const Case& c : cases) {
+        CHostConnection host;
+        ASSERT_EQ(host.OpenSession(0), 0) << c.script;
+        ASSERT_EQ(host.Login("clerk", "clerk-pass"), 0) << c.script;
+        speak(host, {{5, "qor>", "runscript"}, {0, "Script:", c.script}, {0, "Arguments:", c.arguments}},
+              c.script);
+        std::vector<std::string> got;
+        char line[CHostConnection::kLineSize];
+        while (got.size() < c.lines.size() && host.ReadLine(line, 0) > 0)
+            got.push_back(line);
+        EXPECT_EQ(got, c.lines) << c.script;
+        host.OpenSession(1);
+    }
+    EXPECT_NE(log().find("runscript refused: ../../bin/sh"), std::string::npos);
+}
+
+TEST_F(AppServerTest, ServiceAccountsAnswerInformationAndClientCopies) {
+    folder.write("pay/paymast.01", "MASTER");
+    folder.write("pay/payytd.01", "YTD");
+    folder.write("pay/paymast.02", "OTHER CLIENT");
+    ASSERT_TRUE(start("info.UpdateUser=updates\ninfo.DefaultUserID=500\n")) << log();
+
+    auto readUntilEnd = [](CHostConnection& host) {
+        std::vector<std::string> lines;
+        char line[CHostConnection::kLineSize];
+        while (host.ReadLine(line, 0) > 0) {
+            lines.push_back(line);
+            if (lines.back().rfind("END", 0) == 0)
+                break;
+        }
+        return lines;
+    };
+    CHostConnection host;
+    ASSERT_EQ(host.OpenSession(0), 0);
+    ASSERT_EQ(host.Login("info", "info"), 0);
+    std::vector<std::string> info = readUntilEnd(host);
+    host.OpenSession(1);
+    for (const std::string& expected :
+         {std::string("Lumden Version:3"), std::string("Server Version=2.110"),
+          "scriptpath=" + folder.file("scripts"), std::string("UpdateUser=updates"),
+          std::string("DefaultUserID=500"), std::string("END")})
+        EXPECT_NE(std::find(info.begin(), info.end(), expected), info.end()) << expected;
+
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        const char* last;
+        const char* copied; // a file that must hold "MASTER" afterwards, or null
+    };
+    const std::string backupPath = folder.file("backup/month");
+    const Case cases[] = {
+        {"local copy to client 05",
+         {{0, "Module:", "pay"}, {0, "Client:", "01"}, {0, "Backup client:", "05"}, {0, "Style:", "L"}},
+         "Copied 2 files",
+         "pay/paymast.05"},
+        {"backup folder",
+         {{0, "Module:", "pay"}, {0, "Client:", "01"}, {0, "Backup client:", "01"}, {0, "Style:", "B"}},
+         "Copied 2 files",
+         "backup/pay/paymast.01"},
+        {"path inside the backup folder",
+         {{0, "Module:", "pay"},
+          {0, "Client:", "01"},
+          {0, "Backup client:", "07"},
+          {0, "Style:", "C"},
+          {0, "Path:", backupPath.c_str()}},
+         "Copied 2 files",
+         "backup/month/paymast.07"},
+        {"path outside the backup folder",
+         {{0, "Module:", "pay"},
+          {0, "Client:", "01"},
+          {0, "Backup client:", "07"},
+          {0, "Style:", "C"},
+          {0, "Path:", "/tmp"}},
+         "Error: the path /tmp is not inside the server's backup folder",
+         nullptr},
+        {"same client",
+         {{0, "Module:", "pay"}, {0, "Client:", "01"}, {0, "Backup client:", "01"}, {0, "Style:", "L"}},
+         "Error: the backup client is the client itself",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        CHostConnection copy;
+        ASSERT_EQ(copy.OpenSession(0), 0) << c.name;
+        ASSERT_EQ(copy.Login("qorcopy", "copy-pass"), 0) << c.name;
+        speak(copy, c.steps, c.name);
+        std::vector<std::string> lines = readUntilEnd(copy);
+        copy.OpenSession(1);
+        ASSERT_GE(lines.size(), 2u) << c.name;
+        EXPECT_EQ(lines[lines.size() - 2], c.last) << c.name;
+        EXPECT_EQ(lines.back(), "END") << c.name;
+        if (c.copied) {
+            EXPECT_EQ(folder.read(c.copied), "MASTER") << c.name;
+        }
+    }
+    EXPECT_FALSE(fs::exists(folder.file("pay/paymast.05.part")));
+}
+
+TEST_F(AppServerTest, ServesClientsOneAfterTheOtherAndStopsOnSigterm) {
+    folder.write("print/printtmp.1", "TEXT\f");
+    ASSERT_TRUE(start()) << log();
+    ScriptedMessages messages;
+    CHostConnection first;
+    ASSERT_EQ(host_convertRequest(first, "printtmp.1", "pay"), 1);
+    int descriptors = openDescriptors();
+    ASSERT_GT(descriptors, 0);
+    for (int i = 0; i < 5; ++i) {
+        CHostConnection host;
+        EXPECT_EQ(host_convertRequest(host, "printtmp.1", "pay"), 1) << i;
+        HostPrintRequest request;
+        request.fileName = "printtmp.1";
+        request.printer = "laser";
+        EXPECT_EQ(host_printRequest(host, "clerk", "wrong", request), 0) << i;
+        // A program that connects and goes away without a word.
+        CHostConnection silent;
+        ASSERT_EQ(silent.Connect("127.0.0.1", port), 0);
+        silent.OpenSession(1);
+    }
+    CHostConnection last;
+    EXPECT_EQ(host_convertRequest(last, "printtmp.1", "pay"), 1);
+    EXPECT_EQ(openDescriptors(), descriptors) << "no descriptor is left behind by a conversation";
+
+    // Stopped while a program is connected and silent.
+    CHostConnection waiting;
+    ASSERT_EQ(waiting.Connect("127.0.0.1", port), 0);
+    auto begun = std::chrono::steady_clock::now();
+    EXPECT_EQ(stop(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(3));
+    EXPECT_NE(log().find("stopped"), std::string::npos);
+}
+
+TEST_F(AppServerTest, RefusesSettingsOthersCanRead) {
+    std::string settings = folder.file("open.conf");
+    folder.write("open.conf", settingsText(""));
+    chmod(settings.c_str(), 0644);
+    AppServerSettings loaded;
+    std::string error;
+    EXPECT_FALSE(appserver_loadSettings(settings, loaded, error));
+    EXPECT_NE(error.find("0600"), std::string::npos) << error;
+    chmod(settings.c_str(), 0600);
+    EXPECT_TRUE(appserver_loadSettings(settings, loaded, error)) << error;
+    EXPECT_EQ(loaded.accounts.size(), std::size(kAccounts));
+
+    folder.write("bad.conf", "colour=blue\n");
+    chmod(folder.file("bad.conf").c_str(), 0600);
+    EXPECT_FALSE(appserver_loadSettings(folder.file("bad.conf"), loaded, error));
+    EXPECT_NE(error.find("unknown setting colour"), std::string::npos) << error;
+
+    // The control file gives the port unless the settings name one.
+    folder.write("qor.ctl", "server=127.0.0.1\nserverport=7001\npay=/data/pay/\n");
+    folder.write("ctl.conf", "controlfile=" + folder.file("qor.ctl") + "\n");
+    chmod(folder.file("ctl.conf").c_str(), 0600);
+    ASSERT_TRUE(appserver_loadSettings(folder.file("ctl.conf"), loaded, error)) << error;
+    EXPECT_EQ(loaded.port, 7001);
+    EXPECT_EQ(loaded.moduleFolders.at("pay"), "/data/pay/");
+}
+
+TEST(AppServerPasswords, SaltedHashesCompare) {
+    std::string one = appserver_hashPassword("secret", 1000);
+    std::string two = appserver_hashPassword("secret", 1000);
+    EXPECT_NE(one, two) << "every hash has its own salt";
+    EXPECT_EQ(one.rfind("pbkdf2-sha256$1000$", 0), 0u);
+    EXPECT_TRUE(appserver_checkPassword("secret", one));
+    EXPECT_FALSE(appserver_checkPassword("Secret", one));
+    EXPECT_FALSE(appserver_checkPassword("", one));
+    for (const char* broken : {"", "secret", "pbkdf2-sha256$0$AAAA$AAAA", "pbkdf2-sha256$1000$!!$??"})
+        EXPECT_FALSE(appserver_checkPassword("secret", broken)) << broken;
+}
+
+TEST(MailCommand, ReadsTheCommandLineTheProgramsSend) {
+    struct Case {
+        const char* line;
+        bool ok;
+        MailCommand expected;
+    };
+    const Case cases[] = {
+        {"/usr/bin/qormail 'Pay Stubs' 'a@b.ca' 'Pay_Stubs' PDF",
+         true,
+         {"Pay Stubs", "a@b.ca", "Pay_Stubs", "PDF"}},
+        {"/usr/bin/qormail 'T4 `s' 'a@b.ca' '' ", true, {"T4 `s", "a@b.ca", "", ""}},
+        {"/usr/bin/qormail 'Docs' 'a@b.ca' MULTI", true, {"Docs", "a@b.ca", "", "MULTI"}},
+        {"/usr/bin/qormail 'Docs' 'a@b.ca' 'x' EXE", false, {}},
+        {"/usr/bin/qormail 'unterminated", false, {}},
+        {"/usr/bin/qormailx 'a' 'b' 'c' PDF", false, {}},
+    };
+    for (const Case& c : cases) {
+        MailCommand got;
+        ASSERT_EQ(mail_parseCommand(c.line, got), c.ok) << c.line;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(got.subject, c.expected.subject) << c.line;
+        EXPECT_EQ(got.address, c.expected.address) << c.line;
+        EXPECT_EQ(got.attachment, c.expected.attachment) << c.line;
+        EXPECT_EQ(got.format, c.expected.format) << c.line;
+    }
+    std::vector<std::string> to;
+    EXPECT_TRUE(mail_splitAddresses("a@b.ca, c.d@e.org;", to));
+    EXPECT_EQ(to, (std::vector<std::string>{"a@b.ca", "c.d@e.org"}));
+    for (const char* bad : {"", "nobody", "a@b", "a b@c.ca", "a@b.ca\r\nBcc: x@y.ca", "<a@b.ca>"})
+        EXPECT_FALSE(mail_splitAddresses(bad, to)) << bad;
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+#include "pclreader.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const double kLeft = kPclLogicalLeft;
+const double kTop = kPclDefaultTopMargin;
+
+std::vector<PclOperation> ops(const PclDocument& d, PclOperation::Kind kind) {
+    std::vector<PclOperation> out;
+    for (const PclPage& page : d.pages)
+        for (const PclOperation& op : page.operations)
+            if (op.kind == kind)
+                out.push_back(op);
+    return out;
+}
+
+TEST(PclReader, RulesAndShadingLandWhereTheEscapesPutThem) {
+    struct Case {
+        const char* name;
+        std::string pcl;
+        PclArea expected;
+    };
+    const Case cases[] = {
+        {"solid rule", "\033*p150x97Y\033*c300a3b0P", {kLeft + 150, kTop + 97, 300, 3, {0, 0, 0}}},
+        {"20 per cent grey",
+         "\033*p10x20Y\033*c100a50B\033*c20G\033*c2P",
+         {kLeft + 10, kTop + 20, 100, 50, {204, 204, 204}}},
+        {"positive shading is solid",
+         "\033*p0x0Y\033*c40a40B\033*c100G\033*c2P",
+         {kLeft, kTop, 40, 40, {0, 0, 0}}},
+        {"relative move",
+         "\033*p100x100Y\033*p+50x-20Y\033*c10a10b0P",
+         {kLeft + 150, kTop + 80, 10, 10, {0, 0, 0}}},
+        {"rule in decipoints", "\033*p0x0Y\033*c72h24V\033*c0P", {kLeft, kTop, 30, 10, {0, 0, 0}}},
+        {"palette entry 6 redefined",
+         std::string("\033*v6W") + std::string("\x02\x01\x08\x08\x08\x08", 6) +
+             "\033*v0a128b255c6I\033*v6S\033*p0x0Y\033*c5a5b0P",
+         {kLeft, kTop, 5, 5, {0, 128, 255}}},
+    };
+    for (const Case& c : cases) {
+        PclDocument d = pcl_read(c.pcl);
+        auto areas = ops(d, PclOperation::Area);
+        ASSERT_EQ(areas.size(), 1u) << c.name;
+        const PclArea& a = areas[0].area;
+        EXPECT_DOUBLE_EQ(a.x, c.expected.x) << c.name;
+        EXPECT_DOUBLE_EQ(a.y, c.expected.y) << c.name;
+        EXPECT_DOUBLE_EQ(a.width, c.expected.width) << c.name;
+        EXPECT_DOUBLE_EQ(a.height, c.expected.height) << c.name;
+        EXPECT_EQ(a.colour, c.expected.colour) << c.name;
+        EXPECT_EQ(d.skippedTotal(), 0) << c.name;
+    }
+}
+
+TEST(PclReader, TextsTakeTheirFontPositionAndAlignment) {
+    // Centred text as the primitives write it: an invisible backward run at half the size
+    // moves the start left by half the text's width.
+    std::string centred =
+        "\033*p600x400Y\033*vo1T\033&a180P\033(s0P\033(s20.00H\033(s0S\033(s0B\033(s4099TABCD"
+        "\033*v1oT\033&a0P\033(s0P\033(s10.00H\033(s0S\033(s1B\033(s4099TABCD\033(s0p10.00h12.00v0s0b3T";
+    PclDocument d = pcl_read(centred);
+    auto texts = ops(d, PclOperation::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_DOUBLE_EQ(texts[0].text.x, kLeft + 600 - 4 * 15);
+    EXPECT_DOUBLE_EQ(texts[0].text.y, kTop + 400);
+    EXPECT_EQ(texts[0].text.text, "ABCD");
+    EXPECT_TRUE(texts[0].text.font.bold);
+    EXPECT_EQ(texts[0].text.font.face(), "Courier");
+    EXPECT_DOUBLE_EQ(texts[0].text.font.pointSize(), 12);
+    EXPECT_DOUBLE_EQ(texts[0].text.advance, 30);
+
+    // Proportional faces by typeface number and height; an angle turns the text.
+    d = pcl_read("\033*p30x40Y\033&a90P\033(s1P\033(s9.00V\033(s1S\033(s0B\033(s16901TUp\033&a0P");
+    texts = ops(d, PclOperation::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text.font.face(), "Times New Roman");
+    EXPECT_DOUBLE_EQ(texts[0].text.font.pointSize(), 9);
+    EXPECT_TRUE(texts[0].text.font.italic);
+    EXPECT_EQ(texts[0].text.angle, 90);
+    EXPECT_DOUBLE_EQ(texts[0].text.advance, 0);
+}
+
+TEST(PclReader, PlainReportTextFlowsInLinesAndPages) {
+    std::string report = "LINE ONE\n\rLINE TWO\n\r\033&k2SSMALL\033&k0S\r\fPAGE TWO\r\f";
+    PclDocument d = pcl_read(report);
+    ASSERT_EQ(d.pages.size(), 2u) << "the closing form feed ends the last page";
+    auto& first = d.pages[0].operations;
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_DOUBLE_EQ(first[0].text.x, kLeft);
+    EXPECT_DOUBLE_EQ(first[0].text.y, kTop + 37.5);
+    EXPECT_DOUBLE_EQ(first[1].text.y, kTop + 87.5);
+    EXPECT_EQ(first[2].text.text, "SMALL");
+    EXPECT_DOUBLE_EQ(first[2].text.y, kTop + 137.5);
+    EXPECT_NEAR(first[2].text.advance, 300 / 16.67, 1e-9);
+    ASSERT_EQ(d.pages[1].operations.size(), 1u);
+    EXPECT_DOUBLE_EQ(d.pages[1].operations[0].text.y, kTop + 37.5);
+
+    // Line termination 2: a line feed also returns the carriage.
+    d = pcl_read("\033&k2GAB\nCD");
+    ASSERT_EQ(d.pages[0].operations.size(), 2u);
+    EXPECT_DOUBLE_EQ(d.pages[0].operations[1].text.x, kLeft);
+}
+
+TEST(PclReader, UnknownEscapesAreSkippedAndCounted) {
+    std::string pcl = "\033E\033&l1O\033*r1A\033*b5W\x01\x02\x03\x1b\x05\033*rBAB\033%-12345X\033Y";
+    PclDocument d = pcl_read(pcl);
+    auto texts = ops(d, PclOperation::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text.text, "AB") << "the data bytes of a sequence are not text";
+    EXPECT_EQ(d.skipped.at("ESC&lO"), 1);
+    EXPECT_EQ(d.skipped.at("ESC*rA"), 1);
+    EXPECT_EQ(d.skipped.at("ESC*bW"), 1);
+    EXPECT_EQ(d.skipped.at("ESC*rB"), 1);
+    EXPECT_EQ(d.skipped.at("ESC%X"), 1);
+    EXPECT_EQ(d.skipped.at("ESCY"), 1);
+    EXPECT_EQ(d.pages.size(), 1u) << "a reset on an empty page prints no page";
+}
+
+TEST(PclReader, ImageReferencesAndTheResetBetweenPages) {
+    std::string pcl = "\033*p10x10YA[QORIMG]100,200,logo.pcl.0badf00d[/QORIMG]\n\033EB";
+    PclDocument d = pcl_read(pcl);
+    ASSERT_EQ(d.pages.size(), 2u) << "a reset after a marked page ends it";
+    auto images = ops(d, PclOperation::Image);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_DOUBLE_EQ(images[0].image.x, kLeft + 100);
+    EXPECT_DOUBLE_EQ(images[0].image.y, kTop + 200);
+    EXPECT_EQ(images[0].image.name, "logo.pcl.0badf00d");
+    EXPECT_EQ(d.pages[0].operations[0].text.text, "A");
+
+    // Pushed and popped positions; an empty print file still gives one page.
+    d = pcl_read("\033*p100x100Y\033&f0S\033*p0x0Y\033&f1SX");
+    EXPECT_DOUBLE_EQ(d.pages[0].operations[0].text.x, kLeft + 100);
+    EXPECT_EQ(pcl_read("").pages.size(), 1u);
+}
+
+} // namespace
