@@ -1,8 +1,10 @@
 #include "formlayout.h"
 
 #include "ansitext.h"
+#include "combobox.h"
 #include "input.h"
 #include "pcl.h"
+#include "qorstatic.h"
 #include "resources.h"
 
 #include <QApplication>
@@ -25,6 +27,20 @@ ColorRef windowColour() {
 }
 
 void setBackground(QWidget* control, ColorRef colour) {
+    // The system's own controls draw their background from their own colour settings (the
+    // input re-applies them on every focus change), so a palette from outside would not last.
+    if (auto* label = qobject_cast<CQOR_Static*>(control)) {
+        label->SetBackColor(colour);
+        return;
+    }
+    if (auto* input = qobject_cast<CQOR_Input*>(control)) {
+        input->SetBkColor(ui_qcolor(colour));
+        return;
+    }
+    if (auto* combo = qobject_cast<CQOR_ComboBox*>(control)) {
+        combo->SetBkColor(ui_qcolor(colour));
+        return;
+    }
     QPalette palette = control->palette();
     QColor c = ui_qcolor(colour);
     palette.setColor(QPalette::Window, c);
@@ -32,6 +48,13 @@ void setBackground(QWidget* control, ColorRef colour) {
     palette.setColor(QPalette::Button, c);
     control->setPalette(palette);
     control->setAutoFillBackground(true);
+}
+
+// A static's own background: the colour it was given, else its palette's.
+ColorRef staticBackground(QLabel* label) {
+    if (auto* own = qobject_cast<CQOR_Static*>(label); own && own->backColor() != 0)
+        return own->backColor();
+    return colourRef(label->palette().color(QPalette::Window));
 }
 
 std::string controlText(const FormCell& cell) {
@@ -154,7 +177,7 @@ FormCell* CFormLayout::AddCell(QWidget* control, int rows, int columns) {
 FormCell* CFormLayout::AddLabel(const char* text, int rows, int columns) {
     if (static_cast<int>(labels_.size()) >= kMaxLabels)
         return nullptr;
-    auto* label = new QLabel(ui_fromAnsi(text ? text : ""), dialog);
+    auto* label = new CQOR_Static(text ? text : "", dialog);
     if (labelFont)
         label->setFont(*labelFont);
     else if (dialog)
@@ -176,8 +199,7 @@ FormCell* CFormLayout::AddStatic(QLabel* label, int rows, int columns) {
     if (shaded) {
         ColorRef colour = windowColour();
         if (hasText)
-            colour =
-                labelColour != kNoColor ? labelColour : colourRef(label->palette().color(QPalette::Window));
+            colour = labelColour != kNoColor ? labelColour : staticBackground(label);
         if (colour == 0)
             colour = ui_shadeColor(windowColour(), 98);
         if (!hasText)
@@ -193,6 +215,9 @@ FormCell* CFormLayout::AddInput(CQOR_Input* input, int rows, int columns) {
     if (!cell)
         return nullptr;
     cell->kind = FormCell::Input;
+    // An input with a drop-down part shows that part in its place.
+    if (input && input->GetComboBox())
+        cell->moved = input->GetComboBox();
     if (inputShading_)
         cell->colour = shaded ? ui_shadeColor(windowColour(), 98) : windowColour();
     return cell;

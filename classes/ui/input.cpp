@@ -174,6 +174,7 @@ void CQOR_Input::ResetSettings() {
     m_keyBindings.clear();
     m_autoCompleteCallback = nullptr;
     m_autoCompleteValue = 0;
+    m_autoCompleteGrid.clear();
     dropAppearanceParts();
     applyColours();
     if (m_changeTimer)

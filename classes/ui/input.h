@@ -20,6 +20,7 @@
 #include <string>
 
 class QValidator;
+class CReportCtrl;
 
 
 // A message posted to a window, the stand-in for the posted window messages of the system.
@@ -128,6 +129,9 @@ public:
     void SetEnterAsTab(int on) { m_enterAsTab = on; }
     void SetEscapeAsBackTab(int on) { m_escapeAsBackTab = on; }
     void SetAutoCompleteCallback(ValueCallback fn, int callerValue);
+    // A list whose rows are searched for the typed text a moment after each change (and on F3
+    // with look-up kind 18); the callback, when set, is used instead.
+    void SetAutoCompleteGrid(CReportCtrl* grid);
 
     // Setters of the fields owners otherwise write directly.
     void SetKillFocusMessageMode(int mode) { m_killFocusMessageMode = mode; }
@@ -296,6 +300,7 @@ private:
     std::map<int, KeyBinding> m_keyBindings;
     ValueCallback m_autoCompleteCallback;
     int m_autoCompleteValue = 0;
+    QPointer<CReportCtrl> m_autoCompleteGrid;
 
     int m_changeTimer = 0;
     int m_lastLength = 0;

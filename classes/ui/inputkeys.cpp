@@ -9,8 +9,9 @@
 #include "msgseam.h"
 #include "prefs.h"
 #include "qorservices.h"
-#include "searchdispatch.h"
+#include "reportctrl.h"
 #include "resources.h"
+#include "searchdispatch.h"
 #include "taskstatusbar.h"
 #include "text.h"
 
@@ -110,6 +111,10 @@ void CQOR_Input::SetViewingText(const char* text) {
 void CQOR_Input::SetAutoCompleteCallback(ValueCallback fn, int callerValue) {
     m_autoCompleteCallback = std::move(fn);
     m_autoCompleteValue = callerValue;
+}
+
+void CQOR_Input::SetAutoCompleteGrid(CReportCtrl* grid) {
+    m_autoCompleteGrid = grid;
 }
 
 // ---- pictures and the button strip ----
@@ -262,7 +267,7 @@ void CQOR_Input::RememberValue(const char* text) {
 void CQOR_Input::onTextChanged() {
     m_lastLength = static_cast<int>(text().size());
     m_changed = 1;
-    if (m_autoCompleteCallback) {
+    if (m_autoCompleteCallback || m_autoCompleteGrid) {
         if (m_changeTimer)
             killTimer(m_changeTimer);
         m_changeTimer = startTimer(kChangeTimerMs);
@@ -282,15 +287,23 @@ void CQOR_Input::timerEvent(QTimerEvent* event) {
     }
     killTimer(m_changeTimer);
     m_changeTimer = 0;
-    if (m_focused && m_autoCompleteCallback)
+    if (m_focused && (m_autoCompleteCallback || m_autoCompleteGrid))
         RefreshAutoComplete(0);
 }
 
-void CQOR_Input::RefreshAutoComplete(int) {
+void CQOR_Input::RefreshAutoComplete(int step) {
     if (m_autoCompleteCallback) {
         m_autoCompleteCallback(this, m_autoCompleteValue);
         end(false);
+        return;
     }
+    if (!m_autoCompleteGrid)
+        return;
+    // The list compares lower-cased cell texts.
+    std::string value = windowText();
+    text_toLower(value.data());
+    if (!value.empty())
+        m_autoCompleteGrid->FindText(value.c_str(), step, -1, false);
 }
 
 // ---- focus ----

@@ -1,7 +1,9 @@
 #include "onscreenkeyboard.h"
 
+#include "localqueue.h"
 #include "process.h"
 #include "session.h"
+#include "sessionenvironment.h"
 
 #include <QSettings>
 #include <QWidget>
@@ -21,6 +23,11 @@ pid_t& keyboardPid() {
 } // namespace
 
 void osk_open(QWidget* window, int placeBelow) {
+    // In a remote session the keyboard belongs on the user's own PC.
+    if (!g_session.remoteQueue.empty()) {
+        localq_writeRequest("OpenOSK", "", "");
+        return;
+    }
     QSettings settings("TessalyData", "Payroll");
     QString program = settings.value(kOnScreenKeyboardSetting, "onboard").toString();
     std::vector<std::string> args{program.toStdString()};
@@ -50,6 +57,10 @@ void osk_open(QWidget* window, int placeBelow) {
 }
 
 void osk_close() {
+    if (!g_session.remoteQueue.empty()) {
+        localq_writeRequest("CloseOSK", "", "");
+        return;
+    }
     pid_t& pid = keyboardPid();
     if (pid > 0 && !proc_hasEnded(pid))
         kill(pid, SIGTERM);

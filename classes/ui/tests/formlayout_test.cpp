@@ -1,7 +1,9 @@
 #include "formlayout.h"
 
+#include "combobox.h"
 #include "input.h"
 #include "pcl.h"
+#include "qorstatic.h"
 #include "report.h"
 #include "themecolors.h"
 
@@ -208,4 +210,30 @@ TEST(FormLayout, PrintedForm) {
     EXPECT_NE(pcl.find("\033*p0x53YMonthly"), std::string::npos);
     EXPECT_EQ(g_print.positionStyle, PrintGrid);
     g_print = PrintState{};
+}
+
+TEST(FormLayout, OwnControlsTakeTheirColourAndPlace) {
+    Form form;
+    CFormLayout& layout = form.layout;
+    layout.SetColumnWidths({50, 50});
+    layout.labelColour = rgbColor(10, 20, 30);
+    FormCell* label = layout.AddLabel("Frequency", 1, 1);
+    auto* created = qobject_cast<CQOR_Static*>(label->control);
+    ASSERT_NE(created, nullptr) << "a created label is the system's coloured static";
+    EXPECT_EQ(created->GetText(), "Frequency");
+
+    // An input with a drop-down part: the part is what the cell moves and prints.
+    CQOR_Input input(&form.dialog);
+    input.setGeometry(0, 0, 50, 20);
+    CQOR_ComboBox* combo = input.CreateComboBox(1, 3001, 0);
+    combo->AddItem("W", "Weekly");
+    combo->AddItem("M", "Monthly");
+    combo->SetValue("M");
+    FormCell* cell = layout.AddInput(&input, 1, 1);
+    EXPECT_EQ(cell->control, &input);
+    EXPECT_EQ(cell->moved, combo);
+
+    layout.Arrange(0);
+    EXPECT_EQ(created->backColor(), rgbColor(10, 20, 30));
+    EXPECT_EQ(combo->geometry(), QRect(210, 5, 200, 20));
 }
