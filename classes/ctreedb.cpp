@@ -50,10 +50,21 @@ bool equalIgnoringCase(const char* a, const char* b, size_t n) {
     return true;
 }
 
+// The text part of a key: a duplicates key ends in the record's 4-byte address.
+int keyTextLength(const KeyDef* def) {
+    return std::max(0, def->keyLength - (def->kind == KeyDuplicates ? 4 : 0));
+}
+
+// Whether the key found starts with the text searched for (its first `compare` bytes; a
+// shorter text must end where the key's text does).
+bool keyStartsWith(const char* key, const char* text, size_t compare) {
+    return std::memcmp(key, text, std::min(compare, std::strlen(text) + 1)) == 0;
+}
+
 // Pads a search text low: blanks to the key text's length, then zero bytes the kit reads as
 // the smallest continuation (also the address part of a duplicates key).
 void padLow(char* target, const KeyDef* def) {
-    int textLength = def->keyLength - (def->kind == KeyDuplicates ? 4 : 0);
+    int textLength = keyTextLength(def);
     size_t n = std::strlen(target);
     for (size_t i = n; i < static_cast<size_t>(textLength) && i < CQOR_CtreeDB::kKeyPart; ++i)
         target[i] = ' ';
@@ -178,6 +189,16 @@ int CQOR_CtreeDB::KeyPosition(int key) const {
 const KeyDef* CQOR_CtreeDB::FindKeyDef(int key) {
     int at = KeyPosition(key);
     return at < 0 ? nullptr : m_keys[static_cast<size_t>(at)].def;
+}
+
+const KeyDef* CQOR_CtreeDB::SearchKeyDef(int key) {
+    const KeyDef* def = FindKeyDef(key);
+    if (!def) {
+        if (m_traceLevel >= 1)
+            Trace("Could not load key definition");
+        m_address = 0;
+    }
+    return def;
 }
 
 int CQOR_CtreeDB::GetKeyNumber(int position) {
@@ -587,8 +608,7 @@ void CQOR_CtreeDB::BuildKey(int key, int mode, char* out) {
         newText = numericKeyText(newText);
     } else {
         // Blank-padded to the key text's length, as the searches pad their targets.
-        size_t textLength =
-            static_cast<size_t>(std::max(0, def->keyLength - (def->kind == KeyDuplicates ? 4 : 0)));
+        size_t textLength = static_cast<size_t>(keyTextLength(def));
         if (oldText.size() < textLength)
             oldText.resize(textLength, ' ');
         if (newText.size() < textLength)
@@ -819,13 +839,9 @@ void CQOR_CtreeDB::TraceSearch(const std::string& target, int key) {
 
 long CQOR_CtreeDB::FindKey(int key, const char* text, bool contains, int length, bool caseBlind) {
     std::memset(m_currentKey, 0, sizeof m_currentKey);
-    const KeyDef* def = FindKeyDef(key);
-    if (!def) {
-        if (m_traceLevel >= 1)
-            Trace("Could not load key definition");
-        m_address = 0;
+    const KeyDef* def = SearchKeyDef(key);
+    if (!def)
         return 0;
-    }
     if (!text || !*text) {
         m_address = FRSKEY(key, m_currentKey);
         return m_address;
@@ -847,7 +863,7 @@ long CQOR_CtreeDB::FindKey(int key, const char* text, bool contains, int length,
     if (m_address == 0)
         return 0;
     if (!caseBlind) {
-        if (std::memcmp(m_currentKey, text, std::min(compare, std::strlen(text) + 1)) != 0)
+        if (!keyStartsWith(m_currentKey, text, compare))
             m_address = 0;
         return m_address;
     }
@@ -859,13 +875,9 @@ long CQOR_CtreeDB::FindKey(int key, const char* text, bool contains, int length,
 }
 
 long CQOR_CtreeDB::FindNextKey(int key, const char* text, bool contains, int length, bool caseBlind) {
-    const KeyDef* def = FindKeyDef(key);
-    if (!def) {
-        if (m_traceLevel >= 1)
-            Trace("Could not load key definition");
-        m_address = 0;
+    const KeyDef* def = SearchKeyDef(key);
+    if (!def)
         return 0;
-    }
     if (contains && text && *text)
         return FindContains(key, text, false, caseBlind);
     m_address = NXTKEY(key, m_currentKey);
@@ -874,7 +886,7 @@ long CQOR_CtreeDB::FindNextKey(int key, const char* text, bool contains, int len
     size_t compare = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
     compare = std::min({compare, static_cast<size_t>(kTextMax), std::strlen(text)});
     if (!caseBlind) {
-        if (std::memcmp(m_currentKey, text, std::min(compare, std::strlen(text) + 1)) != 0)
+        if (!keyStartsWith(m_currentKey, text, compare))
             m_address = 0;
         return m_address;
     }
@@ -893,8 +905,7 @@ long CQOR_CtreeDB::FindNextKey(int key, const char* text, bool contains, int len
             return 0;
         }
         padLow(m_lastSearch, def);
-        nextCaseVariant(m_lastSearch,
-                        static_cast<size_t>(def->keyLength - (def->kind == KeyDuplicates ? 4 : 0)));
+        nextCaseVariant(m_lastSearch, static_cast<size_t>(keyTextLength(def)));
         m_address = GTEKEY(key, m_lastSearch, m_currentKey);
         TraceSearch(m_lastSearch, key);
     }
@@ -908,7 +919,7 @@ long CQOR_CtreeDB::FindContains(int key, const char* text, bool first, bool case
             c = upperAscii(c);
     }
     const KeyDef* def = FindKeyDef(key);
-    size_t keyText = static_cast<size_t>(def->keyLength - (def->kind == KeyDuplicates ? 4 : 0));
+    size_t keyText = static_cast<size_t>(keyTextLength(def));
     m_address = first ? FRSKEY(key, m_currentKey) : NXTKEY(key, m_currentKey);
     while (m_address != 0) {
         std::string k(m_currentKey, strnlen(m_currentKey, keyText));
@@ -925,20 +936,16 @@ long CQOR_CtreeDB::FindContains(int key, const char* text, bool first, bool case
 
 long CQOR_CtreeDB::FindLastKey(int key, const char* prefix, int length) {
     std::memset(m_currentKey, 0, sizeof m_currentKey);
-    const KeyDef* def = FindKeyDef(key);
-    if (!def) {
-        if (m_traceLevel >= 1)
-            Trace("Could not load key definition");
-        m_address = 0;
+    const KeyDef* def = SearchKeyDef(key);
+    if (!def)
         return 0;
-    }
     if (!prefix || !*prefix) {
         m_address = LSTKEY(key, m_currentKey);
         return m_address;
     }
     // Padded high with 0xFF, so keys going on with lower-case letters or Windows-1252 letters are
     // still below the target.
-    int textLength = std::min(def->keyLength - (def->kind == KeyDuplicates ? 4 : 0), kKeyPart);
+    int textLength = std::min(keyTextLength(def), kKeyPart);
     char target[2 * kKeyPart + 16];
     std::memset(target, 0xFF, sizeof target);
     size_t n = std::min(std::strlen(prefix), static_cast<size_t>(textLength));
@@ -947,7 +954,7 @@ long CQOR_CtreeDB::FindLastKey(int key, const char* prefix, int length) {
     std::string shown(target, static_cast<size_t>(textLength));
     TraceSearch(shown, key);
     size_t compare = length < 0 ? std::strlen(prefix) : static_cast<size_t>(length);
-    if (m_address != 0 && std::memcmp(m_currentKey, prefix, std::min(compare, std::strlen(prefix) + 1)) != 0)
+    if (m_address != 0 && !keyStartsWith(m_currentKey, prefix, compare))
         m_address = 0;
     return m_address;
 }
@@ -957,7 +964,7 @@ long CQOR_CtreeDB::FindPrevKey(int key, const char* prefix, int length) {
     if (m_address == 0 || !prefix || !*prefix)
         return m_address;
     size_t compare = length < 0 ? std::strlen(prefix) : static_cast<size_t>(length);
-    if (std::memcmp(m_currentKey, prefix, std::min(compare, std::strlen(prefix) + 1)) != 0)
+    if (!keyStartsWith(m_currentKey, prefix, compare))
         m_address = 0;
     return m_address;
 }

@@ -150,9 +150,10 @@ protected:
     int WriteKeys(int position, int mode, char* block, bool& retry);
     int UpdateKeys(int mode, std::vector<int>* done, std::string* failure);
     void UndoKeys(int mode, const std::vector<int>& done);
-    long FindNextCaseBlind(int key, const char* text, int length);
     long FindContains(int key, const char* text, bool first, bool caseBlind);
     void TraceSearch(const std::string& target, int key);
+    // The key's definition for a search; without one the search is traced and finds nothing.
+    const KeyDef* SearchKeyDef(int key);
     bool AutoNumber(const DeclaredKey& key);
 
     long m_address = 0;

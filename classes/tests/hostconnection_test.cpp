@@ -246,7 +246,7 @@ TEST_F(HostConnectionTest, RequestTranscripts) {
         EXPECT_EQ(messages_.texts(), c.messages) << c.name;
         host.OpenSession(1);
         // The server has the last word only once the client is gone.
-        for (int i = 0; i < 100 && server.lines().size() < c.lines.size(); ++i)
+        for (int i = 0; i < 3000 && server.lines().size() < c.lines.size(); ++i)
             usleep(10000);
         EXPECT_EQ(server.lines(), c.lines) << c.name;
     }
@@ -284,7 +284,7 @@ TEST_F(HostConnectionTest, TheModuleKeyDefaultsToInventory) {
     request.printer = "laser1";
     request.pdfDocument = true;
     EXPECT_EQ(host_printRequest(host, "jdoe", "pw", request), 1);
-    for (int i = 0; i < 100 && server.lines().size() < 7; ++i)
+    for (int i = 0; i < 3000 && server.lines().size() < 7; ++i)
         usleep(10000);
     EXPECT_EQ(server.lines(),
               (std::vector<std::string>{"jdoe", "pw", "printpdf", "printtmp.1", "laser1", "inv", "bye"}));

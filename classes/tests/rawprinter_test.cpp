@@ -9,26 +9,11 @@
 
 namespace {
 
-class RawPrinter : public ::testing::Test {
+class RawPrinter : public CupsSuite {
 protected:
-    static void SetUpTestSuite() {
-        server_ = std::make_unique<TestCups>(std::vector<std::string>{"laser"});
-        if (server_->running())
-            setenv("CUPS_SERVER", server_->socket().c_str(), 1);
-    }
-    static void TearDownTestSuite() {
-        unsetenv("CUPS_SERVER");
-        server_.reset();
-    }
-    void SetUp() override {
-        if (!server_->running())
-            GTEST_SKIP() << "no CUPS scheduler of our own: " << server_->reason();
-    }
-    static std::unique_ptr<TestCups> server_;
+    static void SetUpTestSuite() { startCups({"laser"}); }
     TempFolder tmp;
 };
-
-std::unique_ptr<TestCups> RawPrinter::server_;
 
 } // namespace
 

@@ -257,8 +257,9 @@ TEST(ReportWriter, ScreenJobWritesThePrivateFileAndStartsTheViewer) {
     InFolder here;
     g_reportOutput = ReportOutputState{};
     g_session.userId = 42;
-    here.folder.write("screenread.qor",
-                      "#!/bin/sh\nprintf '%s|' \"$@\" \"${QORPASS-unset}\" > viewer.args\n");
+    here.folder.write(
+        "screenread.qor",
+        "#!/bin/sh\nprintf '%s|' \"$@\" \"${QORPASS-unset}\" > viewer.args\necho end >> viewer.args\n");
     setenv("QORPASS", "s3cret", 1);
     ::chmod(here.folder.file("screenread.qor").c_str(), 0755);
     proc_setProgramFolder(here.folder.path().string());
@@ -270,11 +271,9 @@ TEST(ReportWriter, ScreenJobWritesThePrivateFileAndStartsTheViewer) {
     struct stat st;
     ASSERT_EQ(::stat("tmpdata/output.42", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    for (int i = 0; i < 200 && !std::filesystem::exists("viewer.args"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::string args = here.folder.readOnceWritten("viewer.args", "end");
     unsetenv("QORPASS");
-    EXPECT_EQ(here.folder.read("viewer.args"), "tmpdata/output.42|tmpdata/output.42|unset|");
+    EXPECT_EQ(args, "tmpdata/output.42|tmpdata/output.42|unset|end\n");
 
     // A link in the file's place is never followed, and the failed job starts no viewer.
     std::filesystem::remove("viewer.args");

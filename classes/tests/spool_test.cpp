@@ -6,10 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <thread>
@@ -112,8 +113,15 @@ TEST_F(SpoolTest, HeldLockIsWaitedForAndLogged) {
         lk.l_start = c.lockByte;
         lk.l_len = 1;
         ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lk), 0);
-        std::thread release([fd] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        // Let go only once the writer has found the byte taken: its failed try closes a
+        // descriptor of the lock file it had opened for writing.
+        int watch = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, (spool + "/.LOCKING").c_str(), IN_CLOSE_WRITE), 0);
+        std::thread release([fd, watch] {
+            pollfd p{watch, POLLIN, 0};
+            poll(&p, 1, 60000);
+            close(watch);
             close(fd);
         });
         spool_writeChange((g_session.winBasePath + "/paymast.01").c_str(), 32, "WRTREC");

@@ -66,12 +66,19 @@ TEST(FileFilter, PairsOfDescriptionAndPattern) {
 }
 
 TEST(Stopwatch, MillisecondsSinceTheLastCall) {
+    using Clock = std::chrono::steady_clock;
+    // Bounded by what the test itself measured around the calls, so a busy machine cannot fail it.
+    auto msSince = [](Clock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+    };
+    Clock::time_point started = Clock::now();
     timer_msSinceLast(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     int elapsed = timer_msSinceLast(0);
     EXPECT_GE(elapsed, 30);
-    EXPECT_LT(elapsed, 1000);
+    EXPECT_LE(elapsed, msSince(started));
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Clock::time_point restarted = Clock::now();
     EXPECT_EQ(timer_msSinceLast(1), 0) << "a restart gives 0";
-    EXPECT_LT(timer_msSinceLast(0), 30) << "measured from the restart";
+    EXPECT_LE(timer_msSinceLast(0), msSince(restarted)) << "measured from the restart";
 }

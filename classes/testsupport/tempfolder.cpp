@@ -1,9 +1,11 @@
 #include "tempfolder.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 TempFolder::TempFolder() {
@@ -30,6 +32,19 @@ std::string TempFolder::read(const std::string& name) const {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+std::string TempFolder::readOnceWritten(const std::string& name, const std::string& last) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        std::string bytes = read(name);
+        std::size_t at = bytes.rfind(last);
+        if (at != std::string::npos && bytes.find('\n', at) != std::string::npos)
+            return bytes;
+        if (std::chrono::steady_clock::now() > deadline)
+            return bytes;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 std::filesystem::path referenceFolder() {

@@ -17,6 +17,10 @@ public:
     std::string file(const std::string& name) const { return (path_ / name).string(); }
     void write(const std::string& name, const std::string& bytes) const;
     std::string read(const std::string& name) const;
+    // The file once another process has written a line holding `last` into it: the programs
+    // a test starts without waiting for them write on their own time, slowly on a busy machine.
+    // Waits at most 60 seconds, then gives what the file holds.
+    std::string readOnceWritten(const std::string& name, const std::string& last) const;
 
 private:
     std::filesystem::path path_;

@@ -238,8 +238,13 @@ std::unique_ptr<KitFile> openKitFile(const char* name, int& error) {
     return f;
 }
 
-// Creates a new kit file; never replaces an existing one.
-std::unique_ptr<KitFile> createKitFile(const char* name, const char* schema, int& error) {
+// Creates a new kit file; never replaces an existing one. `contents` is the SQL that writes the
+// file's meta row and makes its own table.
+std::unique_ptr<KitFile> createKitFile(const char* name, const std::string& contents, int& error) {
+    const std::string schema = "BEGIN;"
+                               "CREATE TABLE kit_meta(kind TEXT NOT NULL, reclen INTEGER NOT NULL,"
+                               " variable INTEGER NOT NULL, keylen INTEGER NOT NULL, dup INTEGER NOT NULL);" +
+                               contents + "COMMIT;";
     int fd = open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         error = ISAM_ERR_CREATE;
@@ -250,7 +255,7 @@ std::unique_ptr<KitFile> createKitFile(const char* name, const char* schema, int
     f->name = name;
     bool made =
         sqlite3_open_v2(name, &f->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
-        configure(f->db) && exec(f->db, schema) && readMeta(*f);
+        configure(f->db) && exec(f->db, schema.c_str()) && readMeta(*f);
     if (!made) {
         f.reset();
         unlink(name);
@@ -263,6 +268,15 @@ std::unique_ptr<KitFile> createKitFile(const char* name, const char* schema, int
         mapHeader(*f);
     error = 0;
     return f;
+}
+
+// Keeps an opened or created file as file number `number`, or reports why there is none.
+int keepFile(int number, std::unique_ptr<KitFile> f, int error, int mode) {
+    if (!f)
+        return fail(error);
+    f->openMode = mode;
+    inst().files[number] = std::move(f);
+    return ok();
 }
 
 bool numberFree(int number) {
@@ -402,6 +416,22 @@ std::string storedKey(const KitFile& f, const void* key, long address) {
         k[at + 3] = static_cast<char>(a & 0xFF);
     }
     return k;
+}
+
+// Adds or deletes one entry of an index file: SQLite's result, SQLITE_ERROR when the
+// statement could not be prepared.
+int changeKeyEntry(KitFile& f, Stmt which, const void* key, long address) {
+    std::string k = storedKey(f, key, address);
+    f.ahead.direction = 0;
+    sqlite3_stmt* s = prepared(f, which);
+    if (!s)
+        return SQLITE_ERROR;
+    sqlite3_bind_blob(s, 1, k.data(), static_cast<int>(k.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(s, 2, address);
+    int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    return rc;
 }
 
 // Runs one search statement; sets the position and copies the key out when an entry is found.
@@ -551,21 +581,13 @@ int CREDAT(int fileNumber, const char* name, int recordLength, int, int mode) {
         return fail(ISAM_ERR_IN_USE);
     if (recordLength < 0 || (recordLength == 0 && !(mode & ISAM_VARIABLE)))
         return fail(ISAM_ERR_BAD_MODE);
-    std::string schema = "BEGIN;"
-                         "CREATE TABLE kit_meta(kind TEXT NOT NULL, reclen INTEGER NOT NULL,"
-                         " variable INTEGER NOT NULL, keylen INTEGER NOT NULL, dup INTEGER NOT NULL);"
-                         "INSERT INTO kit_meta VALUES('data'," +
-                         std::to_string(recordLength) + "," + ((mode & ISAM_VARIABLE) ? "1" : "0") +
-                         ",0,0);"
-                         "CREATE TABLE rec(n INTEGER PRIMARY KEY AUTOINCREMENT, img BLOB NOT NULL);"
-                         "COMMIT;";
+    std::string contents = "INSERT INTO kit_meta VALUES('data'," + std::to_string(recordLength) + "," +
+                           ((mode & ISAM_VARIABLE) ? "1" : "0") +
+                           ",0,0);"
+                           "CREATE TABLE rec(n INTEGER PRIMARY KEY AUTOINCREMENT, img BLOB NOT NULL);";
     int error = 0;
-    auto f = createKitFile(name, schema.c_str(), error);
-    if (!f)
-        return fail(error);
-    f->openMode = mode;
-    inst().files[fileNumber] = std::move(f);
-    return ok();
+    auto f = createKitFile(name, contents, error);
+    return keepFile(fileNumber, std::move(f), error, mode);
 }
 
 int CREIDX(int keyNumber, const char* name, int keyLength, int, int duplicates, int, int, int mode) {
@@ -573,21 +595,13 @@ int CREIDX(int keyNumber, const char* name, int keyLength, int, int duplicates, 
         return fail(ISAM_ERR_IN_USE);
     if (keyLength <= 0 || (duplicates && keyLength <= 4))
         return fail(ISAM_ERR_BAD_MODE);
-    std::string schema = "BEGIN;"
-                         "CREATE TABLE kit_meta(kind TEXT NOT NULL, reclen INTEGER NOT NULL,"
-                         " variable INTEGER NOT NULL, keylen INTEGER NOT NULL, dup INTEGER NOT NULL);"
-                         "INSERT INTO kit_meta VALUES('index',0,0," +
-                         std::to_string(keyLength) + "," + (duplicates ? "1" : "0") +
-                         ");"
-                         "CREATE TABLE idx(k BLOB PRIMARY KEY, addr INTEGER NOT NULL) WITHOUT ROWID;"
-                         "COMMIT;";
+    std::string contents = "INSERT INTO kit_meta VALUES('index',0,0," + std::to_string(keyLength) + "," +
+                           (duplicates ? "1" : "0") +
+                           ");"
+                           "CREATE TABLE idx(k BLOB PRIMARY KEY, addr INTEGER NOT NULL) WITHOUT ROWID;";
     int error = 0;
-    auto f = createKitFile(name, schema.c_str(), error);
-    if (!f)
-        return fail(error);
-    f->openMode = mode;
-    inst().files[keyNumber] = std::move(f);
-    return ok();
+    auto f = createKitFile(name, contents, error);
+    return keepFile(keyNumber, std::move(f), error, mode);
 }
 
 int OPNFIL(int fileNumber, const char* name, int mode) {
@@ -597,11 +611,7 @@ int OPNFIL(int fileNumber, const char* name, int mode) {
         return fail(ISAM_ERR_IN_USE);
     int error = 0;
     auto f = openKitFile(name, error);
-    if (!f)
-        return fail(error);
-    f->openMode = mode;
-    inst().files[fileNumber] = std::move(f);
-    return ok();
+    return keepFile(fileNumber, std::move(f), error, mode);
 }
 
 int CLSFIL(int fileNumber, int) {
@@ -723,16 +733,7 @@ int ADDKEY(int keyNumber, const void* key, long address, int) {
         return fail(ISAM_ERR_NOT_OPEN);
     if (!key || address <= 0)
         return fail(ISAM_ERR_BAD_ADDRESS);
-    std::string k = storedKey(*f, key, address);
-    f->ahead.direction = 0;
-    sqlite3_stmt* s = prepared(*f, S_ADD);
-    if (!s)
-        return fail(ISAM_ERR_WRITE);
-    sqlite3_bind_blob(s, 1, k.data(), static_cast<int>(k.size()), SQLITE_STATIC);
-    sqlite3_bind_int64(s, 2, address);
-    int rc = sqlite3_step(s);
-    sqlite3_reset(s);
-    sqlite3_clear_bindings(s);
+    int rc = changeKeyEntry(*f, S_ADD, key, address);
     if (rc == SQLITE_CONSTRAINT)
         return fail(ISAM_ERR_DUPLICATE);
     if (rc != SQLITE_DONE)
@@ -746,16 +747,7 @@ int DELCHK(int keyNumber, const void* key, long address) {
         return fail(ISAM_ERR_NOT_OPEN);
     if (!key)
         return fail(ISAM_ERR_KEY_DELETE);
-    std::string k = storedKey(*f, key, address);
-    f->ahead.direction = 0;
-    sqlite3_stmt* s = prepared(*f, S_DEL);
-    if (!s)
-        return fail(ISAM_ERR_WRITE);
-    sqlite3_bind_blob(s, 1, k.data(), static_cast<int>(k.size()), SQLITE_STATIC);
-    sqlite3_bind_int64(s, 2, address);
-    int rc = sqlite3_step(s);
-    sqlite3_reset(s);
-    sqlite3_clear_bindings(s);
+    int rc = changeKeyEntry(*f, S_DEL, key, address);
     if (rc != SQLITE_DONE)
         return fail(ISAM_ERR_WRITE);
     if (sqlite3_changes(f->db) != 1)

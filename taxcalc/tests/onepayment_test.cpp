@@ -26,6 +26,37 @@ ToolRun runTool(const std::string& input) {
 const char* const kOntarioWeekly = "province=ON\nyear=2026\nmonth=1\nperiods=52\ngross=1000\n"
                                    "federal_claim=16452\nprovincial_claim=12989\n";
 
+// A payment worked by hand from the agency's tables of its year and edition.
+struct HandCase {
+    const char* name;
+    const char* province;
+    int year, month, periods;
+    double gross, federalClaim, provincialClaim, ytdCpp, ytdEi;
+    double cpp, ei, federalTax, provincialTax;
+};
+
+template <size_t N> void expectHandCases(const HandCase (&cases)[N]) {
+    for (const HandCase& c : cases) {
+        OnePaymentInput payment;
+        payment.province = c.province;
+        payment.year = c.year;
+        payment.month = c.month;
+        payment.periods = c.periods;
+        payment.gross = c.gross;
+        payment.federalClaim = c.federalClaim;
+        payment.provincialClaim = c.provincialClaim;
+        payment.ytdCpp = c.ytdCpp;
+        payment.ytdEi = c.ytdEi;
+        OnePaymentResult r;
+        std::string error;
+        ASSERT_TRUE(onepayment_compute(payment, &r, &error)) << c.name << ": " << error;
+        EXPECT_NEAR(r.cpp, c.cpp, 0.001) << c.name;
+        EXPECT_NEAR(r.ei, c.ei, 0.001) << c.name;
+        EXPECT_NEAR(r.federalTax, c.federalTax, 0.001) << c.name;
+        EXPECT_NEAR(r.provincialTax, c.provincialTax, 0.001) << c.name;
+    }
+}
+
 } // namespace
 
 TEST(OnePayment, OntarioWeekly2026) {
@@ -160,18 +191,11 @@ TEST(OnePayment, TheMonthPicksThe2025Edition) {
 }
 
 TEST(OnePayment, EarlierYearsAndTheirMidYearEditions) {
-    // Worked by hand from the agency's tables of each year: the 2014 to 2016 payments use the
-    // tables of the year's later edition whatever the month, and the adjustments of those years
-    // (Ontario surtax, premium and reduction, the BC reduction, the PEI and Yukon surtaxes, the
-    // Newfoundland and Labrador levy) each appear at least once.
-    struct Case {
-        const char* name;
-        const char* province;
-        int year, month, periods;
-        double gross, federalClaim, provincialClaim, ytdCpp, ytdEi;
-        double cpp, ei, federalTax, provincialTax;
-    };
-    const Case cases[] = {
+    // The 2014 to 2016 payments use the tables of the year's later edition whatever the month,
+    // and the adjustments of those years (Ontario surtax, premium and reduction, the BC
+    // reduction, the PEI and Yukon surtaxes, the Newfoundland and Labrador levy) each appear at
+    // least once.
+    const HandCase cases[] = {
         {"ON 2013 surtax and health premium", "ON", 2013, 3, 52, 1750.00, 11038, 9574, 0.00, 0.00, 83.29,
          32.90, 284.92, 148.39},
         {"ON 2013 reduction", "ON", 2013, 3, 26, 700.00, 11038, 9574, 0.00, 0.00, 27.99, 13.16, 28.70, 12.35},
@@ -221,23 +245,29 @@ TEST(OnePayment, EarlierYearsAndTheirMidYearEditions) {
         {"one cent of CPP and EI left, 2015", "AB", 2015, 12, 52, 2000.00, 11327, 18214, 2479.94, 930.59,
          0.01, 0.01, 355.07, 164.97},
     };
-    for (const Case& c : cases) {
-        OnePaymentInput payment;
-        payment.province = c.province;
-        payment.year = c.year;
-        payment.month = c.month;
-        payment.periods = c.periods;
-        payment.gross = c.gross;
-        payment.federalClaim = c.federalClaim;
-        payment.provincialClaim = c.provincialClaim;
-        payment.ytdCpp = c.ytdCpp;
-        payment.ytdEi = c.ytdEi;
-        OnePaymentResult r;
-        std::string error;
-        ASSERT_TRUE(onepayment_compute(payment, &r, &error)) << c.name << ": " << error;
-        EXPECT_NEAR(r.cpp, c.cpp, 0.001) << c.name;
-        EXPECT_NEAR(r.ei, c.ei, 0.001) << c.name;
-        EXPECT_NEAR(r.federalTax, c.federalTax, 0.001) << c.name;
-        EXPECT_NEAR(r.provincialTax, c.provincialTax, 0.001) << c.name;
-    }
+    expectHandCases(cases);
+}
+
+TEST(OnePayment, LaterMonthsAndTheJuly2025Edition) {
+    // Months after January, which the agency's January rows do not reach: the July 2025 edition
+    // (federal 14%, Alberta's 6% row and supplemental credit, the new basic amounts of Manitoba,
+    // Saskatchewan and PEI) and Alberta's 2026 credit.
+    const HandCase cases[] = {
+        {"AB July 2025: 6% row", "AB", 2025, 7, 26, 2300.00, 16129, 22323, 0, 0, 128.84, 37.72, 208.58,
+         76.49},
+        {"AB July 2025 supplemental credit on a large claim", "AB", 2025, 7, 26, 7700.00, 16129, 70000, 0, 0,
+         450.14, 126.28, 1501.00, 518.77},
+        {"AB 2026 supplemental credit on a large claim", "AB", 2026, 4, 26, 7700.00, 16452, 90000, 0, 0,
+         450.14, 125.51, 1486.12, 437.31},
+        {"MB July 2025 brackets and basic amount", "MB", 2025, 8, 26, 2600.00, 16129, 15591, 0, 0, 146.69,
+         42.64, 266.87, 211.05},
+        {"SK July 2025 basic amount", "SK", 2025, 9, 12, 5200.00, 16129, 19991, 0, 0, 292.05, 85.28, 493.90,
+         345.39},
+        {"PE July 2025 basic amount", "PE", 2025, 10, 52, 1300.00, 16129, 15050, 0, 0, 73.35, 21.32, 133.43,
+         114.13},
+        {"ON December 2025", "ON", 2025, 12, 52, 1900.00, 16129, 12747, 0, 0, 109.05, 31.16, 254.71, 129.02},
+        {"BC July 2025 reduction", "BC", 2025, 7, 26, 1100.00, 16129, 12932, 0, 0, 57.44, 18.04, 48.66, 9.62},
+        {"NL August 2024", "NL", 2024, 8, 24, 4100.00, 15705, 10818, 0, 0, 235.27, 68.06, 570.57, 435.66},
+    };
+    expectHandCases(cases);
 }

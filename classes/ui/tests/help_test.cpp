@@ -9,11 +9,9 @@
 #include "tempfolder.h"
 
 #include <QSettings>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -38,12 +36,7 @@ protected:
         g_session = SessionEnvironment{};
     }
     // What the started viewer recorded, once it has.
-    std::string recorded() {
-        for (int i = 0; i < 300 && !fs::exists(tmp.file("record")); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return tmp.read("record");
-    }
+    std::string recorded() { return tmp.readOnceWritten("record", "QORPASS"); }
     fs::path old;
     TempFolder tmp;
     ScriptedMessages messages;

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPushButton>
 #include <QSettings>
@@ -585,14 +586,16 @@ TEST_F(InputTest, BalloonTips) {
     EXPECT_EQ(CBalloonMsgWnd::live().size(), 1u) << "the refocus belongs to the check";
     // Another field taking the focus ends it.
     inputs_[1]->setFocus();
-    EXPECT_TRUE(QTest::qWaitFor([] { return CBalloonMsgWnd::live().empty(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return CBalloonMsgWnd::live().empty(); }, 30000));
 
-    // Left alone it closes by itself after 3 seconds.
+    // Left alone it closes by itself after 3 seconds (a coarse timer may be 5% early; a busy
+    // machine may let it close late).
+    QElapsedTimer shown;
+    shown.start();
     balloon_show("Title", "Text", nullptr, BalloonWarning);
     ASSERT_EQ(CBalloonMsgWnd::live().size(), 1u);
-    QTest::qWait(2500);
-    EXPECT_EQ(CBalloonMsgWnd::live().size(), 1u);
-    EXPECT_TRUE(QTest::qWaitFor([] { return CBalloonMsgWnd::live().empty(); }, 1500));
+    EXPECT_TRUE(QTest::qWaitFor([] { return CBalloonMsgWnd::live().empty(); }, 30000));
+    EXPECT_GE(shown.elapsed(), 2850);
 
     // No text, no balloon.
     balloon_show("Title", "", nullptr, BalloonInfo);

@@ -6,9 +6,7 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <gtest/gtest.h>
-#include <thread>
 
 TEST(OnScreenKeyboard, OpensBelowTheWindowAtLeast800Wide) {
     TempFolder tmp;
@@ -27,9 +25,7 @@ TEST(OnScreenKeyboard, OpensBelowTheWindowAtLeast800Wide) {
     EXPECT_EQ(settings.value("WindowTop").toInt(), 350);
     EXPECT_EQ(settings.value("WindowHeight").toInt(), 350);
     EXPECT_EQ(settings.value("UseTextPrediction").toInt(), 0);
-    for (int i = 0; i < 300 && !std::filesystem::exists(tmp.file("record")); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::string rec = tmp.read("record");
+    std::string rec = tmp.readOnceWritten("record", "QORPASS");
     EXPECT_EQ(rec.substr(0, rec.find("QORPIPENAME")),
               "arg:-x\narg:100\narg:-y\narg:350\narg:-s\narg:800x350\n");
     auto started = std::chrono::steady_clock::now();

@@ -17,21 +17,13 @@
 
 namespace {
 
-class PrinterLayer : public ::testing::Test {
+class PrinterLayer : public CupsSuite {
 protected:
-    static void SetUpTestSuite() {
-        server_ =
-            std::make_unique<TestCups>(std::vector<std::string>{"laser"}, std::vector<std::string>{"closed"});
-        if (server_->running())
-            setenv("CUPS_SERVER", server_->socket().c_str(), 1);
-    }
-    static void TearDownTestSuite() {
-        unsetenv("CUPS_SERVER");
-        server_.reset();
-    }
+    static void SetUpTestSuite() { startCups({"laser"}, {"closed"}); }
     void SetUp() override {
-        if (!server_->running())
-            GTEST_SKIP() << "no CUPS scheduler of our own: " << server_->reason();
+        CupsSuite::SetUp();
+        if (IsSkipped())
+            return;
         g_reportOutput = ReportOutputState{};
         previous_ = report_setPrinterLayer(&layer);
     }
@@ -47,14 +39,11 @@ protected:
         });
     }
 
-    static std::unique_ptr<TestCups> server_;
     SpoolerPrinterLayer layer;
     ReportPrinterLayer* previous_ = nullptr;
     ScriptedMessages messages;
     TempFolder tmp;
 };
-
-std::unique_ptr<TestCups> PrinterLayer::server_;
 
 } // namespace
 

@@ -7,25 +7,10 @@
 
 namespace {
 
-class PrintSpoolTest : public ::testing::Test {
+class PrintSpoolTest : public CupsSuite {
 protected:
-    static void SetUpTestSuite() {
-        server_ = std::make_unique<TestCups>(std::vector<std::string>{"laser", "plain"});
-        if (server_->running())
-            setenv("CUPS_SERVER", server_->socket().c_str(), 1);
-    }
-    static void TearDownTestSuite() {
-        unsetenv("CUPS_SERVER");
-        server_.reset();
-    }
-    void SetUp() override {
-        if (!server_->running())
-            GTEST_SKIP() << "no CUPS scheduler of our own: " << server_->reason();
-    }
-    static std::unique_ptr<TestCups> server_;
+    static void SetUpTestSuite() { startCups({"laser", "plain"}); }
 };
-
-std::unique_ptr<TestCups> PrintSpoolTest::server_;
 
 TEST_F(PrintSpoolTest, RawJobReachesTheQueueByteForByte) {
     // Reset, compressed pitch, a rule and bytes a text filter would change.

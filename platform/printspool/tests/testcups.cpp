@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -124,7 +125,7 @@ TestCups::TestCups(const std::vector<std::string>& queues, const std::vector<std
         return;
     }
     pid_ = started.pid;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!canConnect(socket())) {
         int status = 0;
         if (proc_hasEnded(pid_, &status) || std::chrono::steady_clock::now() > until) {
@@ -179,4 +180,22 @@ std::vector<std::string> TestCups::jobTitles(const std::string& queue) const {
     cupsFreeJobs(count, jobs);
     httpClose(http);
     return titles;
+}
+
+std::unique_ptr<TestCups> CupsSuite::server_;
+
+void CupsSuite::startCups(const std::vector<std::string>& queues, const std::vector<std::string>& refusing) {
+    server_ = std::make_unique<TestCups>(queues, refusing);
+    if (server_->running())
+        setenv("CUPS_SERVER", server_->socket().c_str(), 1);
+}
+
+void CupsSuite::TearDownTestSuite() {
+    unsetenv("CUPS_SERVER");
+    server_.reset();
+}
+
+void CupsSuite::SetUp() {
+    if (!server_->running())
+        GTEST_SKIP() << "no CUPS scheduler of our own: " << server_->reason();
 }

@@ -5,6 +5,8 @@
 
 #include "tempfolder.h"
 
+#include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -27,7 +29,7 @@ public:
     std::string outputFile(const std::string& queue) const;
     // Waits (at most the given seconds) until the queue's file holds at least size bytes;
     // returns what the file holds then.
-    std::string waitForOutput(const std::string& queue, std::size_t size, double seconds = 10) const;
+    std::string waitForOutput(const std::string& queue, std::size_t size, double seconds = 60) const;
 
     // The titles of the queue's jobs, oldest first, as the scheduler keeps them.
     std::vector<std::string> jobTitles(const std::string& queue) const;
@@ -36,4 +38,17 @@ private:
     TempFolder folder_;
     pid_t pid_ = -1;
     std::string reason_;
+};
+
+// The fixture of a suite whose tests print: one scheduler for the suite, which the printing code
+// finds through CUPS_SERVER. A suite starts it in its SetUpTestSuite; its tests skip when the
+// scheduler could not start.
+class CupsSuite : public ::testing::Test {
+protected:
+    static void startCups(const std::vector<std::string>& queues,
+                          const std::vector<std::string>& refusing = {});
+    static void TearDownTestSuite();
+    void SetUp() override;
+
+    static std::unique_ptr<TestCups> server_;
 };

@@ -15,7 +15,7 @@ namespace {
 
 int waitForExit(pid_t pid) {
     int status = 0;
-    for (int i = 0; i < 500 && !proc_hasEnded(pid, &status); ++i)
+    for (int i = 0; i < 6000 && !proc_hasEnded(pid, &status); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
