@@ -14,7 +14,7 @@ if(QOR_MARIADBD)
         endif()
         add_test(NAME ${fixture}_start
             COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/mariadb-test-start ${state} ${mode})
-        set_tests_properties(${fixture}_start PROPERTIES FIXTURES_SETUP ${fixture} TIMEOUT 60)
+        set_tests_properties(${fixture}_start PROPERTIES FIXTURES_SETUP ${fixture} TIMEOUT 300)
         add_test(NAME ${fixture}_stop COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/mariadb-test-stop ${state})
         set_tests_properties(${fixture}_stop PROPERTIES FIXTURES_CLEANUP ${fixture} TIMEOUT 60)
     endforeach()
