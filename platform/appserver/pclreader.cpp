@@ -34,10 +34,12 @@ public:
                 flushText();
                 ++at_;
                 escape();
+                keepOnPage();
             } else if (c < 0x20 || c == 0x7F) {
                 flushText();
                 ++at_;
                 control(c);
+                keepOnPage();
             } else {
                 if (run_.text.empty()) {
                     run_.x = x_;
@@ -79,6 +81,11 @@ private:
     }
 
     void skip(const std::string& name) { ++document_.skipped[name]; }
+
+    void keepOnPage() {
+        x_ = std::clamp(x_, kPclLogicalLeft, kPclLogicalLeft + kPclLogicalWidth);
+        y_ = std::clamp(y_, 0.0, kPclSheetHeight);
+    }
 
     void endPage() {
         document_.pages.push_back(std::move(page_));
@@ -142,6 +149,7 @@ private:
         double radians = angle_ * std::numbers::pi / 180.0;
         x_ = x + std::cos(radians) * w;
         y_ = y - std::sin(radians) * w;
+        keepOnPage();
     }
 
     // A text run, with the image references the report engine wrote into it.

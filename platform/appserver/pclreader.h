@@ -70,11 +70,13 @@ struct PclDocument {
 using PclMeasure = std::function<double(const PclFont& font, const std::string& text)>;
 
 // The sheet: US letter; the printer's logical page begins a quarter inch from the left edge and
-// its first line (the top margin) half an inch from the top.
+// is 8 inches wide, its first line (the top margin) half an inch from the top. The cursor never
+// leaves the logical page: a move beyond its edge stops at the edge.
 constexpr double kPclDotsPerInch = 300;
 constexpr double kPclSheetWidth = 2550;
 constexpr double kPclSheetHeight = 3300;
 constexpr double kPclLogicalLeft = 75;
+constexpr double kPclLogicalWidth = 2400;
 constexpr double kPclDefaultTopMargin = 150;
 
 // Reads the bytes of a print file. Without a measure, proportional texts count as 0.55 of their

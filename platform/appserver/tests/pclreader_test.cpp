@@ -70,6 +70,13 @@ TEST(PclReader, TextsTakeTheirFontPositionAndAlignment) {
     EXPECT_DOUBLE_EQ(texts[0].text.font.pointSize(), 12);
     EXPECT_DOUBLE_EQ(texts[0].text.advance, 30);
 
+    // A backward run past the page's left edge stops at the edge, as the printer's cursor does.
+    d = pcl_read(
+        "\033*p100x100Y\033*vo1T\033&a180P\033(s0P\033(s5.00HPAY STUB\033*v1oT\033&a0P\033(s10.00HPAY STUB");
+    texts = ops(d, PclOperation::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_DOUBLE_EQ(texts[0].text.x, kLeft);
+
     // Proportional faces by typeface number and height; an angle turns the text.
     d = pcl_read("\033*p30x40Y\033&a90P\033(s1P\033(s9.00V\033(s1S\033(s0B\033(s16901TUp\033&a0P");
     texts = ops(d, PclOperation::Text);
