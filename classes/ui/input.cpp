@@ -694,5 +694,8 @@ void balloon_showFormatted(CQOR_Input* input, const char* title, const char* fmt
     va_start(args, fmt);
     std::vsnprintf(text, sizeof text, fmt, args);
     va_end(args);
-    balloon_showForControl(title ? title : "", text, input, BalloonInfo);
+    QWidget* target = input;
+    if (input && input->GetComboBox())
+        target = input->GetComboBox();
+    balloon_showForControl(title ? title : "", text, target, BalloonInfo);
 }
