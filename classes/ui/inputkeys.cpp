@@ -14,6 +14,7 @@
 #include "searchdispatch.h"
 #include "taskstatusbar.h"
 #include "text.h"
+#include "typeformat.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -322,8 +323,8 @@ void CQOR_Input::focusInEvent(QFocusEvent* event) {
     applyColours();
     bool internal = m_settingText;
     m_settingText = true;
-    if (m_type == 'G' && m_raw.size() >= 5 && m_raw[4] >= 'A' && m_raw[4] <= 'Z')
-        m_raw[4] = static_cast<char>(m_raw[4] - 17);
+    if (m_type == 'G')
+        m_raw = type_dateDigits(m_raw);
     bool modified = isModified();
     if ((m_type == 'G' || m_type == 'E') && !m_raw.empty()) {
         setWindowText(m_raw);
