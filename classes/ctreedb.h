@@ -9,9 +9,14 @@
 #include <string>
 #include <vector>
 
+// A field's type letter, held as a 32-bit number: '@' text, 'A' zero-padded identifier, 'B' number,
+// 'C' money, 'D' decimal quantity, 'E' account code, 'G' date, 'J' slashed date, '^' variable-length
+// value; other letters are kept as text.
+using FieldTypeLetter = int32_t;
+
 struct FieldDef {
     int32_t length; // for a '^' field: the number of its size field
-    int32_t type;   // field-type letter
+    FieldTypeLetter type;
     char name[64];
 };
 

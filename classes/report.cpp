@@ -1,8 +1,8 @@
 #include "report.h"
 
 #include "datapath.h"
-#include "filetext.h"
 #include "msgseam.h"
+#include "payname.h"
 #include "process.h"
 #include "session.h"
 #include "sessionenvironment.h"
@@ -331,15 +331,10 @@ int report_endJob() {
 void report_loadPrintDefaults() {
     ReportOutputState& s = job();
     s.noCompress = s.portFile = s.gdi = 0;
-    FILE* file = std::fopen(db_makeFileName("payname"), "rb+");
-    if (!file)
+    // Only read: a company file the user may not change still gives its options.
+    if (!payname_readLines(db_makeFileName("payname.")))
         return;
-    std::string line;
-    for (int i = 0; i < 18; ++i) {
-        line.clear();
-        file_readLine(line, file);
-    }
-    std::fclose(file);
+    std::string line = payname_line(18);
     if (line.size() > 0 && line[0] == '1')
         s.noCompress = 1;
     if (line.size() > 1 && line[1] == '1')

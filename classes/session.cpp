@@ -4,6 +4,7 @@
 #include "datapath.h"
 #include "datetext.h"
 #include "msgseam.h"
+#include "payname.h"
 #include "profiles.h"
 #include "security.h"
 #include "sessionenvironment.h"
@@ -213,7 +214,14 @@ void session_getClientNames(const char* moduleCode) {
     g_session.clientName = "File not found";
     if (stem.empty())
         return;
-    std::ifstream in(inFolder(moduleFolder(code), stem + client), std::ios::binary);
+    std::string path = inFolder(moduleFolder(code), stem + client);
+    if (code == "PAY") {
+        // The payroll client's name file is its company file.
+        if (payname_readLines(path.c_str()))
+            g_session.clientName = payname_line(1);
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
     if (!in)
         return;
     std::string line;

@@ -31,10 +31,15 @@ double leadingValue(std::string_view text) {
     return result.ec == std::errc() ? value : 0.0;
 }
 
-std::string fixed2(double value) {
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-    return std::string(buffer, result.ptr);
+std::string fixed(double value, int decimals) {
+    char buffer[1024];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
+}
+
+// Money with two decimals always goes through the one cent rounding.
+std::string cents2(double value) {
+    return fixed(num_roundCents(value), 2);
 }
 
 // A run of digits at pos (one to maxCount of them); pos moves past it.
@@ -185,6 +190,19 @@ std::string type_zeroPadStored(std::string_view text, int width) {
     return "";
 }
 
+std::string type_numberDisplay(std::string_view text, int decimals, bool cents, bool keepEmpty) {
+    std::string number = type_keepNumberChars(text);
+    size_t point = number.find('.');
+    size_t after = point == std::string::npos ? 0 : number.size() - point - 1;
+    if (decimals >= 0 && point != std::string::npos && after > static_cast<size_t>(decimals)) {
+        double value = leadingValue(number);
+        number = cents && decimals == 2 ? cents2(value) : fixed(value, decimals);
+    }
+    if (number.empty() && !keepEmpty)
+        number = "0";
+    return number;
+}
+
 std::string type_accountDigits(std::string_view text, bool nonDigitsToZero) {
     std::string digits = (type_keepNumberChars(text) + "0000000").substr(0, 7);
     if (nonDigitsToZero)
@@ -216,8 +234,14 @@ std::string type_moneyTwoDecimals(std::string_view text) {
         return "0.00";
     size_t point = number.find('.');
     if (point == std::string::npos || number.size() - point - 1 <= 1)
-        return fixed2(value);
+        return cents2(value);
     return number;
+}
+
+std::string type_centsToMoney(std::string_view number) {
+    if (number.find('.') != std::string_view::npos)
+        return std::string(number);
+    return cents2(leadingValue(number) * 0.01);
 }
 
 std::string type_dateDisplay(std::string_view mmddyy) {
@@ -226,6 +250,20 @@ std::string type_dateDisplay(std::string_view mmddyy) {
     if (date.size() != 6 || !date_toDisplay(date.c_str(), out, sizeof out))
         return "";
     return out;
+}
+
+std::string type_dateDecadeLetter(std::string_view mmddyy, bool birthDatePivot) {
+    std::string date(mmddyy);
+    if (date.size() >= 5 && isDigit(date[4]) && date[4] < (birthDatePivot ? '2' : '8'))
+        date[4] = static_cast<char>(date[4] + 17);
+    return date;
+}
+
+std::string type_dateDigits(std::string_view mmddyy) {
+    std::string date(mmddyy);
+    if (date.size() >= 5 && date[4] >= 'A' && date[4] <= 'J')
+        date[4] = static_cast<char>(date[4] - 17);
+    return date;
 }
 
 int type_monthNumber(std::string_view name) {
@@ -252,9 +290,7 @@ std::string type_dateStored(std::string_view shown) {
     // A four-digit year still gives the six characters of the field.
     char out[16];
     std::snprintf(out, sizeof out, "%02d%02d%02d", month % 100, day % 100, year % 100);
-    if (out[4] < '8')
-        out[4] = static_cast<char>(out[4] + 17);
-    return out;
+    return type_dateDecadeLetter(out, false);
 }
 
 bool type_parseMoment(std::string_view text, long long* seconds) {
@@ -289,14 +325,10 @@ std::string type_cellDisplay(std::string_view input, int type, int width, const 
         text = type_dropLeadingZeros(text);
         break;
     case 'B':
-        text = type_keepNumberChars(text);
-        if (text.empty())
-            text = "0";
+        text = type_numberDisplay(text, -1, false, false);
         break;
     case 'C': {
-        text = type_keepNumberChars(text);
-        if (text.empty())
-            text = "0";
+        text = type_numberDisplay(text, -1, false, false);
         double value = leadingValue(text);
         if (value != 0.0) {
             text = type_moneyTwoDecimals(text);

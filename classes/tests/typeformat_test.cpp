@@ -47,6 +47,30 @@ TEST(TypeFormat, DisplayAndStoredFormsByType) {
     }
 }
 
+TEST(TypeFormat, NumbersKeepTheirDecimalsSetting) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int decimals;
+        bool cents;
+        bool keepEmpty;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"as typed", "1a2.345", -1, false, false, "12.345"},
+        {"plain number rounds as written", "1.005", 2, false, false, "1.00"},
+        {"money rounds to the cent", "1.005", 2, true, false, "1.01"},
+        {"no decimals", "12.5", 0, false, false, "12"},
+        {"fewer decimals stay", "12.3", 2, true, false, "12.3"},
+        {"empty becomes zero", "", 2, false, false, "0"},
+        {"empty kept", "abc", -1, false, true, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(type_numberDisplay(c.text, c.decimals, c.cents, c.keepEmpty), c.shown) << c.name;
+    EXPECT_EQ(type_centsToMoney("1234"), "12.34");
+    EXPECT_EQ(type_centsToMoney("12.3"), "12.3");
+}
+
 TEST(TypeFormat, ShownDatesReadBackWithTheDecadeLetter) {
     struct Case {
         const char* shown;

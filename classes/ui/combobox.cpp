@@ -6,7 +6,6 @@
 #include "infoicon.h"
 #include "isam.h"
 #include "msgseam.h"
-#include "numtext.h"
 #include "prefs.h"
 #include "searchdispatch.h"
 #include "text.h"
@@ -239,19 +238,7 @@ std::string CQOR_ComboBox::FormatByType(const std::string& text) {
         return type_dropLeadingZeros(trimRight(text));
     case 'B':
     case 'C': {
-        std::string number = type_keepNumberChars(text);
-        std::size_t point = number.find('.');
-        if (m_decimals != -1 && point != std::string::npos &&
-            static_cast<int>(number.size() - point - 1) > m_decimals) {
-            char buffer[64];
-            double v = std::atof(number.c_str());
-            if (m_type == 'C' && m_decimals == 2)
-                v = num_roundCents(v);
-            std::snprintf(buffer, sizeof buffer, "%.*f", m_decimals, v);
-            number = buffer;
-        }
-        if (number.empty())
-            number = "0";
+        std::string number = type_numberDisplay(text, m_decimals, m_type == 'C', false);
         if (m_type == 'C') {
             number = type_moneyTwoDecimals(number);
             if (m_maxLength > 0 && static_cast<int>(number.size()) > m_maxLength)
@@ -789,8 +776,8 @@ void CQOR_ComboBox::focusInEvent(QFocusEvent* event) {
     // A drop-down list edits the raw form of dates and accounts.
     if (lineEdit() == nullptr && (m_type == 'G' || m_type == 'E') && !m_raw.empty() && currentIndex() < 0) {
         m_listText = m_raw;
-        if (m_type == 'G' && m_listText.size() >= 5 && m_listText[4] >= 'A' && m_listText[4] <= 'Z')
-            m_listText[4] = static_cast<char>(m_listText[4] - 17);
+        if (m_type == 'G')
+            m_listText = type_dateDigits(m_listText);
     }
     if (QLineEdit* edit = lineEdit())
         edit->selectAll();

@@ -7,11 +7,11 @@
 #include "datetext.h"
 #include "isam.h"
 #include "msgseam.h"
-#include "numtext.h"
 #include "prefs.h"
 #include "resources.h"
 #include "taskstatusbar.h"
 #include "text.h"
+#include "typeformat.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -26,9 +26,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -54,19 +51,6 @@ std::string format(const char* fmt, ...) {
     std::vsnprintf(buffer, sizeof buffer, fmt, args);
     va_end(args);
     return buffer;
-}
-
-// Money shown with two decimals goes through the one cent rounding.
-std::string money2(double v) {
-    return format("%.2f", num_roundCents(v));
-}
-
-std::string numericOnly(const std::string& text) {
-    std::string out;
-    for (char c : text)
-        if (isDigit(c) || c == '-' || c == '.')
-            out.push_back(c);
-    return out;
 }
 
 bool isNumericType(int type) {
@@ -174,6 +158,8 @@ void CQOR_Input::ResetSettings() {
     m_keyBindings.clear();
     m_autoCompleteCallback = nullptr;
     m_autoCompleteValue = 0;
+    m_autoCompleteList = nullptr;
+    m_autoCompleteEnabled = 0;
     m_autoCompleteGrid.clear();
     dropAppearanceParts();
     applyColours();
@@ -303,17 +289,9 @@ std::string CQOR_Input::GetValueStr() {
     std::string s;
     switch (m_type) {
     case 'G':
-        s = m_raw;
-        if (s.size() >= 5 && isDigit(s[4]) && s[4] < (m_birthDatePivot ? '2' : '8'))
-            s[4] = static_cast<char>(s[4] + 17);
+        s = type_dateDecadeLetter(m_raw, m_birthDatePivot != 0);
         break;
-    case 'A': {
-        s = m_raw;
-        std::size_t n = std::min<std::size_t>(s.size(), static_cast<std::size_t>(std::max(m_maxLength, 0)));
-        if (s.find_first_not_of('0') >= n)
-            s.clear();
-        break;
-    }
+    case 'A':
     case 'E':
         s = m_raw;
         break;
@@ -388,74 +366,37 @@ int CQOR_Input::CheckDateText(std::string& text, char type, std::string* shown) 
         shown->clear();
     if (text.empty())
         return 0;
-    bool ok = type != 'G' || text.size() == 6;
-    for (char c : text)
-        if (!isDigit(c) && !(c >= 'A' && c <= 'Z'))
-            ok = false;
-    if (ok && text.size() >= 6) {
-        std::string s = text;
-        if (s[4] >= 'A' && s[4] <= 'Z')
-            s[4] = static_cast<char>(s[4] - 17);
-        auto two = [&](int at) { return (s[at] - '0') * 10 + (s[at + 1] - '0'); };
-        int month = two(0), day = two(2), year = two(4);
-        static const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        if (month >= 1 && month <= 12) {
-            int last = month == 2 && year % 4 == 0 ? 29 : lengths[month - 1];
-            if (day >= 1 && day <= last) {
-                if (shown)
-                    *shown = format("%02d-%s-%c%c", day, kMonths[month - 1], s[4], s[5]);
-                return 0;
-            }
-        }
+    // Other types read the date from the first six characters.
+    std::string display = type_dateDisplay(type == 'G' ? text : text.substr(0, 6));
+    if (display.empty()) {
+        text.clear();
+        return 1;
     }
-    text.clear();
-    return 1;
+    if (shown)
+        *shown = display;
+    return 0;
 }
 
 std::string CQOR_Input::FormatByType(char type, const std::string& input) {
     m_raw = input;
     std::string text = input;
     switch (type) {
-    case 'A': {
+    case 'A':
         text = trimBoth(text);
-        std::string padded = text;
-        if (static_cast<int>(padded.size()) < m_maxLength)
-            padded.insert(0, static_cast<std::size_t>(m_maxLength) - padded.size(), '0');
-        m_raw = trimRight(padded);
-        return text_skipLeadingZeros(text.c_str());
-    }
+        m_raw = type_zeroPadStored(text, m_maxLength);
+        return type_dropLeadingZeros(text);
     case 'B':
     case 'C':
     case 'H':
     case 'E': {
-        text = numericOnly(text);
-        std::size_t point = text.find('.');
-        if (m_decimals != -1 && point != std::string::npos &&
-            static_cast<int>(text.size() - point - 1) > m_decimals) {
-            double v = std::atof(text.c_str());
-            text =
-                (type == 'C' || type == 'H') && m_decimals == 2 ? money2(v) : format("%.*f", m_decimals, v);
-        }
-        if (text.empty() && !(m_formatFlags & FlagKeepEmpty))
-            text = "0";
-        if (type == 'C' || type == 'H') {
-            if (!((m_formatFlags & FlagKeepEmpty) && text.empty())) {
-                if (std::atof(text.c_str()) == 0.0)
-                    text = "0.00";
-                if (type == 'H' && text.find('.') == std::string::npos)
-                    text = money2(std::atof(text.c_str()) * 0.01);
-                point = text.find('.');
-                if (point == std::string::npos || text.size() - point - 1 <= 1)
-                    text = money2(std::atof(text.c_str()));
-            }
-        }
+        bool money = type == 'C' || type == 'H';
+        text = type_numberDisplay(text, m_decimals, money, (m_formatFlags & FlagKeepEmpty) != 0);
+        // Empty only where the flag keeps an empty amount empty.
+        if (money && !text.empty())
+            text = type_moneyTwoDecimals(type == 'H' ? type_centsToMoney(text) : text);
         if (type == 'E') {
-            text = (text + "0000000").substr(0, 7);
-            for (char& c : text)
-                if (!isDigit(c))
-                    c = '0';
-            m_raw = text;
-            return text.substr(0, 4) + "-" + text.substr(4, 3);
+            m_raw = type_accountDigits(text, true);
+            return type_accountDisplay(m_raw);
         }
         break;
     }
@@ -694,5 +635,8 @@ void balloon_showFormatted(CQOR_Input* input, const char* title, const char* fmt
     va_start(args, fmt);
     std::vsnprintf(text, sizeof text, fmt, args);
     va_end(args);
-    balloon_showForControl(title ? title : "", text, input, BalloonInfo);
+    QWidget* target = input;
+    if (input && input->GetComboBox())
+        target = input->GetComboBox();
+    balloon_showForControl(title ? title : "", text, target, BalloonInfo);
 }

@@ -284,7 +284,8 @@ private:
             finish(false, path.empty() ? error : "the print file " + name + " is not there");
         } else {
             std::string detail;
-            finish(convertFile(path, detail), detail + " " + name + ".PDF");
+            bool ok = convertFile(path, detail);
+            finish(ok, ok ? detail + " in " + name + ".PDF" : detail);
         }
         awaitBye();
     }

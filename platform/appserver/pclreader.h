@@ -48,11 +48,22 @@ struct PclImage {
     std::string name;
 };
 
+// Raster graphics: rows of pixels, the most significant bit of a byte first; a set bit paints
+// in the colour, a clear one leaves the page as it is.
+struct PclRaster {
+    double x = 0, y = 0;
+    int resolution = 75; // pixels an inch
+    int width = 0;       // pixels
+    std::vector<std::string> rows;
+    PclColour colour;
+};
+
 struct PclOperation {
-    enum Kind { Text, Area, Image } kind = Text;
+    enum Kind { Text, Area, Image, Raster } kind = Text;
     PclText text;
     PclArea area;
     PclImage image;
+    PclRaster raster;
 };
 
 struct PclPage {
@@ -70,11 +81,13 @@ struct PclDocument {
 using PclMeasure = std::function<double(const PclFont& font, const std::string& text)>;
 
 // The sheet: US letter; the printer's logical page begins a quarter inch from the left edge and
-// its first line (the top margin) half an inch from the top.
+// is 8 inches wide, its first line (the top margin) half an inch from the top. The cursor never
+// leaves the logical page: a move beyond its edge stops at the edge.
 constexpr double kPclDotsPerInch = 300;
 constexpr double kPclSheetWidth = 2550;
 constexpr double kPclSheetHeight = 3300;
 constexpr double kPclLogicalLeft = 75;
+constexpr double kPclLogicalWidth = 2400;
 constexpr double kPclDefaultTopMargin = 150;
 
 // Reads the bytes of a print file. Without a measure, proportional texts count as 0.55 of their

@@ -1,5 +1,6 @@
 #include "input.h"
 
+#include "balloon.h"
 #include "childprogram.h"
 #include "process.h"
 #include "qorservices.h"
@@ -302,6 +303,13 @@ TEST_F(InputAppearance, ReplacementCombo) {
     input_->SetInfoTip("Pay", "How the employee is paid", 4002);
     EXPECT_TRUE(combo->hasInfoIcon());
     EXPECT_FALSE(input_->hasInfoIcon());
+    // A formatted balloon points at the combo, not at the hidden control.
+    combo->move(300, 150);
+    balloon_showFormatted(input_, "Pay", "%d kinds", 2);
+    ASSERT_EQ(CBalloonMsgWnd::live().size(), 1u);
+    EXPECT_EQ(CBalloonMsgWnd::live()[0]->text(), "2 kinds");
+    EXPECT_EQ(CBalloonMsgWnd::live()[0]->point(), combo->mapToGlobal(QPoint(10, combo->height() / 2 + 5)));
+    delete CBalloonMsgWnd::live()[0];
 
     input_->ResetSettings();
     EXPECT_EQ(input_->GetComboBox(), nullptr);

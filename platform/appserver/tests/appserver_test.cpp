@@ -2,6 +2,7 @@
 // own server connection.
 #include "appsettings.h"
 #include "hostconnection.h"
+#include "isam.h"
 #include "mailer.h"
 #include "process.h"
 #include "scriptedmessages.h"
@@ -9,11 +10,15 @@
 #include "tempfolder.h"
 #include "testcups.h"
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -377,13 +382,165 @@ TEST_F(AppServerTest, ServiceAccountsAnswerInformationAndClientCopies) {
     EXPECT_FALSE(fs::exists(folder.file("pay/paymast.05.part")));
 }
 
+TEST_F(AppServerTest, StreamsTheEntriesOfASearchIndex) {
+    const std::string index = folder.file("pay/paynidx.01");
+    ASSERT_EQ(CREIDX(7, index.c_str(), 10, 0, 0, 0, 0, ISAM_SHARED), 0);
+    struct Entry {
+        const char* key;
+        long address;
+    };
+    for (const Entry& e : {Entry{"JONES     ", 384}, Entry{"SMITH     ", 128}, Entry{"SMYTHE    ", 256}})
+        ASSERT_EQ(ADDKEY(7, e.key, e.address, 0), 0);
+    CLSFIL(7, 0);
+    ASSERT_TRUE(start()) << log();
+    struct Case {
+        const char* name;
+        const char* index;
+        const char* key;
+        const char* count;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"prefix", "paynidx.01", "SM", "10", {"128\tSMITH", "256\tSMYTHE", "END[QOR]"}},
+        {"every key, at most two", "paynidx.01", "", "2", {"384\tJONES", "128\tSMITH", "END[QOR]"}},
+        {"no match", "paynidx.01", "X", "10", {"END[QOR]"}},
+        {"outside the folder",
+         "../paynidx.01",
+         "",
+         "10",
+         {"Error: the index ../paynidx.01 of pay is not there", "END[QOR]"}},
+    };
+    for (const Case& c : cases) {
+        CHostConnection host;
+        ASSERT_EQ(host.OpenSession(0), 0) << c.name;
+        ASSERT_EQ(host.Login("reports", "reports-pass"), 0) << c.name;
+        char line[CHostConnection::kLineSize];
+        ASSERT_GT(host.ReadLine(line, 0), 0) << c.name;
+        for (const char* value : {"pay", c.index, c.key, c.count})
+            host.SendText(std::string(value) + "\n");
+        std::vector<std::string> got;
+        while (host.ReadLine(line, 0) > 0) {
+            got.push_back(line);
+            if (got.back().rfind("END[QOR]", 0) == 0)
+                break;
+        }
+        EXPECT_EQ(got, c.lines) << c.name;
+        host.OpenSession(1);
+    }
+}
+
+// An SMTP server that takes one message and keeps what it was told.
+class SmtpSink {
+public:
+    SmtpSink() {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(listener_, 1) != 0)
+            return;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~SmtpSink() {
+        shutdown(listener_, SHUT_RDWR);
+        close(listener_);
+        if (thread_.joinable())
+            thread_.join();
+    }
+    int port() const { return port_; }
+    std::string transcript() {
+        if (thread_.joinable())
+            thread_.join();
+        return transcript_;
+    }
+
+private:
+    void serve() {
+        int fd = accept(listener_, nullptr, nullptr);
+        if (fd < 0)
+            return;
+        auto say = [fd](const char* text) { send(fd, text, std::strlen(text), MSG_NOSIGNAL); };
+        say("220 sink\r\n");
+        std::string pending;
+        bool data = false;
+        char chunk[4096];
+        while (true) {
+            ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                break;
+            pending.append(chunk, static_cast<std::size_t>(n));
+            transcript_.append(chunk, static_cast<std::size_t>(n));
+            std::size_t end;
+            while ((end = data ? pending.find("\r\n.\r\n") : pending.find("\r\n")) != std::string::npos) {
+                std::string line = pending.substr(0, end);
+                pending.erase(0, end + (data ? 5 : 2));
+                if (data) {
+                    data = false;
+                    say("250 queued\r\n");
+                } else if (line == "DATA") {
+                    data = true;
+                    say("354 go on\r\n");
+                } else if (line == "QUIT") {
+                    say("221 bye\r\n");
+                    close(fd);
+                    return;
+                } else {
+                    say("250 ok\r\n");
+                }
+            }
+        }
+        close(fd);
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    std::string transcript_;
+};
+
+TEST_F(AppServerTest, MailsThroughAnSmtpServer) {
+    SmtpSink sink;
+    ASSERT_GT(sink.port(), 0);
+    ASSERT_TRUE(start("smtp=smtp://127.0.0.1:" + std::to_string(sink.port()) + "\n")) << log();
+    folder.write("print/stubs.pdf", "%PDF-1.4 stub copies");
+    CHostConnection host;
+    HostPrintRequest request;
+    request.fileName = "stubs.pdf";
+    request.printer = "/usr/bin/qormail 'Stubs' 'emp@example.com' MULTI";
+    request.moduleKey = "pay";
+    request.returnAddress = "office@example.com";
+    request.pdfDocument = true;
+    EXPECT_EQ(host_printRequest(host, "clerk", "clerk-pass", request), 1);
+    std::string said = sink.transcript();
+    for (const char* expected : {"MAIL FROM:<payroll@example.com>", "RCPT TO:<emp@example.com>",
+                                 "Reply-To: office@example.com", "filename=\"Stubs.pdf\""})
+        EXPECT_NE(said.find(expected), std::string::npos) << expected << " in\n" << said.substr(0, 800);
+    EXPECT_FALSE(fs::exists(folder.file("bin/sendmail.message"))) << "not through the local agent";
+}
+
 TEST_F(AppServerTest, ServesClientsOneAfterTheOtherAndStopsOnSigterm) {
     folder.write("print/printtmp.1", "TEXT\f");
     ASSERT_TRUE(start()) << log();
     ScriptedMessages messages;
     CHostConnection first;
     ASSERT_EQ(host_convertRequest(first, "printtmp.1", "pay"), 1);
-    int descriptors = openDescriptors();
+    // The server closes a conversation just after its "bye": its descriptors settle then.
+    auto settled = [this] {
+        int n = openDescriptors();
+        for (int i = 0; i < 20; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            int again = openDescriptors();
+            if (again == n && i >= 4)
+                break;
+            n = again;
+        }
+        return n;
+    };
+    int descriptors = settled();
     ASSERT_GT(descriptors, 0);
     for (int i = 0; i < 5; ++i) {
         CHostConnection host;
@@ -399,7 +556,7 @@ TEST_F(AppServerTest, ServesClientsOneAfterTheOtherAndStopsOnSigterm) {
     }
     CHostConnection last;
     EXPECT_EQ(host_convertRequest(last, "printtmp.1", "pay"), 1);
-    EXPECT_EQ(openDescriptors(), descriptors) << "no descriptor is left behind by a conversation";
+    EXPECT_EQ(settled(), descriptors) << "no descriptor is left behind by a conversation";
 
     // Stopped while a program is connected and silent.
     CHostConnection waiting;
