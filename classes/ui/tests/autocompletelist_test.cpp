@@ -202,3 +202,34 @@ TEST_F(AutoComplete, TypingFillsTheListAndAClickPutsTheRowIntoTheInput) {
     list->Refill("SMI");
     EXPECT_FALSE(list->isVisible());
 }
+
+TEST_F(AutoComplete, ARelatedRecordMarkedNPassesItsKeyOverOnceThreeCharactersAreTyped) {
+    static const FieldDef relatedFields[] = {{0, '@', "dummy"}, {15, '@', "Code"}, {1, '@', "Flag"}};
+    static const KeyDef relatedKeys[] = {{0, 0, 0, "dummy", {}},
+                                         {15, KeyUnique, 1, "acrel_code", {{1, 0, 15}}}};
+    static const FieldTable relatedTable = {2, 1, 16, relatedFields, relatedKeys};
+    CQOR_CtreeDB related;
+    related.SetFile(72, "acrel");
+    related.SetFieldTable(&relatedTable);
+    related.AddKey(73, &relatedKeys[1], "Related Code Key");
+    related.SetCreateWhenMissing(true);
+    ASSERT_TRUE(related.OpenFiles(folder.dir().c_str(), "01"));
+    related.ClearFields();
+    related.SetField(1, "0000000000SMITH");
+    related.SetField(2, "N");
+    ASSERT_TRUE(related.WriteRecord(true));
+    list->setMode(CAutoCompleteList::ModeStatus);
+    list->setRecordTexts({20, 21, -1, 15});
+    list->setSecondIndex(73, 72);
+    struct Case {
+        const char* typed;
+        Texts keys;
+    };
+    const Case cases[] = {{"SM", {"SMART", "SMITH", "SMITHERS"}}, {"SMI", {"SMITHERS"}}};
+    for (const Case& c : cases) {
+        input->setText(c.typed);
+        list->Refill(c.typed);
+        EXPECT_EQ(column(0), c.keys) << c.typed;
+    }
+    related.CloseFiles();
+}

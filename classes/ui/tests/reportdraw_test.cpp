@@ -230,3 +230,29 @@ TEST_F(ReportDraw, SpansDrawTheTopLeftCellOverTheWholeArea) {
     list->DeleteRows(RPT_ALL);
     EXPECT_TRUE(list->spans().empty());
 }
+
+TEST_F(ReportDraw, ClickableCellsAndTheEllipsisOnTheHoveredRow) {
+    list->setOwnerDrawnCells(1);
+    list->setClickableColumns(1);
+    list->setColumnFlags(1, 1 | 2);
+    list->setColumnFlags(0, 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cellCentre(2, 0));
+    ASSERT_EQ(count(RPT_CELL_CLICKED), 1);
+    for (const Message& m : messages)
+        if (m.message == RPT_CELL_CLICKED) {
+            EXPECT_EQ(m.wParam, 2);
+            EXPECT_EQ(m.lParam, 0);
+        }
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cellCentre(3, 1));
+    EXPECT_EQ(count(RPT_CELL_CLICKED), 1);
+    EXPECT_EQ(count(WM_NOTIFY), 1);
+    // The three dots show on the hovered row's empty cell only, 10 pixels from its left edge.
+    list->SetRowsState(RPT_ALL, RPT_DESELECT);
+    moveMouse(list->viewport(), cellCentre(1, 0));
+    QRect cell = list->visualRect(list->reportModel()->index(1, 1));
+    QPoint dot(cell.left() + 10 + 1, cell.top() + cell.height() / 2 - 3 + 1);
+    QImage image = list->viewport()->grab().toImage();
+    EXPECT_EQ(image.pixel(dot), qRgb(0x66, 0x66, 0x66));
+    QRect other = list->visualRect(list->reportModel()->index(3, 1));
+    EXPECT_NE(image.pixel(other.left() + 11, other.top() + other.height() / 2 - 2), qRgb(0x66, 0x66, 0x66));
+}

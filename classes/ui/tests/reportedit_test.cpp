@@ -1,5 +1,6 @@
 #include "reportctrl.h"
 
+#include "combobox.h"
 #include "input.h"
 #include "scriptedmessages.h"
 
@@ -339,4 +340,42 @@ TEST_F(ReportEdit, RowsWithEqualTagsSelectTogether) {
     list->setExclusiveGroups(0);
     click(4, 0);
     EXPECT_EQ(selectedRows(), std::vector<int>{4});
+}
+
+TEST_F(ReportEdit, DropDownCellEditorsAreFilledAndKeepTheirArrowKeys) {
+    list->SetCellEditable(-1, 2, 1, '@', 12, 0);
+    list->SetCellEditor(1, 2, 1, 0, 0, [](QWidget* combo) {
+        auto* box = static_cast<QComboBox*>(combo);
+        box->addItem("Adams");
+        box->addItem("Brown");
+    });
+    std::vector<std::string> opened;
+    list->setEditCallback([&opened](int row, int column, CReportCtrl* from, CQOR_Input* editor) {
+        EXPECT_EQ(editor, from->editor());
+        opened.push_back(std::to_string(row) + "," + std::to_string(column));
+    });
+    ASSERT_EQ(list->StartEdit(1, 2), 1);
+    CQOR_ComboBox* combo = list->editor()->GetComboBox();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_TRUE(combo->isVisible());
+    EXPECT_EQ(opened, std::vector<std::string>{"1,2"});
+    // Up and Down belong to the drop-down; Tab still moves the editor.
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(list->editRow(), 1);
+    QTest::keyClick(combo, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(list->editRow(), -1);
+    EXPECT_FALSE(combo->isVisible());
+    // A cell without a drop-down gets the plain editor again.
+    ASSERT_EQ(list->StartEdit(0, 2), 1);
+    EXPECT_EQ(list->editor()->GetComboBox(), nullptr);
+    EXPECT_TRUE(list->editor()->isVisible());
+    EXPECT_EQ(opened.back(), "0,2");
+    // Rows inserted or deleted end the edit: deleting the edited row drops it.
+    list->editor()->selectAll();
+    QTest::keyClicks(list->editor(), "Gone");
+    EXPECT_TRUE(list->DeleteRow(0, false));
+    EXPECT_EQ(list->IsEditing(), 0);
+    EXPECT_EQ(count(RPT_EDIT_COMMITTED), 0);
+    EXPECT_EQ(list->GetItemText(0, 2), "Brown");
 }
