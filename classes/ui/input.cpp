@@ -152,6 +152,8 @@ void CQOR_Input::ResetSettings() {
     m_keyBindings.clear();
     m_autoCompleteCallback = nullptr;
     m_autoCompleteValue = 0;
+    m_autoCompleteList = nullptr;
+    m_autoCompleteEnabled = 0;
     m_autoCompleteGrid.clear();
     dropAppearanceParts();
     applyColours();

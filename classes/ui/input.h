@@ -20,6 +20,7 @@
 #include <string>
 
 class QValidator;
+class CAutoCompleteList;
 class CReportCtrl;
 
 
@@ -129,6 +130,12 @@ public:
     void SetEnterAsTab(int on) { m_enterAsTab = on; }
     void SetEscapeAsBackTab(int on) { m_escapeAsBackTab = on; }
     void SetAutoCompleteCallback(ValueCallback fn, int callerValue);
+    // The list that offers matching keys while the user types, and whether it is in use.
+    void SetAutoCompleteList(CAutoCompleteList* list, int enabled) {
+        m_autoCompleteList = list;
+        m_autoCompleteEnabled = list ? enabled : 0;
+    }
+    CAutoCompleteList* autoCompleteList() const { return m_autoCompleteList; }
     // A list whose rows are searched for the typed text a moment after each change (and on F3
     // with look-up kind 18); the callback, when set, is used instead.
     void SetAutoCompleteGrid(CReportCtrl* grid);
@@ -300,6 +307,9 @@ private:
     std::map<int, KeyBinding> m_keyBindings;
     ValueCallback m_autoCompleteCallback;
     int m_autoCompleteValue = 0;
+    // Set and cleared by the list itself, which outlives no input it serves.
+    CAutoCompleteList* m_autoCompleteList = nullptr;
+    int m_autoCompleteEnabled = 0;
     QPointer<CReportCtrl> m_autoCompleteGrid;
 
     int m_changeTimer = 0;

@@ -1,6 +1,7 @@
 // The typed input's colours, prompt text, companions, information icon, replacement combo,
 // display window and creation at run time.
 #include "input.h"
+#include "autocompletelist.h"
 
 #include "ansitext.h"
 #include "combobox.h"
@@ -212,6 +213,8 @@ void CQOR_Input::SetWindowPosAll(QWidget* insertAfter, int x, int y, int cx, int
     QWidget* target = m_comboBox        ? static_cast<QWidget*>(m_comboBox)
                       : m_displayWindow ? m_displayWindow.data()
                                         : this;
+    if (target == this && m_autoCompleteList && m_autoCompleteEnabled)
+        m_autoCompleteList->move(x, cy == 0 ? y + 15 : y + cy);
     if (insertAfter && insertAfter != target)
         target->stackUnder(insertAfter);
     if (!(flags & 0x2))

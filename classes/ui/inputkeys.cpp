@@ -1,5 +1,8 @@
 // The typed input's keys, mouse, buttons, remembered value and look-up dispatch.
 #include "input.h"
+#include "autocompletelist.h"
+#include "codepage.h"
+#include "reportctrl.h"
 
 #include "ansitext.h"
 #include "balloon.h"
@@ -268,7 +271,7 @@ void CQOR_Input::RememberValue(const char* text) {
 void CQOR_Input::onTextChanged() {
     m_lastLength = static_cast<int>(text().size());
     m_changed = 1;
-    if (m_autoCompleteCallback || m_autoCompleteGrid) {
+    if (m_autoCompleteCallback || m_autoCompleteGrid || (m_autoCompleteList && m_autoCompleteEnabled)) {
         if (m_changeTimer)
             killTimer(m_changeTimer);
         m_changeTimer = startTimer(kChangeTimerMs);
@@ -288,8 +291,12 @@ void CQOR_Input::timerEvent(QTimerEvent* event) {
     }
     killTimer(m_changeTimer);
     m_changeTimer = 0;
-    if (m_focused && (m_autoCompleteCallback || m_autoCompleteGrid))
+    if (!m_focused)
+        return;
+    if (m_autoCompleteCallback || m_autoCompleteGrid)
         RefreshAutoComplete(0);
+    else if (m_autoCompleteList && m_autoCompleteEnabled)
+        m_autoCompleteList->Refill(text_ansiToOem(windowText()));
 }
 
 void CQOR_Input::RefreshAutoComplete(int step) {
@@ -366,7 +373,14 @@ void CQOR_Input::focusOutEvent(QFocusEvent* event) {
     bool internal = m_settingText;
     m_settingText = true;
     int changed = m_changed;
+    if (m_autoCompleteList)
+        m_autoCompleteList->Enable(0);
     Reformat();
+    if (m_autoCompleteList) {
+        m_autoCompleteList->Enable(1);
+        if (!m_reformatSuppressed)
+            m_autoCompleteList->hide();
+    }
     m_changed = changed;
     m_settingText = internal;
     if (m_validationKind != ValidateNone)
@@ -423,6 +437,14 @@ bool CQOR_Input::event(QEvent* event) {
 bool CQOR_Input::handleNavigationKey(QKeyEvent* event) {
     int key = event->key();
     bool shift = event->modifiers() & Qt::ShiftModifier;
+    if (key == Qt::Key_Down && m_autoCompleteList && m_autoCompleteEnabled) {
+        m_reformatSuppressed = 1;
+        m_autoCompleteList->setFocus();
+        if (m_autoCompleteList->rowCount() > 0)
+            m_autoCompleteList->setCurrentCell(0, 0);
+        m_reformatSuppressed = 0;
+        return true;
+    }
     if (m_formatFlags & FlagArrowsMove) {
         if (key == Qt::Key_Down)
             key = Qt::Key_Tab;

@@ -421,9 +421,14 @@ bool CPdfWriter::DrawJpeg(const std::string& path, double x, double y) {
         msg_box("Could not read image " + path, "PDF");
         return false;
     }
-    painter_->drawImage(
-        QRectF(x, y, picture.width() * kPdfPointsPerPixel, picture.height() * kPdfPointsPerPixel), picture);
+    DrawImage(picture, x, y, picture.width() * kPdfPointsPerPixel, picture.height() * kPdfPointsPerPixel);
     return true;
+}
+
+void CPdfWriter::DrawImage(const QImage& picture, double x, double y, double width, double height) {
+    if (picture.isNull() || !ensurePage())
+        return;
+    painter_->drawImage(QRectF(x, y, width, height), picture);
 }
 
 void CPdfWriter::moveTo(int y, int x) {

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPainterPath>
 #include <memory>
 #include <string>
@@ -111,6 +112,9 @@ public:
     void TextRun(double x, double y, const char* text, const PdfTextStyle& style);
     // The width in points the face draws the text at.
     double TextWidth(const char* text, const PdfTextStyle& style);
+    // A picture at (x, y) for its top left corner, width by height points; its transparent
+    // pixels leave the page as it is.
+    void DrawImage(const QImage& picture, double x, double y, double width, double height);
     // A JPEG at (x, y) for its top left corner, kPdfPointsPerPixel per pixel. False when the
     // file cannot be read as an image (after a message).
     bool DrawJpeg(const std::string& path, double x, double y);

@@ -1,6 +1,8 @@
 #include "reportctrl.h"
 
 #include "ansitext.h"
+#include "input.h"
+#include "reportheaderctrl.h"
 #include "codepage.h"
 #include "sessionenvironment.h"
 #include "text.h"
@@ -81,8 +83,14 @@ std::string fixedText(double value, int decimals) {
 } // namespace
 
 CReportCtrl::CReportCtrl(QWidget* parent) : QTableView(parent) {
+    header_ = new CReportHeaderCtrl(this);
+    setHorizontalHeader(header_);
     model_ = new CReportModel(this);
     setModel(model_);
+    setupDrawing();
+    editor_ = new CQOR_Input(viewport());
+    editor_->hide();
+    editor_->installEventFilter(this);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
@@ -108,6 +116,8 @@ CReportCtrl::CReportCtrl(QWidget* parent) : QTableView(parent) {
 }
 
 CReportCtrl::~CReportCtrl() {
+    editRow_ = editColumn_ = -1;
+    delete dragImage_;
     if (g_flashList == this) {
         g_flashList = nullptr;
         g_flashRow = g_flashColumn = -1;
@@ -263,6 +273,7 @@ int CReportCtrl::InsertColumn(int position, const char* title, int format, int p
     if (position < 0 || count >= kMaxColumns)
         return -1;
     position = std::min(position, count);
+    EndEdit(true);
     CReportModel::Column column;
     column.title = ui_fromAnsi(title ? title : "");
     column.format = format;
@@ -274,6 +285,7 @@ int CReportCtrl::InsertColumn(int position, const char* title, int format, int p
 bool CReportCtrl::DeleteColumn(int position) {
     if (!validColumn(position))
         return false;
+    EndEdit(true);
     model_->removeColumnAt(position);
     setColumnFlags(position, 0);
     return true;
@@ -396,6 +408,7 @@ int CReportCtrl::InsertRow(int position, const char* text) {
         return -1;
     if (position == -1 || position > count)
         position = count;
+    EndEdit(true);
     ResetSort();
     CReportModel::Row row;
     int columns = GetColumnCount();
@@ -412,6 +425,8 @@ int CReportCtrl::InsertRow(int position, const char* text) {
 bool CReportCtrl::DeleteRow(int row, bool selectNext) {
     if (!IsValidRow(row))
         return false;
+    // An edit on this very row is dropped with it.
+    EndEdit(row != editRow_);
     model_->removeRowAt(row);
     if (selectNext && IsValidRow(row))
         selectRow(row, true);
@@ -421,11 +436,13 @@ bool CReportCtrl::DeleteRow(int row, bool selectNext) {
 int CReportCtrl::DeleteRows(int mask) {
     if (mask == 0)
         return 0;
+    EndEdit(false);
     setUpdatesEnabled(false);
     int deleted = 0;
     if (mask & RPT_ALL) {
         deleted = GetRowCount();
         model_->removeAllRows();
+        ClearSpans();
     } else {
         std::vector<int> states = allRowStates();
         int focused =
@@ -476,6 +493,7 @@ void CReportCtrl::applySelection(const std::vector<char>& selected) {
 int CReportCtrl::MoveRow(int from, int to) {
     if (!IsValidRow(from))
         return -1;
+    EndEdit(true);
     to = std::clamp(to, 0, GetRowCount() - 1);
     if (from != to) {
         ResetSort();
@@ -563,11 +581,12 @@ void CReportCtrl::checkRow(int row, bool checked) {
     }
 }
 
-void CReportCtrl::uncheckAfter(int row) {
+void CReportCtrl::uncheckOthers(int row) {
     if (row < 0)
         return;
-    for (int r = row + 1; r < GetRowCount(); ++r)
-        checkRow(r, false);
+    for (int r = 0; r < GetRowCount(); ++r)
+        if (r != row)
+            checkRow(r, false);
 }
 
 int CReportCtrl::SetRowState(int row, int flags) {
@@ -584,7 +603,7 @@ int CReportCtrl::SetRowState(int row, int flags) {
     if (flags & RPT_CHECK) {
         checkRow(row, true);
         if (checkMode_ == 2)
-            uncheckAfter(row);
+            uncheckOthers(row);
     }
     if (flags & RPT_UNCHECK)
         checkRow(row, false);
@@ -609,7 +628,8 @@ int CReportCtrl::SetRowsState(int mask, int flags) {
     }
     QModelIndex current = selectionModel()->currentIndex();
     int focus = current.isValid() ? current.row() : -1;
-    // In check mode 2 checking a row unchecks every row after it.
+    // In check mode 2 checking a row unchecks every other row: the rows after it are then
+    // unchecked while the later ones are visited.
     int uncheckedAfter = -1;
     int handled = 0;
     for (int row = 0; row < count; ++row) {
@@ -639,14 +659,11 @@ int CReportCtrl::SetRowsState(int mask, int flags) {
         if ((flags & RPT_UNFOCUS) && focus == row)
             focus = -1;
     }
+    // Each check unchecked every other row: the last row checked is the one left.
     if (uncheckedAfter >= 0)
-        for (int row = uncheckedAfter + 1; row < count; ++row)
-            checked[static_cast<std::size_t>(row)] = 0;
-    if (checkMode_ == 2 && (flags & RPT_CHECK)) {
-        auto first = std::find(checked.begin(), checked.end(), 1);
-        if (first != checked.end())
-            std::fill(first + 1, checked.end(), 0);
-    }
+        for (int row = 0; row < count; ++row)
+            if (row != uncheckedAfter)
+                checked[static_cast<std::size_t>(row)] = 0;
     for (int row = 0; row < count; ++row)
         checkRow(row, checked[static_cast<std::size_t>(row)] != 0);
     applySelection(selected);
@@ -664,7 +681,7 @@ bool CReportCtrl::SetRowCheck(int row, bool checked) {
         return false;
     checkRow(row, checked);
     if (checked && checkMode_ == 2)
-        uncheckAfter(row);
+        uncheckOthers(row);
     return true;
 }
 
@@ -759,6 +776,7 @@ void CReportCtrl::SetCellInt(int row, int column, int value) {
 void CReportCtrl::SetItemTextRaw(int row, int column, const char* text) {
     if (!model_->validCell(row, column))
         return;
+    EndEdit(true);
     ResetSort();
     model_->setCellText(row, column, text ? text : "");
 }
@@ -892,6 +910,7 @@ void CReportCtrl::quickSort(std::vector<int>& rows, int low, int high) const {
 }
 
 long long CReportCtrl::SortByColumn(int column, bool ascending) {
+    EndEdit(true);
     if (!validColumn(column))
         return 0;
     sortColumn_ = column;

@@ -20,6 +20,8 @@
 #include <vector>
 
 class QTimer;
+class CQOR_Input;
+class CReportHeaderCtrl;
 
 // Private messages the list sends to its parent (handler and signal below).
 constexpr int RPT_ROW_CHECKED = 0xA710;
@@ -70,6 +72,24 @@ constexpr unsigned LVS_EX_GRIDLINES = 0x0001u;
 constexpr unsigned LVS_EX_SUBITEMIMAGES = 0x0002u;
 constexpr unsigned LVS_EX_CHECKBOXES = 0x0004u;
 constexpr unsigned LVS_EX_FULLROWSELECT = 0x0020u;
+
+// The mouse messages and key flags the list hands its parent (RPT_MOUSE_BUTTON, RPT_ROW_CHECKED).
+constexpr int WM_LBUTTONDOWN = 0x0201;
+constexpr int WM_LBUTTONUP = 0x0202;
+constexpr int WM_LBUTTONDBLCLK = 0x0203;
+constexpr int WM_RBUTTONDOWN = 0x0204;
+constexpr int WM_RBUTTONDBLCLK = 0x0206;
+constexpr int WM_MBUTTONDOWN = 0x0207;
+constexpr int WM_MBUTTONDBLCLK = 0x0209;
+constexpr int MK_LBUTTON = 0x0001;
+constexpr int MK_RBUTTON = 0x0002;
+constexpr int MK_SHIFT = 0x0004;
+constexpr int MK_CONTROL = 0x0008;
+constexpr int MK_MBUTTON = 0x0010;
+// A click on a clickable cell of an ellipsis column tells the parent as a right click of the
+// list would: message WM_NOTIFY, wParam the list's control id, lParam NM_RCLICK.
+constexpr int WM_NOTIFY = 0x004E;
+constexpr int NM_RCLICK = -5;
 
 // One column as AddColumn takes it: title (Windows code page), type letter, width in
 // characters and number picture.
@@ -215,6 +235,73 @@ public:
     // cell of the whole program is flashed at a time.
     void FlashCell(int row, int column, int seconds);
 
+    // In-place editing.
+    using EditCallback = std::function<void(int row, int column, CReportCtrl* list, CQOR_Input* editor)>;
+    void EnableEdit(int mode);
+    int editMode() const { return editMode_; }
+    void SetCellEditableFlag(int row, int column, int editable);
+    void SetCellEditType(int row, int column, int type, int length, int options);
+    void SetCellEditable(int row, int column, int editable, int type, int length, int options);
+    void SetCellEditor(int row, int column, int kind, int parameter, int flags,
+                       std::function<void(QWidget* combo)> fill);
+    int IsEditing() const;
+    int StartEdit(int row, int column);
+    int EndEdit(bool commit);
+    CReportEditRecord* GetCellEditRecord(int row, int column);
+    void SetFocusCell(int row, int column);
+    int focusCellRow() const { return focusRow_; }
+    int focusCellColumn() const { return focusColumn_; }
+    int editRow() const { return editRow_; }
+    int editColumn() const { return editColumn_; }
+    void EnableCheckBoxes(int mode);
+    // Advanced edit: a focus cell moved by the arrow keys, drop-down cell editors allowed.
+    void setGridMode(int on) { gridMode_ = on; }
+    int gridMode() const { return gridMode_; }
+    void setEditCallback(EditCallback callback) { editCallback_ = std::move(callback); }
+    // While editing, Tab and Enter move down (Shift: up) instead of right.
+    void setVerticalTabEnter(int on) { verticalTabEnter_ = on; }
+    // Edit notifications carry (column << 16 | row) and the control id.
+    void setNotifyById(int on) { notifyById_ = on; }
+    // After a committed edit the stored value goes into the cell's bound buffer.
+    void setCopyBackEdits(int on) { copyBack_ = on; }
+    // A caller buffer of size bytes that receives the cell's stored value after an edit.
+    void SetCellBoundBuffer(int row, int column, char* buffer, std::size_t size);
+    // Rows with equal tags select together; mode 1 also forgets the current group at every click.
+    void setGroupSelect(int mode) { groupSelect_ = mode; }
+    // With group selection: selecting a group first deselects everything.
+    void setExclusiveGroups(int on) { exclusiveGroups_ = on; }
+    int currentGroupTag() const { return groupTag_; }
+    void SetRowFlags(int row, int flags);
+    CQOR_Input* editor() const { return editor_; }
+
+    // Drawing, hover, drag and drop, tooltips.
+    using TooltipCallback = std::function<void(CReportCtrl* list, int row, int column, char* text)>;
+    static constexpr int kTooltipSize = 2048;
+    static constexpr int kHoverMs = 750;
+    void ClearSpans();
+    // Merges the cells from (left column, top row) to (right column, bottom row); the top-left
+    // cell is drawn over all of them.
+    void AddSpan(int left, int top, int right, int bottom);
+    const std::vector<QRect>& spans() const { return spans_; }
+    // The list onto which rows of this one may be dragged (possibly this list); none: no drag.
+    void setDropTarget(CReportCtrl* target) { dropTarget_ = target; }
+    int isDragging() const { return dragging_; }
+    int wasDropped() const { return dropped_; }
+    void setTooltips(int on, TooltipCallback callback);
+    // Selected rows are drawn unselected except during a drag.
+    void setSelectionOnlyWhileDragging(int on) { selectionOnlyDragging_ = on; }
+    void setClickableColumns(int on) { clickableColumns_ = on; }
+    int mouseInside() const { return mouseInside_; }
+    QPoint lastMousePosition() const { return lastMouse_; }
+    CReportHeaderCtrl* headerCtrl() const { return header_; }
+    // The tooltip text of the cell under the point (client coordinates), asked of the callback;
+    // empty when tooltips are off or the point is on no cell.
+    std::string TooltipTextAt(const QPoint& point);
+    // True when the row is drawn as hovered.
+    bool rowHovered(int row) const;
+    // The check box of a row in column 0, in viewport coordinates.
+    QRect checkBoxRect(int row) const;
+
 #ifdef QORCOMMON_BUILD
     // The shared library's additions.
     int InsertItem(const CReportItem& item);
@@ -239,7 +326,34 @@ public:
 signals:
     void notifyParent(int message, long long wParam, long long lParam);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    friend class CReportCellDelegate;
+    // Keys of PreTranslateMessage: true when the key was consumed.
+    bool translateKey(QKeyEvent* event);
+    void mouseButton(QMouseEvent* event, int message, bool left);
+    void checkChanged(int row, bool before, bool after, int message);
+    void uncheckOthers(int row);
+    void notifyEdit(int message, int row, int column);
+    void moveEditTo(int row, int column, bool reopen);
+    void deselectAll();
+    void selectGroup(int row, bool select);
+    void repaintCell(int row, int column);
+    void beginDrag(int row, int column, const QPoint& point);
+    void dragMove(const QPoint& global);
+    void endDrag(const QPoint& global);
+    void restoreDropCell();
+    int keyFlags(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) const;
     long long sendToParent(int message, long long wParam, long long lParam);
     // The state of every row at once, for the operations that visit them all.
     std::vector<int> allRowStates() const;
@@ -253,7 +367,7 @@ private:
     void selectRow(int row, bool select);
     void focusRow(int row, bool focus);
     void checkRow(int row, bool checked);
-    void uncheckAfter(int row);
+    void setupDrawing();
     void onHeaderClicked(int section);
     void sortBlock(int first, int last);
     void quickSort(std::vector<int>& rows, int low, int high) const;
@@ -277,4 +391,49 @@ private:
     int sortAscending_ = 1;
     MessageHandler handler_;
     QTimer* flashTimer_ = nullptr;
+
+    CReportHeaderCtrl* header_ = nullptr;
+    // Editing.
+    CQOR_Input* editor_ = nullptr;
+    int editMode_ = 0;
+    int cellRecords_ = 0;
+    int gridMode_ = 0;
+    int focusRow_ = -1;
+    int focusColumn_ = -1;
+    int editRow_ = -1;
+    int editColumn_ = -1;
+    int editorAlignment_ = 0;
+    int verticalTabEnter_ = 0;
+    int notifyById_ = 0;
+    int copyBack_ = 0;
+    EditCallback editCallback_;
+    int groupSelect_ = 0;
+    int exclusiveGroups_ = 0;
+    int groupTag_ = -1;
+    int updating_ = 0;
+    QPoint pressPoint_;
+    int pressRow_ = -1;
+    int pressColumn_ = -1;
+    // Drawing and the mouse.
+    int mouseInside_ = 0;
+    QPoint lastMouse_{-1, -1};
+    QTimer* hoverTimer_ = nullptr;
+    int selectionOnlyDragging_ = 0;
+    int clickableColumns_ = 0;
+    std::vector<QRect> spans_;
+    // Drag and drop.
+    QPointer<CReportCtrl> dropTarget_;
+    QWidget* dragImage_ = nullptr;
+    int dragging_ = 0;
+    int dragRow_ = -1;
+    int dragColumn_ = -1;
+    int dropRow_ = -1;
+    int dropColumn_ = -1;
+    ColorRef dropSaved_ = 0;
+    std::vector<ColorRef> dropRowSaved_;
+    int dropped_ = 0;
+    // Tooltips.
+    int tooltipsOn_ = 0;
+    TooltipCallback tooltipCallback_;
+    std::array<char, kTooltipSize> tooltipText_{};
 };

@@ -4,6 +4,7 @@
 #include "pclreader.h"
 #include "pdfwriter.h"
 
+#include <QImage>
 #include <cctype>
 #include <filesystem>
 
@@ -82,6 +83,24 @@ bool pcl_convertToPdf(const std::string& pclPath, const std::string& pdfPath, co
                 pdf.SetRGBColor(a.colour.red / 255.0, a.colour.green / 255.0, a.colour.blue / 255.0);
                 pdf.FillRectangle(a.x * kPointsPerDot, a.y * kPointsPerDot, a.width * kPointsPerDot,
                                   a.height * kPointsPerDot);
+                break;
+            }
+            case PclOperation::Raster: {
+                const PclRaster& r = op.raster;
+                QImage picture(r.width, static_cast<int>(r.rows.size()), QImage::Format_ARGB32);
+                picture.fill(Qt::transparent);
+                QRgb ink = qRgb(r.colour.red, r.colour.green, r.colour.blue);
+                for (int row = 0; row < picture.height(); ++row) {
+                    const std::string& bits = r.rows[static_cast<std::size_t>(row)];
+                    for (int column = 0;
+                         column < r.width && static_cast<std::size_t>(column / 8) < bits.size(); ++column)
+                        if (static_cast<unsigned char>(bits[static_cast<std::size_t>(column / 8)]) &
+                            (0x80 >> (column % 8)))
+                            picture.setPixel(column, row, ink);
+                }
+                double scale = kPclDotsPerInch / r.resolution * kPointsPerDot;
+                pdf.DrawImage(picture, r.x * kPointsPerDot, r.y * kPointsPerDot, picture.width() * scale,
+                              picture.height() * scale);
                 break;
             }
             case PclOperation::Image: {

@@ -72,6 +72,10 @@ private:
         angle_ = 0;
         lineTermination_ = 0;
         stack_.clear();
+        rasterResolution_ = 75;
+        rasterCompression_ = 0;
+        rasterWidth_ = 0;
+        rasterOn_ = false;
         home();
     }
 
@@ -88,6 +92,7 @@ private:
     }
 
     void endPage() {
+        endRaster();
         document_.pages.push_back(std::move(page_));
         page_ = PclPage{};
         marked_ = false;
@@ -254,6 +259,7 @@ private:
         char c = bytes_[at_++];
         if (c < '!' || c > '/') {
             if (c == 'E') {
+                endRaster();
                 if (marked_)
                     endPage();
                 reset();
@@ -530,7 +536,142 @@ private:
                 break;
             }
         }
+        if (c == '*' && group == 't' && letter == 'R') {
+            if (n == 75 || n == 100 || n == 150 || n == 200 || n == 300 || n == 600) {
+                rasterResolution_ = n;
+                return;
+            }
+        }
+        if (c == '*' && group == 'r') {
+            switch (letter) {
+            case 'A':
+                if (n >= 0 && n <= 3) {
+                    startRaster(n == 1 || n == 3);
+                    return;
+                }
+                break;
+            case 'S':
+                rasterWidth_ = std::max(0, n);
+                return;
+            case 'T':
+                return; // the height follows from the rows sent
+            case 'B':
+            case 'C':
+                endRaster();
+                return;
+            }
+        }
+        if (c == '*' && group == 'b') {
+            switch (letter) {
+            case 'M':
+                if (n >= 0 && n <= 3) {
+                    rasterCompression_ = n;
+                    return;
+                }
+                break;
+            case 'W':
+                if (!rasterOn_)
+                    startRaster(true);
+                rasterRow(data);
+                return;
+            case 'Y':
+                if (!rasterOn_)
+                    startRaster(true);
+                for (int i = 0; i < n && i < 10000; ++i)
+                    raster_.rows.push_back(std::string(seed_.size(), '\0'));
+                return;
+            }
+        }
         skip(name(c, group, letter));
+    }
+
+    void startRaster(bool atCursor) {
+        endRaster();
+        rasterOn_ = true;
+        raster_ = PclRaster{};
+        raster_.x = atCursor ? x_ : kPclLogicalLeft;
+        raster_.y = y_;
+        raster_.resolution = rasterResolution_;
+        raster_.width = rasterWidth_;
+        PclColour colour;
+        raster_.colour =
+            patternColour(pattern_ == SolidWhite ? SolidForeground : pattern_, colour) ? colour : foreground_;
+        seed_.clear();
+    }
+
+    void rasterRow(const std::string& data) {
+        std::string row;
+        switch (rasterCompression_) {
+        case 0:
+            row = data;
+            break;
+        case 1: // run length: a count less one, then the byte
+            for (std::size_t i = 0; i + 1 < data.size(); i += 2)
+                row.append(static_cast<unsigned char>(data[i]) + 1u, data[i + 1]);
+            break;
+        case 2: // TIFF packed bits
+            for (std::size_t i = 0; i < data.size();) {
+                int control = static_cast<signed char>(data[i++]);
+                if (control >= 0) {
+                    std::size_t count =
+                        std::min<std::size_t>(static_cast<std::size_t>(control) + 1, data.size() - i);
+                    row.append(data, i, count);
+                    i += count;
+                } else if (control != -128 && i < data.size()) {
+                    row.append(static_cast<std::size_t>(1 - control), data[i++]);
+                }
+            }
+            break;
+        case 3: { // delta row: changes to the row before
+            row = seed_;
+            std::size_t at = 0;
+            for (std::size_t i = 0; i < data.size();) {
+                unsigned char command = static_cast<unsigned char>(data[i++]);
+                std::size_t count = (command >> 5) + 1u;
+                std::size_t offset = command & 31u;
+                if (offset == 31)
+                    while (i < data.size()) {
+                        unsigned char more = static_cast<unsigned char>(data[i++]);
+                        offset += more;
+                        if (more != 255)
+                            break;
+                    }
+                at += offset;
+                for (std::size_t k = 0; k < count && i < data.size(); ++k, ++at) {
+                    if (at >= row.size())
+                        row.resize(at + 1, '\0');
+                    row[at] = data[i++];
+                }
+            }
+            break;
+        }
+        }
+        seed_ = row;
+        raster_.rows.push_back(std::move(row));
+    }
+
+    void endRaster() {
+        if (!rasterOn_)
+            return;
+        rasterOn_ = false;
+        std::size_t widest = 0;
+        for (const std::string& row : raster_.rows)
+            widest = std::max(widest, row.size());
+        if (raster_.width <= 0)
+            raster_.width = static_cast<int>(widest * 8);
+        double rows = static_cast<double>(raster_.rows.size());
+        double scale = kPclDotsPerInch / raster_.resolution;
+        double left = raster_.x, top = raster_.y;
+        if (raster_.width > 0 && !raster_.rows.empty()) {
+            PclOperation op;
+            op.kind = PclOperation::Raster;
+            op.raster = std::move(raster_);
+            emit(std::move(op));
+        }
+        // The cursor goes on below the picture, at its left edge.
+        x_ = left;
+        y_ = top + rows * scale;
+        raster_ = PclRaster{};
     }
 
     bool fill(int pattern) {
@@ -568,6 +709,13 @@ private:
     int angle_ = 0;
     int lineTermination_ = 0;
     std::vector<std::pair<double, double>> stack_;
+
+    int rasterResolution_ = 75;
+    int rasterCompression_ = 0;
+    int rasterWidth_ = 0;
+    bool rasterOn_ = false;
+    PclRaster raster_;
+    std::string seed_;
 };
 
 } // namespace

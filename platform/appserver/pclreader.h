@@ -48,11 +48,22 @@ struct PclImage {
     std::string name;
 };
 
+// Raster graphics: rows of pixels, the most significant bit of a byte first; a set bit paints
+// in the colour, a clear one leaves the page as it is.
+struct PclRaster {
+    double x = 0, y = 0;
+    int resolution = 75; // pixels an inch
+    int width = 0;       // pixels
+    std::vector<std::string> rows;
+    PclColour colour;
+};
+
 struct PclOperation {
-    enum Kind { Text, Area, Image } kind = Text;
+    enum Kind { Text, Area, Image, Raster } kind = Text;
     PclText text;
     PclArea area;
     PclImage image;
+    PclRaster raster;
 };
 
 struct PclPage {

@@ -301,9 +301,10 @@ TEST_F(ReportList, RowStatesMasksAndChecks) {
     EXPECT_EQ(list->SetRowsState(RPT_ALL, RPT_CHECK), 4);
     EXPECT_EQ(list->CountRows(RPT_CHECKED), 4);
     list->setCheckMode(2);
+    // In check mode 2 checking a row unchecks every other row, those above it as well.
     EXPECT_EQ(list->SetRowState(1, RPT_CHECK | RPT_SELECT), 1);
-    EXPECT_EQ(list->CountRows(RPT_CHECKED), 2);
-    EXPECT_EQ(list->FindNextRow(RPT_CHECKED, 0), 1);
+    EXPECT_EQ(list->CountRows(RPT_CHECKED), 1);
+    EXPECT_EQ(list->FindNextRow(RPT_CHECKED, -1), 1);
     EXPECT_EQ(list->FindNextRow(RPT_CHECKED, 1), -1);
     EXPECT_EQ(list->CountRows(RPT_CHECKED | RPT_SELECTED), 1);
     list->SetRowsState(RPT_ALL, RPT_UNCHECK);

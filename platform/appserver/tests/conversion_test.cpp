@@ -147,6 +147,27 @@ TEST(PrintFileConversion, ReportTextKeepsItsColumnsAndPages) {
     EXPECT_FALSE(result.error.empty());
 }
 
+TEST(PrintFileConversion, RasterPicturesOfTheStreamAreDrawn) {
+    if (!pdftools_available())
+        GTEST_SKIP() << "poppler-utils and qpdf are needed to read the PDF back";
+    TempFolder folder;
+    // A half-inch square at 150 pixels an inch, one inch right and one inch down.
+    std::string pcl = "\033*t150R\033*p300x300Y\033*r1A\033*b2M";
+    for (int row = 0; row < 75; ++row)
+        pcl += "\033*b3W" + std::string("\xf7\xff\xff", 3); // 10 bytes of 0xff, then 0xff once: 80 pixels
+    pcl += "\033*rB\f";
+    folder.write("logo.pcl", pcl);
+    PclConversion result;
+    std::string pdf = folder.file("logo.pcl.PDF");
+    ASSERT_TRUE(pcl_convertToPdf(folder.file("logo.pcl"), pdf, "", result)) << result.error;
+    EXPECT_TRUE(result.skipped.empty());
+    QImage page = pdftools_raster(pdf);
+    EXPECT_TRUE(pdftools_dark(page, static_cast<int>(pointX(300 + 60)), static_cast<int>(pointY(300 + 60))));
+    EXPECT_FALSE(pdftools_dark(page, static_cast<int>(pointX(300 + 200)), static_cast<int>(pointY(300 + 60))))
+        << "80 pixels at 150 an inch end 160 dots to the right";
+    EXPECT_FALSE(pdftools_dark(page, static_cast<int>(pointX(300 - 20)), static_cast<int>(pointY(300 + 60))));
+}
+
 TEST(PrintFileConversion, ImageNamesStayInsideTheImageFolder) {
     struct Case {
         const char* reference;

@@ -4,6 +4,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 const double kLeft = kPclLogicalLeft;
 const double kTop = kPclDefaultTopMargin;
 
@@ -110,18 +112,63 @@ TEST(PclReader, PlainReportTextFlowsInLinesAndPages) {
 }
 
 TEST(PclReader, UnknownEscapesAreSkippedAndCounted) {
-    std::string pcl = "\033E\033&l1O\033*r1A\033*b5W\x01\x02\x03\x1b\x05\033*rBAB\033%-12345X\033Y";
+    std::string pcl = "\033E\033&l1O\033)s5W\x01\x02\x03\x1b\x05\033*o2QAB\033%-12345X\033Y";
     PclDocument d = pcl_read(pcl);
     auto texts = ops(d, PclOperation::Text);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text.text, "AB") << "the data bytes of a sequence are not text";
     EXPECT_EQ(d.skipped.at("ESC&lO"), 1);
-    EXPECT_EQ(d.skipped.at("ESC*rA"), 1);
-    EXPECT_EQ(d.skipped.at("ESC*bW"), 1);
-    EXPECT_EQ(d.skipped.at("ESC*rB"), 1);
+    EXPECT_EQ(d.skipped.at("ESC)sW"), 1);
+    EXPECT_EQ(d.skipped.at("ESC*oQ"), 1);
     EXPECT_EQ(d.skipped.at("ESC%X"), 1);
     EXPECT_EQ(d.skipped.at("ESCY"), 1);
     EXPECT_EQ(d.pages.size(), 1u) << "a reset on an empty page prints no page";
+}
+
+TEST(PclReader, RasterRowsInEachCompression) {
+    struct Case {
+        const char* name;
+        std::string pcl;
+        std::vector<std::string> rows;
+        double x;
+    };
+    const Case cases[] = {
+        {"unencoded at the cursor",
+         "\033*p30x0Y\033*r1A\033*b0M\033*b2W\xff\x00\033*b2W\x0f\xf0\033*rB"s,
+         {"\xff\x00"s, "\x0f\xf0"},
+         kLeft + 30},
+        {"run length at the left edge",
+         "\033*p30x0Y\033*r0A\033*b1M\033*b4W\x02\xaa\x00\x55\033*rB"s,
+         {"\xaa\xaa\xaa\x55"},
+         kLeft},
+        {"packed bits",
+         "\033*r1A\033*b2M\033*b5W\xfe\xaa\x01\x12\x34\033*rB",
+         {"\xaa\xaa\xaa\x12\x34"},
+         kLeft},
+        {"delta row",
+         "\033*r1A\033*b0M\033*b3W\x01\x02\x03\033*b3M\033*b2W\x01\x09\033*rB",
+         {"\x01\x02\x03", "\x01\x09\x03"},
+         kLeft},
+        {"rows without a start", "\033*b1W\x80\033*b1Y\033*rC", {"\x80", std::string(1, '\0')}, kLeft},
+    };
+    for (const Case& c : cases) {
+        PclDocument d = pcl_read(c.pcl);
+        auto rasters = ops(d, PclOperation::Raster);
+        ASSERT_EQ(rasters.size(), 1u) << c.name;
+        EXPECT_EQ(rasters[0].raster.rows, c.rows) << c.name;
+        EXPECT_DOUBLE_EQ(rasters[0].raster.x, c.x) << c.name;
+        EXPECT_EQ(d.skippedTotal(), 0) << c.name;
+    }
+    // At 300 pixels an inch with a width given; the cursor goes on below the picture.
+    PclDocument d =
+        pcl_read("\033*t300R\033*r12S\033*p0x100Y\033*r1A\033*b2W\xff\xff\033*b2W\xff\xff\033*rBX");
+    auto rasters = ops(d, PclOperation::Raster);
+    ASSERT_EQ(rasters.size(), 1u);
+    EXPECT_EQ(rasters[0].raster.resolution, 300);
+    EXPECT_EQ(rasters[0].raster.width, 12);
+    auto texts = ops(d, PclOperation::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_DOUBLE_EQ(texts[0].text.y, kTop + 102);
 }
 
 TEST(PclReader, ImageReferencesAndTheResetBetweenPages) {
