@@ -20,27 +20,24 @@
 
 namespace {
 
-// A port of 127.0.0.1 that accepts connections (the kernel completes them) and never speaks.
+// A port of 127.0.0.1 that accepts connections (the kernel completes them) and never speaks;
+// without listening it refuses them, and no other program can take the port meanwhile.
 class SilentListener {
 public:
-    SilentListener() {
+    explicit SilentListener(bool listening = true) {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(fd_, 8);
+        if (listening)
+            listen(fd_, 8);
         socklen_t length = sizeof address;
         getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
         port_ = ntohs(address.sin_port);
     }
     ~SilentListener() { close(fd_); }
     int port() const { return port_; }
-    // Stops listening; the port then refuses connections.
-    void shut() {
-        close(fd_);
-        fd_ = -1;
-    }
 
 private:
     int fd_ = -1;
@@ -67,8 +64,7 @@ TEST(SqlConnect, ServerThatNeverAnswersFailsWithinTheTimeOut) {
 }
 
 TEST(SqlConnect, RefusedPortFailsAtOnce) {
-    SilentListener listener;
-    listener.shut();
+    SilentListener listener(false);
     SqlServerEntry entry{"127.0.0.1", "someone", "secret", "mirror", listener.port()};
     MYSQL* connection = reinterpret_cast<MYSQL*>(1);
     double seconds = secondsOf([&] { connection = sqldb_connect(entry); });

@@ -20,6 +20,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -565,6 +566,28 @@ TEST_F(AppServerTest, ServesClientsOneAfterTheOtherAndStopsOnSigterm) {
     EXPECT_EQ(stop(), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(3));
     EXPECT_NE(log().find("stopped"), std::string::npos);
+}
+
+TEST_F(AppServerTest, ListensOnAUnixSocketInstead) {
+    std::string path = folder.file("server.sock");
+    ASSERT_TRUE(start("socket=" + path + "\n")) << log();
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::string said;
+    char chunk[256];
+    while (said.find("Username: ") == std::string::npos) {
+        ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            break;
+        said.append(chunk, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(said, "QOR application server ready\nUsername: ");
+    close(fd);
+    EXPECT_EQ(stop(), 0);
+    EXPECT_FALSE(fs::exists(path)) << "the socket goes with the server";
 }
 
 TEST_F(AppServerTest, RefusesSettingsOthersCanRead) {
