@@ -49,7 +49,7 @@ public:
     int FillFromKeys();
     void Choose();
     void Enable(int on) { m_enabled = on; }
-    int isEnabled() const { return m_enabled; }
+    int refillEnabled() const { return m_enabled; }
     CQOR_Input* GetOwnerInput() const { return m_owner; }
 
     // Fields the owner sets.
