@@ -44,12 +44,6 @@ std::string apostrophesToBackquotes(std::string value) {
     return value;
 }
 
-std::string trimRight(std::string value) {
-    while (!value.empty() && value.back() == ' ')
-        value.pop_back();
-    return value;
-}
-
 std::string blanksToUnderscores(std::string value) {
     for (char& c : value)
         if (c == ' ')
@@ -244,7 +238,7 @@ int report_deliver(const PrinterDestinations& table, const char* serverName, con
         }
         char addressBuffer[256] = {}, subjectBuffer[256] = {}, attachmentBuffer[256] = {},
              formatBuffer[64] = {};
-        text_copyBounded(addressBuffer, trimRight(address).c_str(), 91);
+        text_copyBounded(addressBuffer, text_trimmedRight(address).c_str(), 91);
         text_copyBounded(subjectBuffer, mailSubject.c_str(), 84);
         text_copyBounded(attachmentBuffer, attachment.c_str(), 21);
         const QorServices& services = qor_services();

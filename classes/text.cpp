@@ -52,6 +52,13 @@ char* text_trimRight(char* text) {
     return text;
 }
 
+std::string text_trimmedRight(std::string_view text) {
+    size_t length = text.size();
+    while (length > 0 && text[length - 1] == ' ')
+        --length;
+    return std::string(text.substr(0, length));
+}
+
 void text_trimLeft(char* text) {
     if (text == nullptr)
         return;

@@ -4,9 +4,13 @@
 // width plus one byte.
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 // Removes trailing blanks (' ' only); returns the text.
 char* text_trimRight(char* text);
+// A copy of the text without its trailing blanks (' ' only).
+std::string text_trimmedRight(std::string_view text);
 // Removes leading blanks.
 void text_trimLeft(char* text);
 char* text_toUpper(char* text);

@@ -2,6 +2,7 @@
 
 #include "datetext.h"
 #include "numtext.h"
+#include "text.h"
 
 #include <charconv>
 #include <cstdio>
@@ -11,12 +12,6 @@ namespace {
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-std::string trimRight(std::string text) {
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
 }
 
 // The value of the number the text starts with, as the C library's atof reads it after the
@@ -179,7 +174,7 @@ std::string type_dropLeadingZeros(std::string_view text) {
 }
 
 std::string type_zeroPadStored(std::string_view text, int width) {
-    std::string value = trimRight(std::string(text));
+    std::string value = text_trimmedRight(text);
     if (width <= 0)
         return value;
     if (static_cast<int>(value.size()) < width)
@@ -274,7 +269,7 @@ int type_monthNumber(std::string_view name) {
 }
 
 std::string type_dateStored(std::string_view shown) {
-    std::string text = trimRight(std::string(shown));
+    std::string text = text_trimmedRight(shown);
     if (text.empty())
         return "";
     int day = 0;
@@ -318,7 +313,7 @@ bool type_parseMoment(std::string_view text, long long* seconds) {
 }
 
 std::string type_cellDisplay(std::string_view input, int type, int width, const char* picture) {
-    std::string text = trimRight(std::string(input));
+    std::string text = text_trimmedRight(input);
     bool hasPicture = picture != nullptr && picture[0] != '\0';
     switch (type) {
     case 'A':
@@ -336,9 +331,9 @@ std::string type_cellDisplay(std::string_view input, int type, int width, const 
             if (width > 0 && static_cast<int>(text.size()) > width)
                 text.resize(static_cast<size_t>(width));
             if (hasPicture)
-                text = trimRight(num_formatPicture(picture, leadingValue(text)));
+                text = text_trimmedRight(num_formatPicture(picture, leadingValue(text)));
         } else {
-            text = hasPicture ? trimRight(num_formatPicture(picture, 0.0)) : "0.00";
+            text = hasPicture ? text_trimmedRight(num_formatPicture(picture, 0.0)) : "0.00";
         }
         break;
     }
@@ -351,7 +346,7 @@ std::string type_cellDisplay(std::string_view input, int type, int width, const 
     default:
         break;
     }
-    return trimRight(text);
+    return text_trimmedRight(text);
 }
 
 std::string type_cellStored(std::string_view shown, int type, int width) {

@@ -40,12 +40,6 @@ bool isEnterKey(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-std::string trimRight(std::string s) {
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
 // Draws each item's display text in the list.
 class DisplayTextDelegate : public QStyledItemDelegate {
 public:
@@ -235,7 +229,7 @@ std::string CQOR_ComboBox::FormatByType(const std::string& text) {
     switch (m_type) {
     case 'A':
         m_raw = type_zeroPadStored(text, m_maxLength);
-        return type_dropLeadingZeros(trimRight(text));
+        return type_dropLeadingZeros(text_trimmedRight(text));
     case 'B':
     case 'C': {
         std::string number = type_numberDisplay(text, m_decimals, m_type == 'C', false);
@@ -264,7 +258,7 @@ void CQOR_ComboBox::SetValue(const std::string& value) {
         setCurrentIndex(i);
     } else {
         setCurrentIndex(-1);
-        setEditText(trimRight(FormatByType(value)));
+        setEditText(text_trimmedRight(FormatByType(value)));
     }
     m_settingText = was;
     update();
@@ -284,7 +278,7 @@ const char* CQOR_ComboBox::GetValue() {
     } else if (m_type == 'E') {
         value = type_accountStored(value);
     }
-    g_valueBuffer = trimRight(value);
+    g_valueBuffer = text_trimmedRight(value);
     return g_valueBuffer.c_str();
 }
 
@@ -315,7 +309,7 @@ void CQOR_ComboBox::SelectTypedText() {
 void CQOR_ComboBox::NormalizeText() {
     if (currentIndex() >= 0)
         return;
-    std::string shown = trimRight(FormatByType(editText()));
+    std::string shown = text_trimmedRight(FormatByType(editText()));
     std::string target = (m_type == 'E' && m_focused) ? m_raw : shown;
     if (target != editText()) {
         bool was = m_settingText;
@@ -792,7 +786,7 @@ void CQOR_ComboBox::focusOutEvent(QFocusEvent* event) {
         return;
     m_focused = 0;
     if (lineEdit() == nullptr && m_type == 'E' && currentIndex() < 0)
-        m_listText = trimRight(FormatByType(m_listText));
+        m_listText = text_trimmedRight(FormatByType(m_listText));
     update();
     if (m_killFocusCallback)
         m_killFocusCallback(this);

@@ -31,14 +31,8 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-std::string trimRight(std::string s) {
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
 std::string trimBoth(std::string s) {
-    s = trimRight(std::move(s));
+    s = text_trimmedRight(s);
     std::size_t start = s.find_first_not_of(' ');
     return start == std::string::npos ? std::string() : s.substr(start);
 }
@@ -306,7 +300,7 @@ std::string CQOR_Input::GetValueStr() {
     default:
         s = windowText();
     }
-    s = trimRight(s);
+    s = text_trimmedRight(s);
     if (m_multiLine) {
         std::string out;
         for (std::size_t i = 0; i < s.size(); ++i)
@@ -445,7 +439,7 @@ void CQOR_Input::ShowValue(const std::string& value) {
         }
         shown = out;
     }
-    shown = trimRight(shown);
+    shown = text_trimmedRight(shown);
     if (m_type == '@' && m_textLimit > 0 && static_cast<int>(shown.size()) > m_textLimit && m_maxLength > 0)
         shown.resize(static_cast<std::size_t>(m_maxLength));
     m_cueShown = 0;
