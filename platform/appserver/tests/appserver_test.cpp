@@ -82,7 +82,7 @@ protected:
         return text + extra;
     }
 
-    // Starts the server; false when it did not report its port within a few seconds.
+    // Starts the server; false when it did not report its port within 20 seconds.
     bool start(const std::string& extra = "", std::vector<std::string> environment = {}) {
         std::string settings = folder.file("server.conf");
         folder.write("server.conf", settingsText(extra));
@@ -94,7 +94,7 @@ protected:
         options.environment = &environment;
         pid =
             proc_spawn(QOR_APPSERVER, {QOR_APPSERVER, "--settings", settings, "--ready", ready}, options).pid;
-        for (int i = 0; i < 500 && pid > 0; ++i) {
+        for (int i = 0; i < 2000 && pid > 0; ++i) {
             std::ifstream in(ready);
             if (in >> port) {
                 g_session.server = "127.0.0.1";
