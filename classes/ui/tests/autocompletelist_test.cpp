@@ -197,6 +197,9 @@ TEST_F(AutoComplete, TypingFillsTheListAndAClickPutsTheRowIntoTheInput) {
     dialog.setFocus();
     input->clearFocus();
     EXPECT_FALSE(list->isVisible());
+    // Placing the input places the list under it.
+    input->SetWindowPosAll(nullptr, 40, 60, 150, 24, 0);
+    EXPECT_EQ(list->pos(), QPoint(40, 84));
     // A suspended list does not refill.
     list->Enable(0);
     list->Refill("SMI");

@@ -214,6 +214,9 @@ TEST_F(ReportDraw, TooltipsComeFromTheCallbackForTheCellUnderTheMouse) {
     EXPECT_EQ(list->TooltipTextAt(QPoint(5, list->viewport()->height() - 2)), "");
     list->setTooltips(0, nullptr);
     EXPECT_EQ(list->TooltipTextAt(cellCentre(1, 1)), "");
+    // A mouse that rests over the list tells the parent.
+    moveMouse(list->viewport(), cellCentre(2, 1));
+    QTRY_COMPARE_WITH_TIMEOUT(count(RPT_MOUSE_HOVER), 1, 2000);
 }
 
 TEST_F(ReportDraw, SpansDrawTheTopLeftCellOverTheWholeArea) {
