@@ -236,3 +236,33 @@ TEST_F(AutoComplete, ARelatedRecordMarkedNPassesItsKeyOverOnceThreeCharactersAre
     }
     related.CloseFiles();
 }
+
+TEST_F(AutoComplete, NameModeSearchesInLowerCaseAndShowsTheNames) {
+    static const FieldDef nameFields[] = {
+        {0, '@', "dummy"}, {20, '@', "Search"}, {20, '@', "First"}, {20, '@', "Last"}};
+    static const KeyDef nameKeys[] = {{0, 0, 0, "dummy", {}}, {20, KeyUnique, 1, "acname_key", {{1, 0, 20}}}};
+    static const FieldTable nameTable = {3, 1, 60, nameFields, nameKeys};
+    CQOR_CtreeDB people;
+    people.SetFile(74, "acname");
+    people.SetFieldTable(&nameTable);
+    people.AddKey(75, &nameKeys[1], "Search Name Key");
+    people.SetCreateWhenMissing(true);
+    ASSERT_TRUE(people.OpenFiles(folder.dir().c_str(), "01"));
+    const char* rows[][3] = {
+        {"smith john", "John", "Smith"}, {"smithers ann", "Ann", "Smithers"}, {"snow lee", "Lee", "Snow"}};
+    for (auto& r : rows) {
+        people.ClearFields();
+        for (int f = 0; f < 3; ++f)
+            people.SetField(f + 1, r[f]);
+        ASSERT_TRUE(people.WriteRecord(true)) << r[0];
+    }
+    list->setIndex(75, 74);
+    list->setMode(CAutoCompleteList::ModeName);
+    list->setRecordTexts({-1, 20, 40, -1});
+    input->setText("SMI");
+    list->Refill("SMI");
+    EXPECT_EQ(column(0), (Texts{"smith john", "smithers ann"}));
+    // Twenty characters, a blank and twenty more: the last names line up.
+    EXPECT_EQ(column(1), (Texts{"John                 Smith", "Ann                  Smithers"}));
+    people.CloseFiles();
+}
