@@ -237,6 +237,7 @@ private:
     QPixmap loadPicture(const char* file, const char* failure);
     void applyColours();
     void dropAppearanceParts();
+    void dropComboBox();
     void companionsOnFocus(bool gained);
 
     // Callbacks.

@@ -262,10 +262,18 @@ void CQOR_Input::SetInfoTip(const char* title, const char* text, int identifier)
 
 // ---- the replacement combo and the display window ----
 
+// The combo is forgotten before it goes: while it is being destroyed it is no combo any more, and
+// whoever watches its last events must not be handed it as one.
+void CQOR_Input::dropComboBox() {
+    CQOR_ComboBox* combo = m_comboBox;
+    m_comboBox = nullptr;
+    delete combo;
+}
+
 CQOR_ComboBox* CQOR_Input::CreateComboBox(int kind, int identifier, int flags) {
     hide();
     QRect rect = geometry();
-    delete m_comboBox.data();
+    dropComboBox();
     auto* combo = new CQOR_ComboBox(parentWidget(),
                                     kind == 0 ? CQOR_ComboBox::KindDropDown : CQOR_ComboBox::KindDropList);
     combo->setObjectName(QString::number(identifier));
@@ -314,7 +322,7 @@ void CQOR_Input::dropAppearanceParts() {
     if (m_comboBox) {
         bool shown = m_comboBox->isVisible();
         setFocusProxy(nullptr);
-        delete m_comboBox.data();
+        dropComboBox();
         if (shown)
             show();
     }
