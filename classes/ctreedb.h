@@ -37,7 +37,7 @@ struct KeyDef {
     KeySegment segments[6];
 };
 
-// Entry 0 of both arrays is a placeholder; fields and keys are numbered from 1.
+// Entry 0 of both arrays stands unused; fields and keys are numbered from 1.
 struct FieldTable {
     int32_t fieldCount;
     int32_t keyCount;

@@ -22,7 +22,7 @@ constexpr auto kFields = [] {
 static_assert(layout::widthOf(kFields.defs.data(), 11) == kDeductionLength);
 
 constexpr KeyDef kKeys[] = {
-    layout::placeholderKey(),
+    layout::unusedKeyZero(),
     layout::key(2, KeyAutoNumber, "paydeduct_id", {layout::segment(kFields.defs.data(), DED_AUTO_ID)}),
 };
 

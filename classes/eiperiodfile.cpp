@@ -26,7 +26,7 @@ static_assert(layout::widthOf(kFields.defs.data(), 8) == kEiPeriodLength);
 constexpr const FieldDef* F = kFields.defs.data();
 
 constexpr KeyDef kKeys[] = {
-    layout::placeholderKey(),
+    layout::unusedKeyZero(),
     layout::key(10, KeyUnique, "payeiPeriod_empISO",
                 {layout::segment(F, EIP_EMPLOYEE), layout::segment(F, EIP_ISO_YEAR),
                  layout::segment(F, EIP_ISO_WEEK)}),

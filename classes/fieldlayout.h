@@ -26,7 +26,7 @@ constexpr FieldDef field(int length, char type, const char* name) {
     return f;
 }
 
-// Collects the fields of one layout in record order; entry 0 is the placeholder.
+// Collects the fields of one layout in record order; entry 0 stands unused.
 template <std::size_t N> struct Fields {
     std::array<FieldDef, N + 1> defs{};
     int count = 0;
@@ -99,7 +99,7 @@ constexpr KeySegment dateMonthDay(const FieldDef* fields, int n) {
     return segmentPart(fields, n, 0, 4);
 }
 
-constexpr KeyDef placeholderKey() {
+constexpr KeyDef unusedKeyZero() {
     return key(0, 0, "dummy", {});
 }
 

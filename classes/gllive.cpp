@@ -62,7 +62,7 @@ static_assert(layout::widthOf(kLiveFields.defs.data(), 41) == kGlLiveLength);
 constexpr const FieldDef* L = kLiveFields.defs.data();
 
 constexpr KeyDef kLiveKeys[] = {
-    layout::placeholderKey(),
+    layout::unusedKeyZero(),
     layout::key(12, KeyUnique, "gllive_dateID",
                 {layout::segment(L, GLL_SYSTEM_DATE), layout::segment(L, GLL_SYSTEM_ID)}),
     layout::key(11, KeyDuplicates, "gllive_account", {layout::segment(L, GLL_ACCOUNT)}),
@@ -105,7 +105,7 @@ static_assert(layout::widthOf(kReconcileFields.defs.data(), 24) == kGlReconcileL
 constexpr const FieldDef* R = kReconcileFields.defs.data();
 
 constexpr KeyDef kReconcileKeys[] = {
-    layout::placeholderKey(),
+    layout::unusedKeyZero(),
     layout::key(17, KeyDuplicates, "glreconcile_accountDate",
                 {layout::segment(R, GLR_ACCOUNT), layout::dateYear(R, GLR_RECONCILED_DATE),
                  layout::dateMonthDay(R, GLR_RECONCILED_DATE)}),

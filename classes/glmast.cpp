@@ -33,7 +33,7 @@ static_assert(kFields.count == 47);
 static_assert(layout::widthOf(kFields.defs.data(), 47) == 446);
 
 constexpr KeyDef kKeys[] = {
-    layout::placeholderKey(),
+    layout::unusedKeyZero(),
     layout::key(7, KeyUnique, "glidx", {layout::segment(kFields.defs.data(), GLM_ACCOUNT)}),
     layout::key(7, KeyUnique, "glidxf",
                 {layout::segmentPart(kFields.defs.data(), GLM_ACCOUNT, 4, 3),

@@ -19,7 +19,7 @@ constexpr auto kFields = [] {
 static_assert(layout::widthOf(kFields.defs.data(), 8) == kPayCodeLength);
 
 constexpr KeyDef kKeys[] = {
-    layout::placeholderKey(),
+    layout::unusedKeyZero(),
     layout::key(2, KeyAutoNumber, "paypaycode_id", {layout::segment(kFields.defs.data(), PC_AUTO_ID)}),
 };
 

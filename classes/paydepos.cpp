@@ -32,7 +32,7 @@ constexpr auto kFields = [] {
 static_assert(layout::widthOf(kFields.defs.data(), 9) == kEmployeeDepositLength);
 
 constexpr KeyDef kKeys[] = {
-    layout::placeholderKey(),
+    layout::unusedKeyZero(),
     layout::key(5, KeyUnique, "paydepoi", {layout::segment(kFields.defs.data(), DEP_EMPLOYEE)}),
 };
 

@@ -18,7 +18,7 @@ constexpr auto kFields = [] {
 static_assert(layout::widthOf(kFields.defs.data(), 5) == kJobLength);
 
 constexpr KeyDef kKeys[] = {
-    layout::placeholderKey(),
+    layout::unusedKeyZero(),
     layout::key(7, KeyUnique, "payjobi", {layout::segment(kFields.defs.data(), JOB_NUMBER)}),
 };
 

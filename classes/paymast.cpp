@@ -67,7 +67,7 @@ static_assert(kFields.count == kEmployeeMasterFields);
 static_assert(layout::widthOf(kFields.defs.data(), kEmployeeMasterFields) == kEmployeeMasterLength);
 
 constexpr KeyDef kKeys[] = {
-    layout::placeholderKey(),
+    layout::unusedKeyZero(),
     layout::key(5, KeyUnique, "payidx", {layout::segment(kFields.defs.data(), EMP_NUMBER)}),
     layout::key(54, KeyDuplicates, "paynidx", {layout::segment(kFields.defs.data(), EMP_NAME)}),
 };
@@ -85,7 +85,7 @@ constexpr auto kFieldsV1 = [] {
 static_assert(layout::widthOf(kFieldsV1.defs.data(), 103) == 891);
 
 constexpr KeyDef kKeysV1[] = {
-    layout::placeholderKey(),
+    layout::unusedKeyZero(),
     layout::key(5, KeyUnique, "payidx", {layout::segment(kFieldsV1.defs.data(), EMP_NUMBER)}),
     layout::key(20, KeyDuplicates, "paynidx", {layout::segmentPart(kFieldsV1.defs.data(), EMP_NAME, 0, 16)}),
 };

@@ -24,7 +24,7 @@ constexpr auto kRateFields = [] {
 static_assert(layout::widthOf(kRateFields.defs.data(), 3) == kPayRateLength);
 
 constexpr KeyDef kRateKeys[] = {
-    layout::placeholderKey(),
+    layout::unusedKeyZero(),
     layout::key(7, KeyUnique, "payratei",
                 {layout::segment(kRateFields.defs.data(), RATE_EMPLOYEE),
                  layout::segment(kRateFields.defs.data(), RATE_PAY_CODE)}),
@@ -40,7 +40,7 @@ constexpr auto kNoteFields = [] {
 static_assert(layout::widthOf(kNoteFields.defs.data(), 3) == kNoteLength);
 
 constexpr KeyDef kNoteKeys[] = {
-    layout::placeholderKey(),
+    layout::unusedKeyZero(),
     layout::key(7, KeyUnique, "paynoti",
                 {layout::segment(kNoteFields.defs.data(), NOTE_EMPLOYEE),
                  layout::segment(kNoteFields.defs.data(), NOTE_LINE)}),

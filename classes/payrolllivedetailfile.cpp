@@ -23,7 +23,7 @@ constexpr auto kFields = [] {
 static_assert(layout::widthOf(kFields.defs.data(), 12) == kPayrollLiveDetailLength);
 
 constexpr KeyDef kKeys[] = {
-    layout::placeholderKey(),
+    layout::unusedKeyZero(),
     layout::key(16, KeyDuplicates, "paylivedet_liveID", {layout::segment(kFields.defs.data(), PLD_LIVE_ID)}),
 };
 

@@ -67,7 +67,7 @@ static_assert(layout::widthOf(kFields.defs.data(), 48) == kPayrollLiveLength + 1
 constexpr const FieldDef* F = kFields.defs.data();
 
 constexpr KeyDef kKeys[] = {
-    layout::placeholderKey(),
+    layout::unusedKeyZero(),
     layout::key(16, KeyDuplicates, "paylive_empChq",
                 {layout::segment(F, PL_EMPLOYEE), layout::segment(F, PL_CHEQUE)}),
     layout::key(12, KeyUnique, "paylive_dateID",

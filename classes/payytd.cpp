@@ -38,7 +38,7 @@ static_assert(kFields.count == kYearToDateFields);
 static_assert(layout::widthOf(kFields.defs.data(), kYearToDateFields) == kYearToDateLength);
 
 constexpr KeyDef kKeys[] = {
-    layout::placeholderKey(),
+    layout::unusedKeyZero(),
     layout::key(5, KeyUnique, "payydx", {layout::segment(kFields.defs.data(), YTD_EMPLOYEE)}),
 };
 

@@ -41,7 +41,7 @@ static_assert(layout::widthOf(kFields.defs.data(), 19) == kTrackerLength);
 constexpr const FieldDef* F = kFields.defs.data();
 
 constexpr KeyDef kKeys[] = {
-    layout::placeholderKey(),
+    layout::unusedKeyZero(),
     layout::key(34, KeyDuplicates, "paytrack_main", {layout::segment(F, TRK_KEY)}),
     layout::key(64, KeyDuplicates, "paytrack_secondary",
                 {layout::segment(F, TRK_SECONDARY_ID), layout::segment(F, TRK_SECONDARY_KEY)}),
