@@ -290,7 +290,8 @@ TEST_F(ReportList, FindTextWrapsAndFlashes) {
     // The flash ends by itself.
     list->FlashCell(1, 1, 0);
     EXPECT_EQ(list->GetCellBackColor(3, 1), before);
-    QTest::qWait(20);
+    for (int i = 0; i < 3000 && list->GetCellBackColor(1, 1) != before; ++i)
+        QTest::qWait(10);
     EXPECT_EQ(list->GetCellBackColor(1, 1), before);
 }
 

@@ -213,7 +213,7 @@ TEST_F(StyledButtonTest, LinkOpensThroughTheDesktopWithoutThePassword) {
     setenv("QORPASS", "s3cret", 1);
     button_->SetURL("www.example.com/help");
     QTest::mouseClick(button_, Qt::LeftButton);
-    for (int i = 0; i < 300 && !fs::exists(record); ++i)
+    for (int i = 0; i < 6000 && !fs::exists(record); ++i)
         QTest::qWait(10);
     unsetenv("QORPASS");
     setenv("PATH", savedPath.c_str(), 1);

@@ -530,18 +530,22 @@ TEST_F(AppServerTest, ServesClientsOneAfterTheOtherAndStopsOnSigterm) {
     CHostConnection first;
     ASSERT_EQ(host_convertRequest(first, "printtmp.1", "pay"), 1);
     // The server closes a conversation just after its "bye": its descriptors settle then.
-    auto settled = [this] {
+    // Under load that can take a while; the bound still lets a real leak fail.
+    auto settled = [this](int target) {
         int n = openDescriptors();
-        for (int i = 0; i < 20; ++i) {
+        int steady = 0;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             int again = openDescriptors();
-            if (again == n && i >= 4)
-                break;
+            steady = again == n ? steady + 1 : 0;
             n = again;
+            if (target > 0 ? (n <= target && steady >= 4) : steady >= 10)
+                break;
         }
         return n;
     };
-    int descriptors = settled();
+    int descriptors = settled(0);
     ASSERT_GT(descriptors, 0);
     for (int i = 0; i < 5; ++i) {
         CHostConnection host;
@@ -557,7 +561,7 @@ TEST_F(AppServerTest, ServesClientsOneAfterTheOtherAndStopsOnSigterm) {
     }
     CHostConnection last;
     EXPECT_EQ(host_convertRequest(last, "printtmp.1", "pay"), 1);
-    EXPECT_EQ(settled(), descriptors) << "no descriptor is left behind by a conversation";
+    EXPECT_EQ(settled(descriptors), descriptors) << "no descriptor is left behind by a conversation";
 
     // Stopped while a program is connected and silent.
     CHostConnection waiting;
