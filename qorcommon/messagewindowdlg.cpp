@@ -80,8 +80,10 @@ void showLine(int line, const std::string& text) {
         w->resize(s.size);
         centreOver(w, s.owner);
         w->show();
-        for (int i = 0; i < s.barCount; ++i)
+        for (int i = 0; i < s.barCount; ++i) {
             w->bar(i + 1)->setRange(s.low[i], s.high[i]);
+            w->bar(i + 1)->setValue(s.low[i]);
+        }
     } else if (w->size() != s.size) {
         w->resize(s.size);
     }

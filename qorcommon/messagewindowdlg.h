@@ -21,6 +21,7 @@ public:
     // Bar 1 or 2.
     QProgressBar* bar(int n) const;
     void setLines(const std::string& line1, const std::string& line2, int barCount);
+    QString line(int n) const { return lines_[n == 2 ? 1 : 0]; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
