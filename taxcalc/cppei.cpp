@@ -1,7 +1,7 @@
 #include "cppei.h"
 
 #include "numtext.h"
-#include "paycodetable.h"
+#include "paycodeentry.h"
 #include "taxrules.h"
 #include "taxtable.h"
 #include "workfields.h"

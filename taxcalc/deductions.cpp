@@ -1,6 +1,6 @@
 #include "deductions.h"
 
-#include "deductiontable.h"
+#include "deductiondefinition.h"
 #include "numtext.h"
 #include "taxtable.h"
 #include "text.h"

@@ -1,7 +1,7 @@
 #include "grosspay.h"
 
 #include "numtext.h"
-#include "paycodetable.h"
+#include "paycodeentry.h"
 #include "timesheetlines.h"
 #include "workfields.h"
 

@@ -1,10 +1,10 @@
 #include "onepayment.h"
 
 #include "calcframe.h"
-#include "deductiontable.h"
+#include "deductiondefinition.h"
 #include "msgseam.h"
 #include "numtext.h"
-#include "paycodetable.h"
+#include "paycodeentry.h"
 #include "taxanalyzer.h"
 #include "taxtable.h"
 #include "workfields.h"

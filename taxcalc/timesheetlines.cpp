@@ -1,8 +1,8 @@
 #include "timesheetlines.h"
 
-#include "deductiontable.h"
+#include "deductiondefinition.h"
 #include "msgseam.h"
-#include "paycodetable.h"
+#include "paycodeentry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // A small client for the engine tests: pay codes with insurable hours and wages, deductions,
 // and one employee's work record built in code.
 
-#include "deductiontable.h"
-#include "paycodetable.h"
+#include "deductiondefinition.h"
+#include "paycodeentry.h"
 #include "taxtable.h"
 #include "workfields.h"
 #include "workrecord.h"

@@ -5,7 +5,7 @@
 
 #include "cppei.h"
 #include "incometax.h"
-#include "paycodetable.h"
+#include "paycodeentry.h"
 #include "taxanalyzer.h"
 #include "taxtable.h"
 #include "workrecord.h"

@@ -6,8 +6,6 @@
 
 #include <cstring>
 
-PayCodeTable g_payCodeTable;
-
 int paycode_loadTable(CPayCodeFile& file) {
     g_payCodeTable.count = 0;
     if (!file.IsOpen()) {

@@ -1,7 +1,7 @@
 #pragma once
 // The client's pay codes as the programs hold them once loaded from the pay-code file: up to 18,
 // numbered from 1 in key order. The calculation engine reads their flags and types; the time
-// entry and the reports read their names.
+// entry and the reports read their names. The loader lives with the pay-code file.
 
 inline constexpr int kPayCodeTableSize = 18;
 
@@ -20,9 +20,3 @@ struct PayCodeTable {
 
 // Process-wide, one per program; filled by the pay-code loader.
 extern PayCodeTable g_payCodeTable;
-
-class CPayCodeFile;
-
-// Fills the table from the program's pay-code file in key order (at most 18); the count. A file
-// that is not open is reported and leaves the table empty.
-int paycode_loadTable(CPayCodeFile& file);

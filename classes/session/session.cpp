@@ -186,6 +186,8 @@ void session_readEnvironment() {
     s.sessionState = static_cast<int>(envNumber("QORSESSIONSTATE"));
     s.remoteIsMac = static_cast<int>(envNumber("QORREMOTEISMAC"));
     date_setToday();
+    s.today = date_today();
+    s.todayLong = date_todayLong();
     if ((session_onInternalTestServer() || session_isInternalAccount()) && sys_stackFreeKb() < 100)
         msg_box("QOR Internal Warning - Stack size is low!");
 }
@@ -254,18 +256,6 @@ std::string session_windowTitle(const char* moduleCode, const char* subtitle) {
 
 const char* session_helpTopic() {
     return state().helpTopic.c_str();
-}
-
-void session_getWindowsUser() {
-    std::string name = loginName();
-    g_session.windowsUser = name.empty() ? "nouser" : name.substr(0, 255);
-}
-
-void session_getComputerName() {
-    char host[256] = {};
-    g_session.computerName = gethostname(host, sizeof host - 1) == 0 && host[0] ? host : "unknown";
-    if ((g_session.sessionState & 0x2) && envSet("CLIENTNAME"))
-        g_session.computerName = envText("CLIENTNAME");
 }
 
 void session_setPayPath(const char* folder) {

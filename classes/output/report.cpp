@@ -2,6 +2,7 @@
 
 #include "datapath.h"
 #include "msgseam.h"
+#include "numtext.h"
 #include "payname.h"
 #include "process.h"
 #include "session.h"
@@ -391,4 +392,13 @@ int report_printFile(const char* path, int flags) {
     if (!piece.empty())
         writeText(piece);
     return report_endJob();
+}
+
+void num_printPicture(const char* picture, double value) {
+    const char* text = num_formatPicture(picture, value);
+    if (g_reportOutput.mode == ReportModeSpreadsheet) {
+        xls_writeNumber(value > -0.000001 && value < 0.000001 ? 0.0 : value);
+        return;
+    }
+    report_printf("%s", text);
 }

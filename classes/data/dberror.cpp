@@ -2,7 +2,6 @@
 
 #include "isam.h"
 #include "msgseam.h"
-#include "session.h"
 #include "sessionenvironment.h"
 
 #include <fcntl.h>

@@ -1,5 +1,4 @@
 #include "datetext.h"
-#include "sessionenvironment.h"
 #include "tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +46,6 @@ TEST(DateText, TodayFromTheClock) {
     EXPECT_STREQ(date_workText(), "0505D1");
     EXPECT_STREQ(date_today(), "0505D1");
     EXPECT_STREQ(date_todayLong(), "20310505");
-    EXPECT_EQ(g_session.today, "0505D1");
-    EXPECT_EQ(g_session.todayLong, "20310505");
     EXPECT_STREQ(date_toKeyOrder(date_today()), "D10505");
     EXPECT_STREQ(date_todayYYMMDD(), "310505");
     EXPECT_STREQ(date_nowTime(0), "14:07");

@@ -65,3 +65,8 @@ struct SessionEnvironment {
 // Owned by the session start-up: the one session record of this process (or of the shared
 // library, which keeps its own copy of the class library).
 extern SessionEnvironment g_session;
+
+// Who and where, filled on demand into the record: below the start-up, because the data-file
+// error report and the change history stamp them too.
+void session_getWindowsUser();  // the login name, "nouser" when the system cannot tell
+void session_getComputerName(); // "unknown" when the system cannot tell

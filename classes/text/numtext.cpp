@@ -1,7 +1,5 @@
 #include "numtext.h"
 
-#include "report.h"
-#include "xls.h"
 
 #include <cmath>
 #include <cstdio>
@@ -100,15 +98,6 @@ const char* num_formatPicture(const char* pictureText, double value) {
         g_pictureText = out;
         return g_pictureText.c_str();
     }
-}
-
-void num_printPicture(const char* picture, double value) {
-    const char* text = num_formatPicture(picture, value);
-    if (g_reportOutput.mode == ReportModeSpreadsheet) {
-        xls_writeNumber(value > -0.000001 && value < 0.000001 ? 0.0 : value);
-        return;
-    }
-    report_printf("%s", text);
 }
 
 double num_feetInchesToFeet(const char* text) {

@@ -109,3 +109,7 @@ void report_attachFile(FILE* file);
 ReportPrinterLayer* report_setPrinterLayer(ReportPrinterLayer* layer);
 // The viewer's file of a screen job of this user: "tmpdata/output.<user id>".
 std::string report_screenFileName();
+
+// Formats as num_formatPicture and writes the text to the current report, or in the print
+// job's spreadsheet mode the value itself as a number cell.
+void num_printPicture(const char* picture, double value);

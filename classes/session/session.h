@@ -38,9 +38,6 @@ std::string session_windowTitle(const char* moduleCode, const char* subtitle);
 // "<module code>_<subtitle>" with blanks as '_', set by session_windowTitle.
 const char* session_helpTopic();
 
-void session_getWindowsUser();  // the login name, "nouser" when the system cannot tell
-void session_getComputerName(); // "unknown" when the system cannot tell
-
 // The payroll data folder, when the user picks another one in a menu.
 void session_setPayPath(const char* folder);
 

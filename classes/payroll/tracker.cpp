@@ -5,7 +5,6 @@
 #include "fieldlayout.h"
 #include "isam.h"
 #include "numtext.h"
-#include "session.h"
 #include "sessionenvironment.h"
 #include "text.h"
 

@@ -25,9 +25,6 @@ template <std::size_t N> char* num_formatTrimmed(char (&buffer)[N], double value
 // not fit first loses the separators, then decimals, then the picture. The text lives in a
 // shared buffer until the next call.
 const char* num_formatPicture(const char* picture, double value);
-// Formats as num_formatPicture and writes the text to the current report, or in the print
-// job's spreadsheet mode the value itself as a number cell. Defined with the report writer.
-void num_printPicture(const char* picture, double value);
 
 // A length written as feet, a point and inches ("12.6" is 12 feet 6 inches) in feet; a text
 // without a point is a plain number.

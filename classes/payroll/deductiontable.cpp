@@ -10,7 +10,6 @@
 #include <cstring>
 #include <string>
 
-DeductionTable g_deductionTable;
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "datetext.h"
 
 #include "filetext.h"
-#include "sessionenvironment.h"
 
 #include <cstdio>
 #include <cstring>
@@ -125,8 +124,6 @@ void date_setToday() {
     memcpy(g_todayShort, g_workText, 7);
     memcpy(g_todayLong, g_workText, 7);
     date_toLongForm(g_todayLong, 0);
-    g_session.today = g_todayShort;
-    g_session.todayLong = g_todayLong;
 }
 
 const char* date_workText() {

@@ -1,3 +1,0 @@
-#include "sessionenvironment.h"
-
-SessionEnvironment g_session;
