@@ -1,5 +1,6 @@
 #include "bindservices.h"
 
+#include "profiles.h"
 #include "qorcommon.h"
 #include "qorservices.h"
 
@@ -8,4 +9,5 @@ void qorcommon_bindServices() {
     services.calendarSetDate = _qorcalendar_setDate;
     services.calendarShow = _qorcalendar_show;
     qor_setServices(services);
+    session_setDebugEnvHook(_debugEnv_setup);
 }
