@@ -10,13 +10,12 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <cstdlib>
-#include <exception>
-#include <thread>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
@@ -24,6 +23,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -903,11 +903,12 @@ void AppServer::loginRefused(const std::string& address) {
     std::lock_guard<std::mutex> one(refusalLock_);
     Clock::time_point now = Clock::now();
     if (refusals_.size() >= kRememberedAddresses && !refusals_.count(address)) {
-        std::erase_if(refusals_, [now](const auto& entry) { return now - entry.second.last > kRefusalMemory; });
+        std::erase_if(refusals_,
+                      [now](const auto& entry) { return now - entry.second.last > kRefusalMemory; });
         if (refusals_.size() >= kRememberedAddresses) {
-            auto oldest = std::min_element(refusals_.begin(), refusals_.end(), [](const auto& a, const auto& b) {
-                return a.second.last < b.second.last;
-            });
+            auto oldest =
+                std::min_element(refusals_.begin(), refusals_.end(),
+                                 [](const auto& a, const auto& b) { return a.second.last < b.second.last; });
             refusals_.erase(oldest);
         }
     }
@@ -955,7 +956,8 @@ void AppServer::run() {
             break;
         sockaddr_storage peer{};
         socklen_t length = sizeof peer;
-        int fd = accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        int fd =
+            accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             // Out of descriptors: the waiting connection stays queued until one is free.
             if (errno == EMFILE || errno == ENFILE)

@@ -174,8 +174,8 @@ bool appserver_loadSettings(const std::string& path, AppServerSettings& s, std::
             long number = 0;
             if (!wholeNumber(value, n.low, n.high, number)) {
                 std::fclose(file);
-                error = path + " line " + std::to_string(lineNumber) + ": " + key + " must be a number from " +
-                        std::to_string(n.low) + " to " + std::to_string(n.high);
+                error = path + " line " + std::to_string(lineNumber) + ": " + key +
+                        " must be a number from " + std::to_string(n.low) + " to " + std::to_string(n.high);
                 return false;
             }
             *n.field = static_cast<int>(number);
@@ -256,7 +256,8 @@ bool appserver_parseHash(const std::string& stored, AppPasswordHash& parsed) {
         return false;
     parsed.iterations = static_cast<int>(iterations);
     return unbase64(stored.substr(a + 1, b - a - 1), parsed.salt) &&
-           unbase64(stored.substr(b + 1), parsed.hash) && !parsed.salt.empty() && parsed.hash.size() == kHashBytes;
+           unbase64(stored.substr(b + 1), parsed.hash) && !parsed.salt.empty() &&
+           parsed.hash.size() == kHashBytes;
 }
 
 bool appserver_checkPassword(const std::string& password, const std::string& stored) {

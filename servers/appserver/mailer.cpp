@@ -7,8 +7,8 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <curl/curl.h>
@@ -109,7 +109,8 @@ std::string headerText(const std::string& ansi) {
         std::size_t end = std::min(utf8.size(), at + 45);
         while (end < utf8.size() && end > at + 1 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
             --end;
-        out += (out.empty() ? "" : "\r\n ") + std::string("=?UTF-8?B?") + base64Text(utf8.substr(at, end - at)) + "?=";
+        out += (out.empty() ? "" : "\r\n ") + std::string("=?UTF-8?B?") +
+               base64Text(utf8.substr(at, end - at)) + "?=";
         at = end;
     }
     return out;
@@ -141,8 +142,8 @@ bool writeAll(int fd, const std::string& text, std::chrono::steady_clock::time_p
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno == EAGAIN) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                              std::chrono::steady_clock::now());
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
             pollfd p{fd, POLLOUT, 0};
             if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) == 0)
                 return false;
@@ -177,12 +178,13 @@ bool viaSendmail(const AppServerSettings& settings, const std::string& text, std
     bool sent = writeAll(pipeFds[1], text, deadline);
     close(pipeFds[1]);
     int status = 0;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    bool ended = proc_waitWithin(started.pid, sent ? static_cast<int>(std::max<long long>(0, left.count())) : 0,
-                                 &status, 2000);
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    bool ended = proc_waitWithin(
+        started.pid, sent ? static_cast<int>(std::max<long long>(0, left.count())) : 0, &status, 2000);
     if (!sent || !ended) {
-        error = settings.sendmail + " did not take the message within " + std::to_string(settings.mailSeconds) +
-                " seconds";
+        error = settings.sendmail + " did not take the message within " +
+                std::to_string(settings.mailSeconds) + " seconds";
         return false;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -317,9 +319,11 @@ std::string mail_compose(const MailMessage& m) {
     out += ui_fromAnsi(m.body).toStdString() + "\r\n";
     if (!m.attachmentName.empty()) {
         out += "--" + boundary + "\r\n";
-        out += "Content-Type: " + m.attachmentType + "; " + headerParameter("name", m.attachmentName) + "\r\n";
+        out +=
+            "Content-Type: " + m.attachmentType + "; " + headerParameter("name", m.attachmentName) + "\r\n";
         out += "Content-Transfer-Encoding: base64\r\n";
-        out += "Content-Disposition: attachment; " + headerParameter("filename", m.attachmentName) + "\r\n\r\n";
+        out +=
+            "Content-Disposition: attachment; " + headerParameter("filename", m.attachmentName) + "\r\n\r\n";
         out += base64Lines(m.attachment);
     }
     out += "--" + boundary + "--\r\n";

@@ -87,9 +87,7 @@ bool pcl_convertToPdf(const std::string& pclPath, const std::string& pdfPath, co
     PclMeasure measure = [&pdf](const PclFont& font, const std::string& text) {
         return pdf.TextWidth(text.c_str(), styleOf(font)) / kPointsPerDot;
     };
-    PclLimits readLimits = limits;
-    readLimits.memoryBytes -= std::min(readLimits.memoryBytes, bytes.size());
-    PclDocument document = pcl_read(bytes, measure, readLimits);
+    PclDocument document = pcl_read(bytes, measure, limits);
     result.skipped = document.skipped;
     if (!document.error.empty()) {
         result.error = document.error;
@@ -97,7 +95,7 @@ bool pcl_convertToPdf(const std::string& pclPath, const std::string& pdfPath, co
         return false;
     }
     // The pictures drawn count against what the document leaves of the budget.
-    std::size_t budget = readLimits.memoryBytes - std::min(readLimits.memoryBytes, document.memory);
+    std::size_t budget = limits.memoryBytes - std::min(limits.memoryBytes, document.memory);
     auto spend = [&](double bytes) {
         if (bytes > static_cast<double>(budget)) {
             result.error = tooLarge;

@@ -31,6 +31,7 @@ public:
     Reader(const std::string& bytes, const PclMeasure& measure, const PclLimits& limits)
         : bytes_(bytes), measure_(measure), limits_(limits) {
         reset();
+        spend(bytes.size());
     }
 
     PclDocument run() {
@@ -96,7 +97,8 @@ private:
     void skip(const std::string& name) { ++document_.skipped[name]; }
 
     void keepOnPage() {
-        x_ = std::isnan(x_) ? kPclLogicalLeft : std::clamp(x_, kPclLogicalLeft, kPclLogicalLeft + kPclLogicalWidth);
+        x_ = std::isnan(x_) ? kPclLogicalLeft
+                            : std::clamp(x_, kPclLogicalLeft, kPclLogicalLeft + kPclLogicalWidth);
         y_ = std::isnan(y_) ? 0.0 : std::clamp(y_, 0.0, kPclSheetHeight);
     }
 
@@ -617,9 +619,14 @@ private:
             case 'Y':
                 if (!rasterOn_)
                     startRaster(true);
-                for (int i = 0; i < n && i < 10000; ++i)
+                for (int i = 0; i < n && i < 10000; ++i) {
+                    if (belowSheet()) {
+                        rowsSeen_ += static_cast<std::size_t>(std::min(n, 10000) - i);
+                        break;
+                    }
                     if (!addRow(std::string(seed_.size(), '\0')))
                         break;
+                }
                 return;
             }
         }
@@ -646,10 +653,14 @@ private:
     int maxPixels(double dots) const { return static_cast<int>(dots / kPclDotsPerInch * rasterResolution_); }
 
     // A row is cut at the sheet's right edge; rows below its bottom edge are counted, not kept.
+    bool belowSheet() const {
+        double scale = kPclDotsPerInch / raster_.resolution;
+        return raster_.y + static_cast<double>(raster_.rows.size()) * scale >= kPclSheetHeight;
+    }
+
     bool addRow(std::string row) {
         ++rowsSeen_;
-        double scale = kPclDotsPerInch / raster_.resolution;
-        if (raster_.y + static_cast<double>(raster_.rows.size()) * scale >= kPclSheetHeight)
+        if (belowSheet())
             return true;
         if (!spend(sizeof(std::string) + row.size()))
             return false;

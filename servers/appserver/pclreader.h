@@ -77,12 +77,13 @@ struct PclDocument {
     int skippedTotal() const;
     // Why the reading stopped before the end: a limit was passed. Empty when it read it all.
     std::string error;
-    // What the pages hold, in bytes, as counted against the memory limit.
+    // The print file and what its pages hold, in bytes, as counted against the memory limit.
     std::size_t memory = 0;
 };
 
-// What one print file may cost: the memory its pages hold (texts, areas, raster rows, image
-// references) and its number of pages. Past either, reading stops with the document's error.
+// What one print file may cost: the memory it and its pages take (texts, areas, raster rows,
+// image references) and its number of pages. Past either, reading stops with the document's
+// error and no pages.
 struct PclLimits {
     std::size_t memoryBytes = std::size_t{256} << 20;
     int pages = 2000;
