@@ -28,8 +28,8 @@ extern const FieldTable kEmployeeDepositRecord;
 CProceduralRecord& paydepos_record();
 char* paydepos_field(int field);
 
-// Opens paydepos and paydepoi and reads paydepinfo; 1 when paydepinfo is missing (defaults
-// used), else 0.
+// Opens paydepos and paydepoi and reads paydepinfo (paydepinfo_read); 1 when paydepinfo is
+// missing (defaults used), else 0.
 int paydepos_open();
 void paydepos_close();
 // Creates the pair when paydepos is missing.
@@ -44,7 +44,18 @@ void paydepos_checkRecordSize();
 void paydepos_saveRecord(int isNew);
 void paydepos_deleteRecord();
 
-// Line n (1 to 18) of the bank settings as last read by paydepos_open.
+inline constexpr int kBankSettingsLineWidth = 140;
+
+// Reads the client's bank settings paydepinfo into the 18 lines (lines missing at the end stay
+// empty) and returns 0; a file that cannot be opened gives the defaults (line 5 "200", line 7
+// the current folder) and 1. Opened only for reading, so a read-only file is not missing.
+int paydepinfo_read();
+// Rewrites paydepinfo whole from the 18 lines, each followed by "\n"; 0 when written, else -1
+// with the system's error text (the file is then as it was).
+int paydepinfo_write(std::string* error = nullptr);
+// Line n (1 to 18) of the bank settings as last read or set.
 const std::string& paydepinfo_line(int n);
+// Sets line n (1 to 18), cut to 140 characters.
+void paydepinfo_setLine(int n, const std::string& text);
 // 1 when the client's paydepinfo exists and its first line is not "Disabled".
 int paydepinfo_isEnabled();
