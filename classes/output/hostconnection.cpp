@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -206,11 +207,15 @@ int CHostConnection::ReadLine(char* buffer, int limit) {
     int consumed = 0;
     timedOut_ = false;
     buffer[0] = '\0';
+    // The time-out is for the whole reply: a server trickling bytes cannot stretch it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs());
     while (stored < budget - 1) {
         if (socket_ < 0)
             return -1;
         pollfd p{socket_, POLLIN, 0};
-        int ready = ::poll(&p, 1, timeoutMs());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
+        int ready = left.count() > 0 ? ::poll(&p, 1, static_cast<int>(left.count())) : 0;
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready == 0)

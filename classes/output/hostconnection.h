@@ -3,8 +3,8 @@
 // say "bye". Lines sent end with "\n"; lines received end with "\n" and their carriage returns
 // are dropped. The server's user and password prompts carry no line feed and are read by length.
 //
-// Every wait (the connect and each received byte) is bounded by the time-out of HostSettings;
-// a conversation that runs into it, or whose peer closes, counts as lost.
+// Every wait (the connect and each whole line received) is bounded by the time-out of
+// HostSettings; a conversation that runs into it, or whose peer closes, counts as lost.
 
 #include <cstdint>
 #include <string>
