@@ -114,4 +114,10 @@ QORCOMMON_API void qor_smartResolution(QWidget* window, int index, int ignored, 
 QORCOMMON_API void qor_smartMaximize(QWidget* window, int index);
 QORCOMMON_API void qorTest_resolution(QWidget* window);
 
+// Asks the user's PC (remote session) for a file: the local path of the received copy
+// ("tmpdata/<name>"), empty when nothing arrived or the user cancelled; unless cancelled the
+// file's name goes into fileName (at least 256 bytes).
+QORCOMMON_API const char* qor_remoteFileOpenDlg(char* fileName, const char* extension, const char* title,
+                                                const char* filter, int maxSize);
+
 } // extern "C"
