@@ -243,7 +243,7 @@ void cheque_initPrintSettings() {
         s.micr = 1;
         s.pclStyle = 1;
         for (int i = 1; i <= kMicrFaceLines; ++i)
-            text_copyBounded(s.faceLine[i], g_micrSettings.faceLine[i], sizeof s.faceLine[i]);
+            text_copyBounded(s.faceLine[i], g_micrSettings.company[i], sizeof s.faceLine[i]);
         s.printBorders = g_micrSettings.printBorders;
         s.twoSignatureLines = g_micrSettings.twoSignatureLines;
     }
@@ -444,8 +444,8 @@ void cheque_printFace(const char* number, int t, int withMicrLine) {
     print_setFont(9, 0, 0, "times");
     print_moveTo(t, 37);
     for (int i = 1; i <= 4; ++i) {
-        const char* line = g_micrSettings.bankLine[i];
-        const char* postal = g_micrSettings.bankLine[5];
+        const char* line = g_micrSettings.bank[i];
+        const char* postal = g_micrSettings.bank[5];
         if (i == 4 && (line[0] || postal[0])) {
             report_printf("%s %s", line, postal);
             print_moveBy(35, 1);
