@@ -256,10 +256,11 @@ void CQuestionBoxDlg::layoutQuestions() {
 }
 
 bool CQuestionBoxDlg::glAccountValid(const char* account) {
-    // An empty answer is the required flag's business, not the chart's.
+    // An empty answer (an account input shows it as zeros) is the required flag's business, not
+    // the chart's.
     bool blank = true;
     for (const char* c = account; c && *c; ++c)
-        if (*c != ' ')
+        if (*c != ' ' && *c != '0')
             blank = false;
     if (blank)
         return true;

@@ -16,9 +16,12 @@ namespace {
 
 const char kCent[] = "\xA2";
 
-void postKey(int key) {
-    // Posted to whichever widget has the focus, as a key pressed on the keyboard would be.
+// Posted to whichever widget has the focus, as a key pressed on the keyboard would be; in a
+// window that is not the active one, to the widget that has the focus within it.
+void postKey(QWidget* keypad, int key) {
     QWidget* focused = QApplication::focusWidget();
+    if (!focused && keypad->window())
+        focused = keypad->window()->focusWidget();
     if (!focused)
         return;
     QCoreApplication::postEvent(focused, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
@@ -122,16 +125,16 @@ void CTouchKeypadDlg::press(const std::string& fullLabel) {
         return;
     }
     if (label == "DEL") {
-        postKey(Qt::Key_Backspace);
+        postKey(this, Qt::Key_Backspace);
         return;
     }
     if (label == "Ent") {
-        postKey(Qt::Key_Return);
+        postKey(this, Qt::Key_Return);
         return;
     }
     if (label.back() == '%') {
         target_->setText(ui_fromAnsi(label.substr(0, label.size() - 1)));
-        postKey(Qt::Key_Return);
+        postKey(this, Qt::Key_Return);
     } else if (label[0] == '$' || label.back() == kCent[0]) {
         const double base = fresh_ ? 0.0 : num_parse(ui_toAnsi(target_->text()));
         char text[64];
