@@ -98,7 +98,7 @@ CEmployeeSearchDlg::CEmployeeSearchDlg(QWidget* owner) : QDialog(owner) {
 
 void CEmployeeSearchDlg::OnSearch() {
     const bool activeOnly = active_->GetValue()[0] != 'N';
-    list_->DeleteRows(0);
+    list_->DeleteRows(RPT_ALL);
     const std::string pattern = lowered(name_->GetValueStr());
     char key[kNameKeyLength + 1] = {};
     for (long address = FRSKEY(EMPSEARCH_NAME_INDEX, key); address != 0;
