@@ -178,6 +178,18 @@ const std::string& paydepinfo_line(int n) {
     return bankLines()[static_cast<size_t>(n)];
 }
 
+void paydepinfo_setLine(int n, const std::string& text) {
+    if (n >= 1 && n <= kBankSettingsLines)
+        bankLines()[static_cast<size_t>(n)] = text.substr(0, 140);
+}
+
+int paydepinfo_write(std::string* error) {
+    std::string bytes;
+    for (int n = 1; n <= kBankSettingsLines; ++n)
+        bytes += bankLines()[static_cast<size_t>(n)] + "\n";
+    return file_replaceContents(db_makeFileName("paydepinfo."), bytes, error) ? 0 : -1;
+}
+
 int paydepinfo_isEnabled() {
     FILE* f = std::fopen(db_makeFileName("paydepinfo."), "rb");
     if (!f)

@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <iostream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -78,11 +80,15 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
     if (!readyFile.empty()) {
-        std::string part = readyFile + ".part";
-        if (std::FILE* f = std::fopen(part.c_str(), "w")) {
-            std::fprintf(f, "%d\n", server.port());
-            std::fclose(f);
-            std::rename(part.c_str(), readyFile.c_str());
+        std::string part = readyFile + ".XXXXXX";
+        int fd = mkostemp(part.data(), O_CLOEXEC);
+        if (fd >= 0) {
+            std::string text = std::to_string(server.port()) + "\n";
+            bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            if (close(fd) == 0 && written)
+                std::rename(part.c_str(), readyFile.c_str());
+            else
+                unlink(part.c_str());
         }
     }
     server.run();
