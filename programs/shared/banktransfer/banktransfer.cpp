@@ -292,9 +292,9 @@ bool CBankTransfer::Setup(const char* path, bool pattern) {
     if (!caFile.empty())
         curl_easy_setopt(handle_, CURLOPT_CAINFO, caFile.c_str());
     curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
-    curl_easy_setopt(handle_, CURLOPT_SERVER_RESPONSE_TIMEOUT, kStallSeconds);
+    curl_easy_setopt(handle_, CURLOPT_SERVER_RESPONSE_TIMEOUT, stallSeconds);
     curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, stallSeconds);
     curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
     return true;
 }

@@ -36,6 +36,9 @@ public:
     // (the user's temporary folder's "curl.dump" unless set), created anew at each transfer.
     bool trace = false;
     std::string tracePath;
+    // Seconds a transfer may go without an answer or a byte moved before it ends with
+    // OPERATION_TIMEDOUT.
+    long stallSeconds = kStallSeconds;
 
     void SetReceiveMode(int mode);
     // Scheme, host, port and the path with each segment escaped ('/' and, for a download

@@ -68,7 +68,7 @@ struct Transfer {
 TEST(BankTransferServer, Transfers) {
     std::optional<TestFtps> found = testFtps();
     if (!found)
-        GTEST_SKIP() << "no FTP test server (QOR_FTPS_DIR unset; vsftpd missing?)";
+        GTEST_SKIP() << "no FTP test server: vsftpd is missing or the tests do not run as root, who alone can make its login";
     const TestFtps& server = *found;
     ASSERT_NE(server.password.find("@/#?"), std::string::npos) << "the login's password holds URL characters";
 

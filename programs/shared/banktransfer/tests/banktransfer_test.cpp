@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 TEST(BankTransferUrl, BuildUrl) {
@@ -94,6 +98,31 @@ TEST(BankTransferResult, NamesOfLibcurl756) {
                           {-1, "Unknown"}};
     for (const Case& c : cases)
         EXPECT_STREQ(CBankTransfer::ResultName(c.code), c.name) << c.code;
+}
+
+TEST(BankTransferResult, SilentServerEndsTheTransfer) {
+    // A server that takes the connection and never says a word.
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    CBankTransfer transfer;
+    transfer.host = "127.0.0.1";
+    transfer.port = std::to_string(ntohs(address.sin_port));
+    transfer.userName = "bank";
+    transfer.password = "secret";
+    transfer.schemeKind = CBankTransfer::SchemeFtps;
+    transfer.stallSeconds = 2;
+    EXPECT_FALSE(transfer.List("AAPA/"));
+    EXPECT_EQ(transfer.ResultCode(), 28);
+    EXPECT_STREQ(transfer.ResultName(), "OPERATION_TIMEDOUT");
+    EXPECT_EQ(CBankTransfer::kStallSeconds, 60);
+    EXPECT_EQ(CBankTransfer::kConnectSeconds, 30);
+    close(listener);
 }
 
 } // namespace
