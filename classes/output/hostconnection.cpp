@@ -2,6 +2,7 @@
 
 #include "deliverytext.h"
 #include "msgseam.h"
+#include "numtext.h"
 #include "sessionenvironment.h"
 
 #include <QSettings>
@@ -440,7 +441,7 @@ int CHostConnection::RequestServerInfo() {
         else if (std::strcmp(keyName, "DefaultUserID") == 0)
             info_.DefaultUserId = static_cast<int32_t>(std::strtol(value, nullptr, 10));
         else if (std::strcmp(keyName, "config.qor Version") == 0)
-            info_.ConfigVersion = std::strtod(value, nullptr);
+            info_.ConfigVersion = num_parse(value);
         else if (std::strncmp(keyName, "dispatch", 8) == 0) {
             if (std::strcmp(keyName, "dispatchID") == 0) {
                 if (info_.DispatchCount >= 8) {

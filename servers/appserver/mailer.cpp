@@ -1,6 +1,7 @@
 #include "mailer.h"
 
 #include "ansitext.h"
+#include "datetext.h"
 #include "process.h"
 
 #include <algorithm>
@@ -296,11 +297,11 @@ bool mail_splitAddresses(const std::string& list, std::vector<std::string>& addr
 }
 
 std::string mail_compose(const MailMessage& m) {
-    char date[64];
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S %z", &local);
+    // A mail header's names are English whatever the user's locale.
+    const std::string date = date_formatC("%a, %d %b %Y %H:%M:%S %z", local);
     std::string to;
     for (const std::string& a : m.to)
         to += (to.empty() ? "" : ", ") + a;

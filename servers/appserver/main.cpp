@@ -4,6 +4,7 @@
 //   qor-appserver --hash-password                  a password (standard input) as a settings hash
 
 #include "appserver.h"
+#include "numtext.h"
 #include "msgseam.h"
 
 #include <QGuiApplication>
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     // The PDF pages are drawn without a display.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
+    num_useCNumericLocale();
     curl_global_init(CURL_GLOBAL_DEFAULT);
 
     AppServer server(settings);

@@ -2,12 +2,30 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <numbers>
 
 namespace {
+
+// A number of the print stream, with a '.' decimal whatever the locale (strtod would follow it),
+// optionally signed; *end is set past it, to text when there is none.
+double number(const char* text, const char** end) {
+    const char* first = text;
+    const bool negative = *first == '-';
+    if (*first == '-' || *first == '+')
+        ++first;
+    double value = 0;
+    auto result = std::from_chars(first, first + std::char_traits<char>::length(first), value);
+    if (result.ec != std::errc()) {
+        *end = text;
+        return 0;
+    }
+    *end = result.ptr;
+    return negative ? -value : value;
+}
 
 constexpr double kDecipoint = kPclDotsPerInch / 720.0;
 const char* const kImageStart = "[QORIMG]";
@@ -214,13 +232,13 @@ private:
 
     void imageReference(const std::string& body) {
         // x,y,name with x and y in dots of the logical page
-        char* rest = nullptr;
-        double x = std::strtod(body.c_str(), &rest);
+        const char* rest = nullptr;
+        double x = number(body.c_str(), &rest);
         if (!rest || *rest != ',') {
             skip("[QORIMG]");
             return;
         }
-        double y = std::strtod(rest + 1, &rest);
+        double y = number(rest + 1, &rest);
         if (!rest || *rest != ',' || rest[1] == '\0') {
             skip("[QORIMG]");
             return;
@@ -281,8 +299,12 @@ private:
                (std::isdigit(static_cast<unsigned char>(bytes_[at_])) || bytes_[at_] == '.'))
             ++at_;
         v.given = at_ > digits;
-        if (v.given)
-            v.number = std::min(std::atof(bytes_.substr(digits, at_ - digits).c_str()), kLargestNumber);
+        if (v.given) {
+            auto read = std::from_chars(bytes_.data() + digits, bytes_.data() + at_, v.number);
+            if (read.ec == std::errc::result_out_of_range)
+                v.number = kLargestNumber;
+        }
+        v.number = std::min(v.number, kLargestNumber);
         if (negative)
             v.number = -v.number;
         return v;
