@@ -1,5 +1,7 @@
 #include "filetext.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -114,4 +116,36 @@ bool file_readAll(const char* path, std::string& bytes) {
     if (!ok)
         bytes.clear();
     return ok;
+}
+
+mode_t file_newFileMode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+bool file_replaceAtomically(const char* path, const std::string& bytes) {
+    if (!path || !*path)
+        return false;
+    struct stat old {};
+    mode_t mode = stat(path, &old) == 0 ? (old.st_mode & 07777) : file_newFileMode();
+    std::string work = std::string(path) + ".XXXXXX";
+    int fd = mkstemp(work.data());
+    if (fd < 0)
+        return false;
+    bool ok = fchmod(fd, mode) == 0;
+    for (std::size_t at = 0; ok && at < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        if (n <= 0)
+            ok = false;
+        else
+            at += static_cast<std::size_t>(n);
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || std::rename(work.c_str(), path) != 0) {
+        ::unlink(work.c_str());
+        return false;
+    }
+    return true;
 }

@@ -187,7 +187,8 @@ TEST_F(PaynameTest, PasswordIsStoredHashed) {
     EXPECT_EQ(folder.read("payname.01").find("Secret1"), std::string::npos);
     EXPECT_LE(std::strlen(h.password), 60u);
     EXPECT_TRUE(payname_checkPassword("Secret1", h.password));
-    EXPECT_FALSE(payname_checkPassword("secret1", h.password));
+    EXPECT_TRUE(payname_checkPassword("secret1", h.password));
+    EXPECT_FALSE(payname_checkPassword("Secret", h.password));
     EXPECT_FALSE(payname_checkPassword("", h.password));
     // Saving again keeps the hash as it is.
     lines[8] = h.password;
@@ -202,12 +203,13 @@ TEST_F(PaynameTest, PasswordIsStoredHashed) {
     h = read();
     EXPECT_STREQ(h.password, "Legacy");
     EXPECT_TRUE(payname_checkPassword("Legacy", h.password));
-    EXPECT_FALSE(payname_checkPassword("legacy", h.password));
+    EXPECT_TRUE(payname_checkPassword("legacy", h.password));
+    EXPECT_FALSE(payname_checkPassword("Legac", h.password));
     std::vector<std::string> again(22);
     for (int n = 1; n <= 22; ++n)
         again[static_cast<size_t>(n - 1)] = payname_line(n);
     ASSERT_TRUE(payname_writeFile(path.c_str(), again, 7));
-    EXPECT_TRUE(payname_checkPassword("Legacy", read().password));
+    EXPECT_TRUE(payname_checkPassword("LEGACY", read().password));
     EXPECT_TRUE(payname_isHashedPassword(read().password));
     // No password: only an empty answer matches.
     EXPECT_TRUE(payname_checkPassword("", ""));
