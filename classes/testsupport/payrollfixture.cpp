@@ -60,7 +60,8 @@ std::vector<Person> people(int count) {
     std::vector<Person> list = {{"00001", "Adams, Alice", "Alice", "Adams", "H", "20.00"},
                                 {"00002", "Brown, Bob", "Bob", "Brown", "S", "2000.00"},
                                 {"00003", "Chen, Carol", "Carol", "Chen", "H", "18.50"}};
-    static const char* const surnames[] = {"Dubois", "Evans", "Fraser", "Gill", "Hunter", "Ito", "Jones", "Khan"};
+    static const char* const surnames[] = {"Dubois", "Evans", "Fraser", "Gill",
+                                           "Hunter", "Ito",   "Jones",  "Khan"};
     static const char* const given[] = {"Dana", "Eric", "Faye", "Glen", "Hana", "Ivan", "June", "Karl"};
     for (int n = 4; n <= count; ++n) {
         char number[16];

@@ -100,7 +100,8 @@ std::set<std::string> clientFiles(const std::string& folder, const std::string& 
 class Creation {
 public:
     Creation(std::string folder, std::string client)
-        : m_folder(std::move(folder)), m_client(std::move(client)), m_before(clientFiles(m_folder, m_client)) {}
+        : m_folder(std::move(folder)), m_client(std::move(client)),
+          m_before(clientFiles(m_folder, m_client)) {}
 
     std::string path(const char* stem) const { return m_folder + stem + "." + m_client; }
 
@@ -195,9 +196,9 @@ bool storeSettings(int province) {
 bool createTextFiles(const Creation& creation) {
     static const std::string gl = glDefaults();
     const TextFile files[] = {
-        {"paydept", "0\n"},     {"paytp", "0\n"},      {"paysumtx", "0\n1000\n"}, {"paysumty", "0\n"},
-        {"paysumc", "0\n0\n"},  {"payglfg", gl.c_str()}, {"payglfl", "0\n0\n"},    {"payglfld", "0\n0\n"},
-        {"paychl", "0\n"},
+        {"paydept", "0\n"},    {"paytp", "0\n"},       {"paysumtx", "0\n1000\n"},
+        {"paysumty", "0\n"},   {"paysumc", "0\n0\n"},  {"payglfg", gl.c_str()},
+        {"payglfl", "0\n0\n"}, {"payglfld", "0\n0\n"}, {"paychl", "0\n"},
     };
     for (const TextFile& f : files) {
         std::string path = creation.path(f.stem);
@@ -248,12 +249,14 @@ bool createKitFiles(const Creation& creation) {
         if (actual != set.recordLength) {
             char text[160];
             if (std::strcmp(set.stem, "paymast") == 0)
-                std::snprintf(text, sizeof text,
-                              "Employee record Size is Incorrect (Actual:%ld)(Expected:%d)\n\nCall Tessaly Data",
-                              actual, set.recordLength);
+                std::snprintf(
+                    text, sizeof text,
+                    "Employee record Size is Incorrect (Actual:%ld)(Expected:%d)\n\nCall Tessaly Data",
+                    actual, set.recordLength);
             else if (std::strcmp(set.stem, "payytd") == 0)
-                std::snprintf(text, sizeof text, "YTD record Size is Incorrect (%ld)(%d)\n\nCall Tessaly Data",
-                              actual, set.recordLength);
+                std::snprintf(text, sizeof text,
+                              "YTD record Size is Incorrect (%ld)(%d)\n\nCall Tessaly Data", actual,
+                              set.recordLength);
             else
                 continue;
             msg_box(text);
@@ -334,7 +337,8 @@ int client_create(const CompanyHeader& given, int province) {
 
     g_tableFailures = 0;
     bool ok = addPayCodes() && addDeductions() && createLiveFiles() && storeSettings(province) &&
-              createTextFiles(creation) && createKitFiles(creation) && writeCompanyFile(creation, header, work);
+              createTextFiles(creation) && createKitFiles(creation) &&
+              writeCompanyFile(creation, header, work);
     if (!ok) {
         creation.undo();
         ::unlink(work.c_str());

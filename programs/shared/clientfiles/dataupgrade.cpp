@@ -67,7 +67,8 @@ bool makeFolder(const std::string& path) {
     if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
         return false;
     struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(path.c_str(), R_OK | W_OK | X_OK) == 0;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           access(path.c_str(), R_OK | W_OK | X_OK) == 0;
 }
 
 std::string upperLetters(const char* text) {
@@ -117,8 +118,8 @@ struct Conversion {
     std::string title;
     const FieldTable* oldLayout;
     int oldLength;
-    std::string dataStem;                // "paymast."
-    std::vector<std::string> indexStems; // the first is archived with the data, the rest deleted
+    std::string dataStem;                         // "paymast."
+    std::vector<std::string> indexStems;          // the first is archived with the data, the rest deleted
     std::vector<std::pair<int, bool>> newIndexes; // key length and duplicates, in the stems' order
     int newLength;
     int newDataNumber;
@@ -213,8 +214,8 @@ bool runConversion(const Conversion& c) {
     long length = GETFIL(kOldData, 0);
     if (length != c.oldLength) {
         CLSFIL(kOldData, 3);
-        std::printf("\r%-40.40s [ Skipping, record size Expected:%d Actual:%ld  ]\n", c.title.c_str(), c.oldLength,
-                    length);
+        std::printf("\r%-40.40s [ Skipping, record size Expected:%d Actual:%ld  ]\n", c.title.c_str(),
+                    c.oldLength, length);
         std::fflush(stdout);
         return true;
     }
@@ -229,8 +230,8 @@ bool runConversion(const Conversion& c) {
         db_fatalError(workName(data).c_str(), 2);
     for (size_t i = 0; i < c.indexStems.size(); ++i) {
         std::string name = workName(db_makeFileName(c.indexStems[i].c_str()));
-        if (CREIDX(c.newIndexNumbers[i], name.c_str(), c.newIndexes[i].first, 0, c.newIndexes[i].second ? 1 : 0, 0,
-                   8192, 3) != 0)
+        if (CREIDX(c.newIndexNumbers[i], name.c_str(), c.newIndexes[i].first, 0,
+                   c.newIndexes[i].second ? 1 : 0, 0, 8192, 3) != 0)
             db_fatalError(name.c_str(), 2);
     }
 
@@ -238,7 +239,8 @@ bool runConversion(const Conversion& c) {
     std::vector<char> image(static_cast<size_t>(c.oldLength) + 1, '\0');
     std::vector<char> key(256, '\0');
     long count = 0, written = 0;
-    for (long address = FRSKEY(kOldIndex, key.data()); address != 0; address = NXTKEY(kOldIndex, key.data())) {
+    for (long address = FRSKEY(kOldIndex, key.data()); address != 0;
+         address = NXTKEY(kOldIndex, key.data())) {
         ++count;
         if (count % 100 == 0) {
             std::printf("\r%-40.40s [%ld / %ld]", c.title.c_str(), count, total);
@@ -357,14 +359,14 @@ bool upgrade_checkStamp() {
     std::string companyFile = db_makeFileName("payname.");
     int stamp = upgrade_readStamp(companyFile.c_str());
     if (stamp < kFirstUpgradeStamp || stamp > kLastSupportedStamp) {
-        msg_box("Data files are from an unsupported version - Contact Tessaly Data for assistance", "Version");
+        msg_box("Data files are from an unsupported version - Contact Tessaly Data for assistance",
+                "Version");
         return false;
     }
     if (stamp >= kCurrentDataStamp)
         return true;
-    if (stamp <= kLastAskedStamp &&
-        msg_box("Data files are from an older version - Press OK to convert", "Version", MsgOkCancel) !=
-            AnswerOk)
+    if (stamp <= kLastAskedStamp && msg_box("Data files are from an older version - Press OK to convert",
+                                            "Version", MsgOkCancel) != AnswerOk)
         return false;
     std::string archive = db_makeFileName("PAYARCHIVE.");
     for (const std::string& folder : {archive, archive + "/V225"}) {
@@ -426,7 +428,8 @@ void upgrade_employeeMasterStep() {
     c.oldLength = kEmployeeMasterRecordV1.recordLength;
     c.dataStem = "paymast.";
     c.indexStems = {"payidx.", "paynidx."};
-    c.newIndexes = {{kEmployeeMasterRecord.keys[1].keyLength, false}, {kEmployeeMasterRecord.keys[2].keyLength, true}};
+    c.newIndexes = {{kEmployeeMasterRecord.keys[1].keyLength, false},
+                    {kEmployeeMasterRecord.keys[2].keyLength, true}};
     c.newLength = kEmployeeMasterLength;
     c.newDataNumber = PAYMAST_FILE;
     c.newIndexNumbers = {PAYMAST_ACCOUNT_KEY, PAYMAST_NAME_KEY};
@@ -545,10 +548,10 @@ std::string upgrade_provinceCode(const char* text) {
     if (letters.size() <= 2)
         return letters;
     // A later match replaces an earlier one. Yukon is "YT", the code the rest of the system uses.
-    static const char* const patterns[][2] = {{"ALT", "AB"},  {"ALB", "AB"},  {"BRIT", "BC"}, {"ONT", "ON"},
-                                               {"QU", "QC"},   {"MAN", "MB"},  {"NEWB", "NB"}, {"NEWF", "NL"},
-                                               {"SCO", "NS"},  {"PEI", "PE"},  {"PRI", "PE"},  {"SASK", "SK"},
-                                               {"YU", "YT"}};
+    static const char* const patterns[][2] = {{"ALT", "AB"}, {"ALB", "AB"}, {"BRIT", "BC"}, {"ONT", "ON"},
+                                              {"QU", "QC"},  {"MAN", "MB"}, {"NEWB", "NB"}, {"NEWF", "NL"},
+                                              {"SCO", "NS"}, {"PEI", "PE"}, {"PRI", "PE"},  {"SASK", "SK"},
+                                              {"YU", "YT"}};
     std::string code;
     for (const auto& p : patterns)
         if (text_findPattern(p[0], letters.c_str(), 1) > 0)
@@ -581,7 +584,8 @@ std::string upgrade_formatPhone(const char* phone) {
         return out;
     }
     if (digits.size() == 10) {
-        std::snprintf(out, sizeof out, "%3.3s-%3.3s-%4.4s", digits.c_str(), digits.c_str() + 3, digits.c_str() + 6);
+        std::snprintf(out, sizeof out, "%3.3s-%3.3s-%4.4s", digits.c_str(), digits.c_str() + 3,
+                      digits.c_str() + 6);
         return out;
     }
     return digits;
