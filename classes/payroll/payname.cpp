@@ -52,7 +52,7 @@ std::string textPart(const std::string& bytes) {
 }
 
 bool replaceFile(const char* path, const std::string& bytes) {
-    return file_replaceAtomically(path, bytes);
+    return file_replaceContents(path, bytes);
 }
 
 std::string stamped(std::string text, int formatNumber) {

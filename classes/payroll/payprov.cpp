@@ -56,7 +56,7 @@ bool payprov_writeChoiceFile(const char* path, const TaxTableChoice& choice) {
         text += trimmedNumber(row.income) + "\n" + trimmedNumber(row.rate) + "\n" +
                 trimmedNumber(row.constant) + "\n";
     }
-    return file_replaceAtomically(path, text);
+    return file_replaceContents(path, text);
 }
 
 void payprov_storeChoiceSettings(CSettingsStore& store, const TaxTableChoice& choice) {

@@ -202,7 +202,7 @@ bool createTextFiles(const Creation& creation) {
     };
     for (const TextFile& f : files) {
         std::string path = creation.path(f.stem);
-        if (!file_replaceAtomically(path.c_str(), f.content)) {
+        if (!file_replaceContents(path.c_str(), f.content)) {
             msg_box("Could not create " + path + ", Contact Tessaly Data");
             return false;
         }

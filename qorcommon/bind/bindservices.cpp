@@ -1,0 +1,11 @@
+#include "bindservices.h"
+
+#include "qorcommon.h"
+#include "qorservices.h"
+
+void qorcommon_bindServices() {
+    QorServices services = qor_services();
+    services.calendarSetDate = _qorcalendar_setDate;
+    services.calendarShow = _qorcalendar_show;
+    qor_setServices(services);
+}
