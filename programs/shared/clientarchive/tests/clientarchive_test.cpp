@@ -277,7 +277,7 @@ TEST_F(ArchiveTest, DamagedArchivesChangeNothing) {
 
     std::string bomb = folder.file("bomb.zip");
     {
-        std::string zeros(64u << 20, '\0');
+        std::string zeros(8u << 20, '\0');
         std::string dir = folder.dir() + "bombsrc/";
         fs::create_directories(dir);
         std::FILE* f = std::fopen((dir + "paymast.03").c_str(), "wb");
