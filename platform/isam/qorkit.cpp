@@ -2,6 +2,7 @@
 
 #include "isam.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -200,9 +201,12 @@ int lock(const std::vector<std::string>& args) {
     }
     std::printf("granted\n");
     std::fflush(stdout);
-    if (args.size() == 3)
-        std::this_thread::sleep_for(
-            std::chrono::milliseconds(static_cast<long>(std::atof(args[2].c_str()) * 1000)));
+    if (args.size() == 3) {
+        // Seconds with a '.' decimal whatever the locale.
+        double seconds = 0;
+        std::from_chars(args[2].data(), args[2].data() + args[2].size(), seconds);
+        std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
+    }
     return 0;
 }
 

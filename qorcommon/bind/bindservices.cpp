@@ -7,5 +7,6 @@ void qorcommon_bindServices() {
     QorServices services = qor_services();
     services.calendarSetDate = _qorcalendar_setDate;
     services.calendarShow = _qorcalendar_show;
+    services.remoteFileOpenDlg = qor_remoteFileOpenDlg;
     qor_setServices(services);
 }

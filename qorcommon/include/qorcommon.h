@@ -53,4 +53,10 @@ QORCOMMON_API const char* _qorcalendar_show(int x, int y);
 // Module 1 GL, 2 AR, 3 AP, 5 PAY, anything else INV; null after Cancel.
 QORCOMMON_API QorPrinterChoice* _qorGetPrinter(int module, int slot);
 
+// Asks the user's PC (remote session) for a file: the local path of the received copy
+// ("tmpdata/<name>"), empty when nothing arrived or the user cancelled; unless cancelled the
+// file's name goes into fileName (at least 256 bytes).
+QORCOMMON_API const char* qor_remoteFileOpenDlg(char* fileName, const char* extension, const char* title,
+                                                const char* filter, int maxSize);
+
 } // extern "C"

@@ -77,9 +77,7 @@ TEST(NumFormat, Picture) {
         EXPECT_STREQ(num_formatPicture(c.picture, c.value), c.out) << c.picture << " with " << c.value;
 
     // A number that fits no picture still gives a text, whatever its size.
-    char plain[256];
-    snprintf(plain, sizeof plain, "%.0f", 1e200);
-    EXPECT_STREQ(num_formatPicture("#.##", 1e200), plain);
+    EXPECT_EQ(num_formatPicture("#.##", 1e200), num_fixed(1e200, 0));
     EXPECT_STREQ(num_formatPicture(nullptr, 5.0), "5");
 }
 

@@ -3,6 +3,7 @@
 #include "datapath.h"
 #include "filetext.h"
 #include "msgseam.h"
+#include "numtext.h"
 #include "sessionenvironment.h"
 #include "setupinf.h"
 #include "text.h"
@@ -236,7 +237,7 @@ int CCpa005Writer::ReadReturnFile(const char* path) {
                     item.code = text_trimmedRight(item.raw.substr(kind == 'G' ? 169 : 62, 3));
                     item.reference = text_trimmedRight(item.raw.substr(kind == 'G' ? 94 : 150, 19));
                     std::string amount = item.raw.substr(3, 8) + "." + item.raw.substr(11, 2);
-                    item.amount = std::strtod(amount.c_str(), nullptr);
+                    item.amount = num_parse(amount);
                     item.approved = item.code == "A01" || item.code == "A04" || item.code == "A07";
                     AddReturnItem(std::move(item));
                 }

@@ -1,6 +1,7 @@
 #include "std152writer.h"
 
 #include "cpa005writer.h"
+#include "numtext.h"
 
 #include "filetext.h"
 #include "text.h"
@@ -122,7 +123,7 @@ int CStd152Writer::ReadReturnFile(const char* path) {
                 item.code = bank_lineField(line, 180, 4);
                 item.reference = text_trimmedRight(bank_lineField(line, 38, 19));
                 std::string amount = bank_lineField(line, 147, 8) + "." + bank_lineField(line, 155, 2);
-                item.amount = std::strtod(amount.c_str(), nullptr);
+                item.amount = num_parse(amount);
                 item.approved = item.code[0] == ' ';
                 if (item.code[0] == 'U')
                     item.amount = -item.amount;
