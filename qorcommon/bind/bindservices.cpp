@@ -1,5 +1,6 @@
 #include "bindservices.h"
 
+#include "profiles.h"
 #include "qorcommon.h"
 #include "qorservices.h"
 
@@ -9,4 +10,5 @@ void qorcommon_bindServices() {
     services.calendarShow = _qorcalendar_show;
     services.remoteFileOpenDlg = qor_remoteFileOpenDlg;
     qor_setServices(services);
+    session_setDebugEnvHook(_debugEnv_setup);
 }
