@@ -134,12 +134,12 @@ void CAutoDepositPage::OnFormatChange() {
     Layout();
     if (!depositsettings_isHeadOffice(FormatCode()) || !input(15)->GetValueStr().empty())
         return;
-    HeadOfficeNumbers numbers = depositsettings_headOfficeNumbers(g_chequePrintSettings);
-    if (g_chequePrintSettings.transit[0]) {
+    HeadOfficeNumbers numbers = depositsettings_headOfficeNumbers(g_micrSettings);
+    if (g_micrSettings.transit[0]) {
         input(13)->SetValue(numbers.transit);
         input(14)->SetValue(numbers.institution);
     }
-    if (g_chequePrintSettings.onUs[0])
+    if (g_micrSettings.onUs[0])
         input(15)->SetValue(numbers.account);
     if (!numbers.clientName.empty()) {
         input(3)->SetValue(numbers.clientName);

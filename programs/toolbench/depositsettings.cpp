@@ -84,7 +84,7 @@ std::vector<std::pair<std::string, std::string>> depositsettings_bankFormats(boo
     return formats;
 }
 
-HeadOfficeNumbers depositsettings_headOfficeNumbers(const ChequePrintSettings& micr) {
+HeadOfficeNumbers depositsettings_headOfficeNumbers(const MicrSettings& micr) {
     HeadOfficeNumbers numbers;
     std::string transit = micr.transit;
     if (!transit.empty()) {

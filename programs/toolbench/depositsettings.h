@@ -30,4 +30,4 @@ struct HeadOfficeNumbers {
     std::string account;
     std::string clientName;
 };
-HeadOfficeNumbers depositsettings_headOfficeNumbers(const ChequePrintSettings& micr);
+HeadOfficeNumbers depositsettings_headOfficeNumbers(const MicrSettings& micr);

@@ -29,7 +29,7 @@ const Field kFields[CMicrSetupPage::kInputs] = {
     {"Bank", "ON US Code", 20}};
 
 // Where input n keeps its value in the settings.
-char* slotOf(ChequePrintSettings& s, int n, size_t* size) {
+char* slotOf(MicrSettings& s, int n, size_t* size) {
     if (n < 6) {
         *size = sizeof s.company[0];
         return s.company[n + 1];
@@ -95,7 +95,7 @@ void CMicrSetupPage::Initialize() {
 }
 
 void CMicrSetupPage::ShowValues() {
-    ChequePrintSettings& s = g_chequePrintSettings;
+    MicrSettings& s = g_micrSettings;
     for (int n = 0; n < kInputs; ++n) {
         size_t size = 0;
         input(n)->SetValue(slotOf(s, n, &size));
@@ -118,8 +118,8 @@ void CMicrSetupPage::OnModify() {
         m_editing = true;
         return;
     }
-    ChequePrintSettings before = g_chequePrintSettings;
-    ChequePrintSettings& s = g_chequePrintSettings;
+    MicrSettings before = g_micrSettings;
+    MicrSettings& s = g_micrSettings;
     for (int n = 0; n < kInputs; ++n) {
         size_t size = 0;
         char* slot = slotOf(s, n, &size);
@@ -130,7 +130,7 @@ void CMicrSetupPage::OnModify() {
     std::string error;
     if (paymicr_write(&error) != 0) {
         // The record keeps what the file holds; the page keeps what was typed, to save again.
-        g_chequePrintSettings = before;
+        g_micrSettings = before;
         char text[4096 + 512];
         std::snprintf(text, sizeof text, "Could not write %s\n\n%s", db_makeFileName("paymicr"), error.c_str());
         msg_box(text);

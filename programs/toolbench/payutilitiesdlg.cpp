@@ -69,7 +69,7 @@ void CPayUtilitiesDlg::BuildTree() {
 void CPayUtilitiesDlg::CreatePages() {
     const bool payAlone = g_session.payAlone != 0;
     // One record of cheque-face settings per program: none until the MICR page reads them.
-    std::memset(&g_chequePrintSettings, 0, sizeof g_chequePrintSettings);
+    std::memset(&g_micrSettings, 0, sizeof g_micrSettings);
     for (const std::string& title : utilities_creationOrder(payAlone)) {
         PageSlot slot{title, nullptr, {}};
         if (title == "Auto Deposit") {

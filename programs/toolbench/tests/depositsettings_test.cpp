@@ -39,7 +39,7 @@ TEST(DepositSettings, RowsOfEachLayout) {
 }
 
 TEST(DepositSettings, HeadOfficeNumbersFromTheChequeFace) {
-    ChequePrintSettings micr{};
+    MicrSettings micr{};
     std::strcpy(micr.transit, "12345-001");
     std::strcpy(micr.onUs, "C0987-654C");
     std::strcpy(micr.company[1], "Acme Ltd");
@@ -48,7 +48,7 @@ TEST(DepositSettings, HeadOfficeNumbersFromTheChequeFace) {
     EXPECT_EQ(n.institution, "001");
     EXPECT_EQ(n.account, "0987654");
     EXPECT_EQ(n.clientName, "Acme Ltd");
-    n = depositsettings_headOfficeNumbers(ChequePrintSettings{});
+    n = depositsettings_headOfficeNumbers(MicrSettings{});
     EXPECT_EQ(n.transit + n.institution + n.account + n.clientName, "");
 }
 
