@@ -98,6 +98,13 @@ void CQuickDumpDlg::done(int result) {
     QDialog::done(result);
 }
 
+// The list knows its client width only once it is shown.
+void CQuickDumpDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    list_->setGeometry(rect());
+    list_->FitColumnsToClient(1, 0);
+}
+
 void CQuickDumpDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     list_->setGeometry(rect());

@@ -23,6 +23,7 @@ struct Shown {
     std::vector<std::string> firstColumn;
     std::vector<bool> hidden;
     bool headerVisible = true;
+    int columnPixels = 0;
 };
 
 Shown showAndRead() {
@@ -42,6 +43,8 @@ Shown showAndRead() {
         for (int c = 0; c < seen.columns; ++c)
             seen.hidden.push_back(list->isColumnHidden(c));
         seen.headerVisible = !list->horizontalHeader()->isHidden();
+        for (int c = 0; c < seen.columns; ++c)
+            seen.columnPixels += list->columnWidth(c);
         dialog->reject();
     });
     _quickdumpShow();
@@ -92,6 +95,7 @@ TEST_F(QuickDumpTest, ShowsTheRowsOnceAtTheirSizeAndASecondShowingIsEmpty) {
     EXPECT_EQ(first.rows, 3);
     EXPECT_EQ(first.columns, 2);
     EXPECT_EQ(first.firstColumn, (std::vector<std::string>{"Gross|1000.00", "CPP|55.50", "EI|"}));
+    EXPECT_GE(first.columnPixels, 200) << "the columns fill the window";
 
     const Shown second = showAndRead();
     ASSERT_TRUE(second.shown);

@@ -119,7 +119,8 @@ bool spacedDateCode(int code) {
     return legendOf(code) != nullptr;
 }
 
-bool companyOnStubs() {
+// The form stub always shows the company when payroll runs alone.
+bool companyOnFormStub() {
     return g_session.payAlone || g_companyHeader.line17First == 0;
 }
 
@@ -578,7 +579,7 @@ int stub_printText(const char* number, const WorkRecord& w, const char* message,
     const bool pclFonts = s.pclStyle && !textOnly;
     const bool compressed = s.pclStyle || codes > 9 || deductions > 10;
 
-    if (companyOnStubs())
+    if (g_companyHeader.line17First == 0)
         put("%s %s", g_companyHeader.companyName, g_companyHeader.city);
     tab(58);
     put("Cheque: %9s\n", number);
@@ -700,7 +701,7 @@ int stub_printForm(const char* number, const WorkRecord& w, const char* message,
         print_setFont(17, 0, 0, "courier");
         print_printf("\033&l%.4fC", 6.5);
     }
-    const bool company = companyOnStubs();
+    const bool company = companyOnFormStub();
     put("\n\n");
     const std::string cityLine = std::string(field(w, kEmpCity)) + "  " + field(w, kEmpProvince);
     const char* companyLines[] = {g_companyHeader.companyName, g_companyHeader.address, g_companyHeader.city,

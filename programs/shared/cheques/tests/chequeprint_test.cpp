@@ -1,6 +1,9 @@
 #include "chequefixture.h"
 
 #include "datapath.h"
+#include "isam.h"
+#include "sessionenvironment.h"
+#include "settingsstore.h"
 #include "deductiondefinition.h"
 #include "numtext.h"
 #include "payname.h"
@@ -258,6 +261,8 @@ TEST_F(ChequeTest, DeductionColumnsAndMarks) {
     };
     EXPECT_EQ(rows[3].substr(77, 27), deduction("DED01", 1, 'T', 2));
     EXPECT_EQ(rows[3].substr(105), deduction("DED02", 2, 'V', 4));
+    EXPECT_EQ(rows[4].substr(77, 27), deduction("DED03", 3, 'A', 6));
+    EXPECT_EQ(rows[4].substr(105), deduction("DED04", 4, 'U', 8));
     EXPECT_EQ(rows[5].substr(77, 27), deduction("DED05", 5, 'P', 10));
     EXPECT_EQ(rows[5].substr(105), deduction("DED06", 0, ' ', 0)) << "a rule with C shows 0 twice";
     EXPECT_EQ(rows[6].substr(77, 27), deduction("DED07", 7, 'T', 14)) << "T before V";
@@ -310,4 +315,50 @@ TEST_F(ChequeTest, PayAloneAndSetupOptions) {
     EXPECT_EQ(g_chequePrintSettings.chequeOnTop, 1);
     EXPECT_EQ(g_chequeMicrCopy, 0);
     EXPECT_STREQ(g_chequePrintSettings.faceLine[2], "NORTHWIND PAYROLL");
+}
+
+TEST_F(ChequeTest, StubOnlyStylesOnBlankStockPrintTheFormStub) {
+    for (int style : {22, 66}) {
+        settingsFor(style, true, false);
+        withMicr();
+        const std::string stream = printed([] {
+            cheque_printPayment(payment(), 1, 2, "");
+            cheque_printPayment(payment(), 2, 2, "");
+        });
+        EXPECT_EQ(countOf(stream, "Employee ID"), 2) << style;
+        EXPECT_EQ(countOf(stream, "\r\f"), 2) << style << ": one form a page";
+        EXPECT_EQ(stream.find("A12345D001A"), std::string::npos) << style << ": no cheque face";
+    }
+}
+
+TEST_F(ChequeTest, PayPeriodStartFollowsTheStubSetting) {
+    settingsFor(66, true, false);
+    {
+        CSettingsStore store;
+        store.Open(5);
+        stub_readShowPayPeriodStart(store);
+        store.Close();
+    }
+    EXPECT_EQ(g_stubShowPayPeriodStart, 1) << "on by default";
+    {
+        CSettingsStore store;
+        store.OpenOrCreate(5);
+        store.SetValue(5, "STUBS", "", "ShowPPStart", "", "No");
+        stub_readShowPayPeriodStart(store);
+        store.Close();
+    }
+    CLISAM();
+    EXPECT_EQ(g_stubShowPayPeriodStart, 0);
+    const std::string stub = printed([] { stub_printForm("1234", payment(), "", 0); });
+    EXPECT_EQ(stub.find("Pay Period Start"), std::string::npos);
+    EXPECT_EQ(stub.find("Pay Period End"), std::string::npos);
+    EXPECT_NE(stub.find("Pay Period"), std::string::npos);
+
+    // Payroll alone: no form is loaded (the preview draws it) and the company is always named.
+    g_session.payAlone = 1;
+    g_companyHeader.line17First = 1;
+    const std::string alone = printed([] { stub_printForm("1234", payment(), "", 0); });
+    g_session.payAlone = 0;
+    EXPECT_EQ(alone.find('\033'), std::string::npos);
+    EXPECT_NE(alone.find("NORTHWIND TRADING LTD"), std::string::npos);
 }
