@@ -210,6 +210,7 @@ TEST_F(Toolbench, EveryWayOfClosingRunsTheSameSteps) {
         for (Way way : {Button, Escape, CloseBox}) {
             SCOPED_TRACE((road == Road::Suite ? "suite " : "payroll-alone ") + std::to_string(way));
             fs::remove(payFile("paysettings.01"));
+            fs::remove(payFile("paysettings_idx.01"));
             CPayUtilitiesDlg& d = start(road);
             EXPECT_TRUE(fs::exists(payFile("paysettings.01"))) << "created when missing";
             events.clear();
