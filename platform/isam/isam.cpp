@@ -633,7 +633,7 @@ long GETFIL(int fileNumber, int mode) {
     if (mode == 0)
         return f->isIndex ? f->keyLength : f->recordLength;
     if (mode == 3)
-        return f->openMode;
+        return f->openMode | (!f->isIndex && f->variable ? ISAM_VARIABLE : 0);
     fail(ISAM_ERR_BAD_MODE);
     return -1;
 }
