@@ -41,7 +41,8 @@ void common_sessionSetUp(int steps) {
     // Nothing of an earlier call may linger: a variable the program removed is gone here too.
     g_session = SessionEnvironment{};
     session_readEnvironment();
-    session_parseControlFile(1);
+    if (steps & SetUpControlFile)
+        session_parseControlFile(1);
     if (steps & SetUpInstallFacts)
         session_readInstallFacts();
     if (steps & SetUpTheme)

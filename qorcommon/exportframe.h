@@ -21,11 +21,11 @@ CommonModuleRow* common_moduleRow(int module);
 // The row a printer or search module number names: 1, 2, 3, 5 their own, anything else INV.
 CommonModuleRow& common_moduleRowOrInv(int module);
 
-// Steps of the session set-up beyond the environment and the control file.
-enum CommonSetUpSteps { SetUpInstallFacts = 0x01, SetUpTheme = 0x02 };
+// Steps of the session set-up beyond the environment, as each export's needs say.
+enum CommonSetUpSteps { SetUpControlFile = 0x01, SetUpInstallFacts = 0x02, SetUpTheme = 0x04 };
 
-// The library's session afresh: environment, control file, then the steps asked for; the
-// module table is filled again from them.
+// The library's session afresh: the environment, then the steps asked for; the module table is
+// filled again from them.
 void common_sessionSetUp(int steps);
 
 // Holds the kit for one export: starts it when it is not running, sets the module's data path

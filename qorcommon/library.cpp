@@ -10,6 +10,7 @@ const bool g_servicesBound = [] {
     QorServices services = qor_services();
     services.calendarSetDate = _qorcalendar_setDate;
     services.calendarShow = _qorcalendar_show;
+    services.remoteFileOpenDlg = qor_remoteFileOpenDlg;
     qor_setServices(services);
     return true;
 }();

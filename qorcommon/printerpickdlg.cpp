@@ -43,7 +43,7 @@ QorPrinterChoice* _qorGetPrinter(int module, int slot) {
         chosen = std::make_unique<QorPrinterChoice>();
     if (!common_haveApplication())
         return nullptr;
-    common_sessionSetUp(0);
+    common_sessionSetUp(SetUpControlFile);
     const CommonModuleRow& row = common_moduleRowOrInv(module);
     MKN_SETUP(row.path.c_str(), row.client.c_str());
     CPrinterPickDlg dialog(QApplication::activeWindow(), module, slot);

@@ -116,11 +116,15 @@ void debuglog_writeError(const char* description, const char* oldKey, const char
     std::fclose(log);
 }
 
-void db_fatalError(const char* name, int kind) {
+void db_reportError(const char* name, int kind) {
     char code[64];
     std::snprintf(code, sizeof code, "Error Code : %d\r\n", isam_error());
     std::string text = std::string("Error : ") + db_errorText(kind) + "\r\n\n" + code +
                        "Error File : " + (name ? name : "") + "\r\n";
     msg_box(text, "", MsgOk);
+}
+
+void db_fatalError(const char* name, int kind) {
+    db_reportError(name, kind);
     std::exit(1);
 }

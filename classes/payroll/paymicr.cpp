@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-ChequePrintSettings g_chequePrintSettings;
+MicrSettings g_micrSettings;
 
 namespace {
 
@@ -22,7 +22,7 @@ std::string trimmed(std::string text) {
 } // namespace
 
 int paymicr_read() {
-    ChequePrintSettings& s = g_chequePrintSettings;
+    MicrSettings& s = g_micrSettings;
     std::memset(&s, 0, sizeof s);
     FILE* f = std::fopen(db_makeFileName("paymicr"), "rb");
     if (!f)
@@ -38,7 +38,7 @@ int paymicr_read() {
         return 0;
     }
     size_t bar = first.find(kNameSeparator);
-    paymicr_setText(s.company[1], first.substr(0, bar));
+    paymicr_setText(s.company[1], trimmed(first.substr(0, bar)));
     paymicr_setText(s.company[2], bar == std::string::npos ? "" : first.substr(bar + 1));
     for (int slot = 3; slot <= 6; ++slot)
         paymicr_setText(s.company[slot], next());
@@ -53,7 +53,7 @@ int paymicr_read() {
 }
 
 int paymicr_write(std::string* error) {
-    const ChequePrintSettings& s = g_chequePrintSettings;
+    const MicrSettings& s = g_micrSettings;
     std::string bytes = s.company[1];
     if (s.company[2][0])
         bytes += kNameSeparator + std::string(s.company[2]);

@@ -3,9 +3,13 @@
 // numbers of the MICR line, and whether borders and two signature lines are printed. Written
 // by the settings program, read by the cheque printing.
 
+#include <cstddef>
 #include <string>
 
-struct ChequePrintSettings {
+inline constexpr int kMicrFaceLines = 6;
+inline constexpr int kMicrBankLines = 5;
+
+struct MicrSettings {
     int printBorders;
     int twoSignatureLines;
     char company[7][81]; // 1 name, 2 name 2, 3 address, 4 address 2, 5 phone, 6 fax
@@ -14,8 +18,9 @@ struct ChequePrintSettings {
     char onUs[22];       // the on-us field: the account number with its symbols
 };
 
-// Owned here: the cheque print settings of the program, as last read or set.
-extern ChequePrintSettings g_chequePrintSettings;
+// Owned here: the MICR settings of the program, as last read or set (the cheque printing copies
+// what it prints from them into its own settings).
+extern MicrSettings g_micrSettings;
 
 // Clears the settings and reads the client's paymicr into them; 0 when the file cannot be
 // opened or its first line is empty (no settings), else 1.

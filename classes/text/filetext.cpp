@@ -136,9 +136,7 @@ bool file_replaceContents(const char* path, const std::string& bytes, std::strin
     if (stat(path, &old) == 0) {
         mode = old.st_mode & 07777;
     } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
+        mode = file_newFileMode();
     }
     int code = 0;
     const char* at = bytes.data();
@@ -162,4 +160,10 @@ bool file_replaceContents(const char* path, const std::string& bytes, std::strin
         return fail(code);
     }
     return true;
+}
+
+mode_t file_newFileMode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
 }

@@ -51,3 +51,5 @@ bool file_readAll(const char* path, std::string& bytes);
 // one keeps its mode. False with the system's error text when it could not be done (the file
 // is then as it was).
 bool file_replaceContents(const char* path, const std::string& bytes, std::string* error = nullptr);
+// The mode a new data-folder file gets: 0666 less the umask, as the kit gives its files.
+mode_t file_newFileMode();

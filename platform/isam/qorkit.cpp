@@ -25,6 +25,7 @@ int usage() {
                          "  qorkit keys INDEX-FILE\n"
                          "  qorkit dump DATA-FILE ADDRESS\n"
                          "  qorkit count DATA-FILE\n"
+                         "  qorkit info FILE\n"
                          "  qorkit lock DATA-FILE ADDRESS [SECONDS]\n"
                          "Key texts are padded with blanks to the key length; bytes outside\n"
                          "printable ASCII are shown and may be given as \\xHH.\n");
@@ -210,6 +211,21 @@ int lock(const std::vector<std::string>& args) {
     return 0;
 }
 
+// "data RECORD-LENGTH [var]" or "index KEY-LENGTH unique|dup".
+int info(const std::vector<std::string>& args) {
+    if (OPNFIL(kData, args[0].c_str(), ISAM_SHARED) != 0)
+        return report("cannot open", args[0]);
+    long length = GETFIL(kData, 0);
+    bool variable = (GETFIL(kData, 3) & ISAM_VARIABLE) != 0;
+    long kind = GETFIL(kData, 1);
+    if (kind > 0)
+        std::printf("index %ld %s\n", length, kind == 2 ? "dup" : "unique");
+    else
+        std::printf("data %ld%s\n", length, variable ? " var" : "");
+    CLSFIL(kData, 3);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -237,6 +253,8 @@ int main(int argc, char** argv) {
         rc = keys(args);
     } else if (command == "dump") {
         rc = dump(args);
+    } else if (command == "info" && args.size() == 1) {
+        rc = info(args);
     } else if (command == "count") {
         rc = count(args);
     } else if (command == "lock") {

@@ -50,7 +50,7 @@ TEST(ExportFrame, SessionSetUpReadsTheEnvironmentAfreshAndFillsTheModuleTable) {
     setenv("QORINVCL", "07", 1);
     setenv("QORPAYCL", "01", 1);
     setenv("QORUSER", "clerk", 1);
-    common_sessionSetUp(0);
+    common_sessionSetUp(SetUpControlFile);
     EXPECT_EQ(common_moduleRow(1)->path, folder + "/gl");
     EXPECT_EQ(common_moduleRow(1)->client, "03");
     EXPECT_EQ(common_moduleRow(4)->client, "07");
@@ -64,7 +64,7 @@ TEST(ExportFrame, SessionSetUpReadsTheEnvironmentAfreshAndFillsTheModuleTable) {
     setenv("QORPAYCL", "02", 1);
     unsetenv("QORGLCL");
     common_moduleRow(4)->client = "99";
-    common_sessionSetUp(0);
+    common_sessionSetUp(SetUpControlFile);
     EXPECT_EQ(common_moduleRow(5)->client, "02");
     EXPECT_EQ(common_moduleRow(1)->client, "") << "a variable the program removed is gone";
     EXPECT_EQ(common_moduleRow(4)->client, "07") << "the rows are filled again";

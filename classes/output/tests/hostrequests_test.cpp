@@ -9,13 +9,22 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <chrono>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using S = ScriptedServer;
+
+// The server records on its own thread: what the client sent last may still be on its way.
+std::vector<std::string> heardAtLeast(ScriptedServer& server, std::size_t count) {
+    for (int i = 0; i < 500 && server.lines().size() < count; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return server.lines();
+}
 
 class HostRequestsTest : public ::testing::Test {
 protected:
@@ -114,7 +123,7 @@ TEST_F(HostRequestsTest, ServerInformationIsParsedByItsRules) {
         CHostConnection host;
         ASSERT_EQ(host.RequestServerInfo(), 0);
         c.check(host.serverInfo());
-        std::vector<std::string> heard = server.lines();
+        std::vector<std::string> heard = heardAtLeast(server, 2);
         ASSERT_GE(heard.size(), 2u);
         EXPECT_EQ(heard[0], "info");
         EXPECT_EQ(heard[1], "info-secret");
@@ -166,7 +175,7 @@ TEST_F(HostRequestsTest, ServerSqlSendsTheSpoolAndKeepsTheResultLines) {
     EXPECT_EQ(host.RunServerSql(rows, "SELECT CtreeDRN,Name FROM AR_Customers_03"), 4);
     EXPECT_EQ(rows, (ServerSqlRows{"earlier", "CtreeDRN,Name", "1040,Alpha", "2080,Beta"}));
     EXPECT_EQ(spoolSeen, "SELECT CtreeDRN,Name FROM AR_Customers_03\n");
-    std::vector<std::string> heard = server.lines();
+    std::vector<std::string> heard = heardAtLeast(server, 6);
     ASSERT_EQ(heard.size(), 6u);
     EXPECT_EQ(heard[0], "clerk");
     EXPECT_EQ(heard[2], "runCTSQL");
@@ -213,7 +222,7 @@ TEST_F(HostRequestsTest, SearchIndexSendsItsFourValuesAndLeavesTheConnectionOpen
         entries.push_back(line);
     host.OpenSession(1);
     EXPECT_EQ(entries, (std::vector<std::string>{"A1", "B2"}));
-    std::vector<std::string> heard = server.lines();
+    std::vector<std::string> heard = heardAtLeast(server, 7);
     EXPECT_EQ(heard, (std::vector<std::string>{"reports", "reports-secret", "inv", "invpidx.03", "", "128", "bye"}));
 
     HostSettings settings = host_settings();

@@ -108,7 +108,7 @@ TEST_F(SettingsFilesTest, MicrSettingsRoundTrip) {
     EXPECT_EQ(paymicr_read(), 0);
     folder.write("paymicr.01", kGoldenMicr);
     ASSERT_EQ(paymicr_read(), 1);
-    const ChequePrintSettings& s = g_chequePrintSettings;
+    const MicrSettings& s = g_micrSettings;
     EXPECT_STREQ(s.company[1], "Acme Ltd");
     EXPECT_STREQ(s.company[2], "Acme Payroll");
     EXPECT_STREQ(s.company[6], "613-555-0101");
@@ -123,20 +123,20 @@ TEST_F(SettingsFilesTest, MicrSettingsRoundTrip) {
     ASSERT_EQ(paymicr_write(), 0);
     EXPECT_EQ(folder.read("paymicr.01"), kGoldenMicr);
 
-    paymicr_setText(g_chequePrintSettings.company[2], "");
-    g_chequePrintSettings.twoSignatureLines = 1;
+    paymicr_setText(g_micrSettings.company[2], "");
+    g_micrSettings.twoSignatureLines = 1;
     ASSERT_EQ(paymicr_write(), 0);
     std::string text = folder.read("paymicr.01");
     EXPECT_EQ(text.substr(0, text.find('\n')), "Acme Ltd") << "no separator without name 2";
     EXPECT_EQ(paymicr_read(), 1);
-    EXPECT_EQ(g_chequePrintSettings.twoSignatureLines, 1);
+    EXPECT_EQ(g_micrSettings.twoSignatureLines, 1);
 }
 
 TEST_F(SettingsFilesTest, MicrFileWithAnEmptyFirstLineHoldsNoSettings) {
     folder.write("paymicr.01", "  \n1 Main St\nSuite 2\n\n\nFirst Bank\n");
     EXPECT_EQ(paymicr_read(), 0);
-    EXPECT_STREQ(g_chequePrintSettings.company[3], "");
-    EXPECT_STREQ(g_chequePrintSettings.bank[1], "");
+    EXPECT_STREQ(g_micrSettings.company[3], "");
+    EXPECT_STREQ(g_micrSettings.bank[1], "");
 }
 
 } // namespace
