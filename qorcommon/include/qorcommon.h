@@ -148,4 +148,13 @@ QORCOMMON_API void qorTest_resolution(QWidget* window);
 QORCOMMON_API const char* qor_remoteFileOpenDlg(char* fileName, const char* extension, const char* title,
                                                 const char* filter, int maxSize);
 
+// The index search over one file of another module: type 1 to 13, the module code, the client
+// and the data path; then the options, the presets (field from 0) and the dialog, which
+// returns the chosen key (an address in decimal for type 4), empty after Cancel.
+QORCOMMON_API int qorsearch_Initialize(int type, const char* product, const char* client, const char* dataPath);
+QORCOMMON_API int qorsearch_SetOptions(int options);
+QORCOMMON_API int qorsearch_SetDefaultSearchString(int field, const char* text);
+QORCOMMON_API int qorsearch_FindSearchFieldByName(const char* title);
+QORCOMMON_API const char* qorsearch_Showsearch();
+
 } // extern "C"
