@@ -103,6 +103,7 @@ struct KitFile {
     int fd = -1;
     dev_t dev = 0;
     ino_t ino = 0;
+    pid_t owner = 0; // the process that took the descriptor
     bool inGroup = false; // holds a transaction of the current group
     sqlite3_stmt* stmt[S_COUNT_ALL] = {};
     bool hasPosition = false;
@@ -205,12 +206,15 @@ int ok() {
     return 0;
 }
 
+void crashPointSetUp() {
+    const char* at = std::getenv("QOR_ISAM_CRASH_AT");
+    g_crashAt = at && *at ? std::atol(at) : 0;
+    g_stepsFile = std::getenv("QOR_ISAM_STEPS");
+}
+
 void crashPoint() {
-    if (g_crashAt == -1) {
-        const char* at = std::getenv("QOR_ISAM_CRASH_AT");
-        g_crashAt = at && *at ? std::atol(at) : 0;
-        g_stepsFile = std::getenv("QOR_ISAM_STEPS");
-    }
+    if (g_crashAt == -1)
+        crashPointSetUp();
     ++g_steps;
     if (g_stepsFile) {
         int fd = open(g_stepsFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -353,9 +357,15 @@ int acquireDescriptor(const std::string& name, dev_t& dev, ino_t& ino) {
 
 // Frees the descriptor's record locks and keeps it for the next open of the file; a file that is
 // gone and open nowhere else in the kit lets its descriptor go.
-void releaseDescriptor(int fd, dev_t dev, ino_t ino) {
+void releaseDescriptor(int fd, dev_t dev, ino_t ino, pid_t owner) {
     if (fd < 0)
         return;
+    if (owner != getpid()) {
+        // Inherited through fork: its locks are the parent's, and this process holds no SQLite
+        // lock through it.
+        close(fd);
+        return;
+    }
     struct flock lk {};
     lk.l_type = F_UNLCK;
     lk.l_whence = SEEK_SET;
@@ -379,7 +389,7 @@ KitFile::~KitFile() {
         sqlite3_close(db);
     int keep = fd;
     fd = -1;
-    releaseDescriptor(keep, dev, ino);
+    releaseDescriptor(keep, dev, ino, owner);
 }
 
 // Without the mapping every step of a walk asks SQLite again.
@@ -723,12 +733,18 @@ void undoReplacement(const JournalReplacement& x) {
 // Takes a journaled group back whole; false when a part could not be (the journal then stays).
 bool undoJournal(const Journal& j) {
     bool good = true;
-    for (const JournalFile& f : j.files)
+    for (const JournalFile& f : j.files) {
         good = undoKitPath(f.path, j.id, f) && good;
-    for (auto it = j.flats.rbegin(); it != j.flats.rend(); ++it)
+        crashPoint();
+    }
+    for (auto it = j.flats.rbegin(); it != j.flats.rend(); ++it) {
         good = undoFlat(*it) && good;
-    for (auto it = j.replacements.rbegin(); it != j.replacements.rend(); ++it)
+        crashPoint();
+    }
+    for (auto it = j.replacements.rbegin(); it != j.replacements.rend(); ++it) {
         undoReplacement(*it);
+        crashPoint();
+    }
     return good;
 }
 
@@ -847,6 +863,7 @@ bool keyLimitsHold(int keyLength, bool duplicates) {
 
 void attachDescriptor(KitFile& f) {
     f.fd = acquireDescriptor(f.name, f.dev, f.ino);
+    f.owner = getpid();
     if (f.isIndex)
         mapHeader(f);
 }
@@ -961,10 +978,12 @@ void markDeleted(void* buffer, size_t length) {
 // ---- groups
 
 uint32_t newGroupId() {
+    // user_version holds a positive 32-bit number.
     uint32_t id = 0;
     while (id == 0) {
         if (getrandom(&id, sizeof id, 0) != static_cast<ssize_t>(sizeof id))
             id = static_cast<uint32_t>(getpid()) * 2654435761u ^ static_cast<uint32_t>(g_steps);
+        id &= 0x7FFFFFFF;
     }
     return id;
 }
@@ -1726,6 +1745,17 @@ void isam_setBusyTimeout(int milliseconds) {
     g_busyTimeoutMs = milliseconds;
 }
 
+void isam_setCrashAt(long step) {
+    if (g_crashAt == -1)
+        crashPointSetUp();
+    g_crashAt = step;
+    g_steps = 0;
+}
+
+long isam_stepCount() {
+    return g_steps;
+}
+
 int isam_beginGroup() {
     beginGroup();
     return ok();
@@ -1852,6 +1882,24 @@ int isam_setKeyLayout(int keyNumber, const char* layout) {
     }
     f->keyLayout = text;
     return ok();
+}
+
+long isam_nextRecord(int fileNumber, long address) {
+    KitFile* f = dataFile(fileNumber);
+    if (!f)
+        return failAddress(ISAM_ERR_NOT_OPEN);
+    long long after = address <= 0 ? 0 : (f->variable ? address : address / std::max(1, f->recordLength));
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(f->db, "SELECT n FROM rec WHERE n>?1 ORDER BY n LIMIT 1", -1, &s, nullptr) != SQLITE_OK)
+        return failAddress(ISAM_ERR_READ);
+    sqlite3_bind_int64(s, 1, after);
+    int rc = sqlite3_step(s);
+    long found = rc == SQLITE_ROW ? addressOf(*f, sqlite3_column_int64(s, 0)) : 0;
+    sqlite3_finalize(s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return failAddress(ISAM_ERR_READ);
+    ok();
+    return found;
 }
 
 const char* isam_keyLayout(int keyNumber) {

@@ -151,9 +151,16 @@ int isam_recoverFolderOf(const char* path);
 int isam_setKeyLayout(int keyNumber, const char* layout);
 const char* isam_keyLayout(int keyNumber);
 
+// The address of the first record after `address` (0 starts at the beginning), 0 when none: the
+// checks of a whole file walk it so.
+long isam_nextRecord(int fileNumber, long address);
+
 // Test hook: with QOR_ISAM_CRASH_AT=N in the environment the process kills itself (SIGKILL) at its
 // N-th write step (every statement of a write, every step of a commit); QOR_ISAM_STEPS names a
-// file that gets the count of steps taken so far at each step.
+// file that gets the count of steps taken so far at each step. isam_setCrashAt does the same
+// from code (0 never) and starts the count again; isam_stepCount tells the steps taken.
+void isam_setCrashAt(long step);
+long isam_stepCount();
 
 // Called after every successful fixed or variable write and delete, with the name the data
 // file was opened under, the record address and "WRTREC", "WRTVREC", "RETREC" or "RETVREC"; for a
