@@ -243,6 +243,7 @@ bool CQOR_CtreeDB::OpenFiles(const char* path, const char* client) {
         if (m_traceLevel >= 1)
             Trace("OpenFiles Checking:" + dataName);
         struct stat st {};
+        bool created = false;
         if (stat(dataName.c_str(), &st) != 0) {
             if (m_traceLevel >= 1)
                 Trace("OpenFiles Create:" + dataName);
@@ -250,15 +251,27 @@ bool CQOR_CtreeDB::OpenFiles(const char* path, const char* client) {
             if (CREDAT(m_fileNumber, dataName.c_str(), length, 0, m_variable ? 7 : 3) != 0)
                 return ReportError(dataName.c_str(), 2, kSource), false;
             CLSFIL(m_fileNumber, 3);
-            for (const DeclaredKey& k : m_keys) {
-                std::string indexName = FullFileName(k.def->indexName);
-                if (m_traceLevel >= 1)
-                    Trace("OpenFiles Create:" + indexName);
-                if (CREIDX(k.number, indexName.c_str(), k.def->keyLength, 0,
-                           k.def->kind == KeyDuplicates ? 1 : 0, 0, 0, 3) != 0)
-                    return ReportError(indexName.c_str(), 2, kSource), false;
-                CLSFIL(k.number, 3);
+            created = true;
+        }
+        // A program stopped while it created the files leaves an empty data file without some
+        // of its indexes: they are made now, as they would have been.
+        bool empty = created;
+        for (const DeclaredKey& k : m_keys) {
+            std::string indexName = FullFileName(k.def->indexName);
+            if (stat(indexName.c_str(), &st) == 0)
+                continue;
+            if (!empty && OPNFIL(m_fileNumber, dataName.c_str(), m_variable ? 7 : 3) == 0) {
+                empty = DATENT(m_fileNumber) == 0 && isam_error() == 0;
+                CLSFIL(m_fileNumber, 3);
             }
+            if (!empty)
+                break; // an index missing beside records: the open reports it
+            if (m_traceLevel >= 1)
+                Trace("OpenFiles Create:" + indexName);
+            if (CREIDX(k.number, indexName.c_str(), k.def->keyLength, 0, k.def->kind == KeyDuplicates ? 1 : 0, 0, 0,
+                       3) != 0)
+                return ReportError(indexName.c_str(), 2, kSource), false;
+            CLSFIL(k.number, 3);
         }
     }
     std::string dataName = FullFileName(m_tableName.c_str());

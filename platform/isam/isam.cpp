@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/random.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -234,8 +236,26 @@ int writeError(sqlite3* db, int rc) {
     int primary = rc & 0xFF;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return ISAM_ERR_WRITE;
-    int sys = db ? sqlite3_system_errno(db) : 0;
-    if (primary == SQLITE_FULL || sys == ENOSPC || sys == EFBIG || sys == EDQUOT)
+    if (primary == SQLITE_FULL)
+        return ISAM_ERR_DISK_FULL;
+    auto noSpace = [](int e) { return e == ENOSPC || e == EFBIG || e == EDQUOT; };
+    if (!db)
+        return ISAM_ERR_IO;
+    // SQLite keeps the failed write's errno with the file; its system errno may be a later one.
+    int last = 0;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &last);
+    if (noSpace(last) || noSpace(sqlite3_system_errno(db)))
+        return ISAM_ERR_DISK_FULL;
+    // A journal's write fails where the file's would: a folder with no room left, or a file-size
+    // limit the file has reached.
+    const char* name = sqlite3_db_filename(db, "main");
+    struct statvfs fs {};
+    if (name && statvfs(name, &fs) == 0 && static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < (1u << 20))
+        return ISAM_ERR_DISK_FULL;
+    struct rlimit limit {};
+    struct stat st {};
+    if (name && getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && stat(name, &st) == 0 &&
+        static_cast<rlim_t>(st.st_size) + 65536 >= limit.rlim_cur)
         return ISAM_ERR_DISK_FULL;
     return ISAM_ERR_IO;
 }
@@ -918,18 +938,37 @@ std::unique_ptr<KitFile> createKitFile(const char* name, const std::string& cont
         error = ISAM_ERR_IO;
         return nullptr;
     }
-    int fd = open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (exists(name)) {
+        error = ISAM_ERR_CREATE;
+        return nullptr;
+    }
+    // Made whole under a new name, then linked into place: a program stopped half way leaves no
+    // file at the name that is not a kit file, and an existing one is never replaced.
+    uint32_t suffix = 0;
+    if (getrandom(&suffix, sizeof suffix, 0) != static_cast<ssize_t>(sizeof suffix))
+        suffix = static_cast<uint32_t>(getpid());
+    std::string temp = std::string(name) + ".new" + std::to_string(suffix);
+    int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) {
         error = ISAM_ERR_CREATE;
         return nullptr;
     }
     close(fd); // nothing holds locks on a file this new
-    bool made =
-        sqlite3_open_v2(name, &f->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
-        configure(f->db) && exec(f->db, schema.c_str()) && readMeta(*f);
+    sqlite3* db = nullptr;
+    bool made = sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+                configure(db) && exec(db, schema.c_str());
+    sqlite3_close(db);
+    made = made && link(temp.c_str(), name) == 0;
+    unlink(temp.c_str());
+    if (!made) {
+        error = ISAM_ERR_CREATE;
+        return nullptr;
+    }
+    syncFolder(f->folder);
+    made = sqlite3_open_v2(name, &f->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+           configure(f->db) && readMeta(*f);
     if (!made) {
         f.reset();
-        unlink(name);
         error = ISAM_ERR_CREATE;
         return nullptr;
     }
@@ -1972,6 +2011,11 @@ long GETFIL(int fileNumber, int mode) {
         return f->openMode;
     fail(ISAM_ERR_BAD_MODE);
     return -1;
+}
+
+bool isam_isVariable(int fileNumber) {
+    KitFile* f = dataFile(fileNumber);
+    return f && f->variable;
 }
 
 long DATENT(int fileNumber) {

@@ -89,6 +89,8 @@ int OPNFIL(int fileNumber, const char* name, int mode);
 int CLSFIL(int fileNumber, int mode);
 // Mode 0: record length (key length of an index); mode 3: -1 when not open, else the open mode.
 long GETFIL(int fileNumber, int mode);
+// Whether an open data file holds variable-length records.
+bool isam_isVariable(int fileNumber);
 // Active records of a data file.
 long DATENT(int fileNumber);
 

@@ -100,7 +100,7 @@ int add(const std::vector<std::string>& args) {
     if (!openIndexes(args, 2))
         return 1;
     std::string image = unescape(args[1]);
-    bool variable = (GETFIL(kData, 3) & ISAM_VARIABLE) != 0;
+    bool variable = isam_isVariable(kData);
     long address = 0;
     isam_beginGroup(); // the record and its keys together
     if (variable) {
@@ -153,7 +153,7 @@ int removeRecord(const std::vector<std::string>& args) {
             return 1;
         }
     }
-    bool variable = (GETFIL(kData, 3) & ISAM_VARIABLE) != 0;
+    bool variable = isam_isVariable(kData);
     if ((variable ? RETVREC(kData, address) : RETREC(kData, address)) != 0 || isam_commitGroup() != 0) {
         report("cannot delete the record from", args[0]);
         isam_abortGroup();
@@ -181,7 +181,7 @@ int dump(const std::vector<std::string>& args) {
         return report("cannot open", args[0]);
     long address = std::atol(args[1].c_str());
     std::vector<char> image;
-    if (GETFIL(kData, 3) & ISAM_VARIABLE) {
+    if (isam_isVariable(kData)) {
         long length = GTVLEN(kData, address);
         image.resize(static_cast<size_t>(length > 0 ? length : 1));
         if (length <= 0 || REDVREC(kData, address, image.data(), static_cast<unsigned>(length)) != 0)
@@ -291,7 +291,7 @@ bool blankImage(const std::string& image) {
 }
 
 bool readRecordImage(long address, std::string& image) {
-    bool variable = (GETFIL(kData, 3) & ISAM_VARIABLE) != 0;
+    bool variable = isam_isVariable(kData);
     if (variable) {
         long length = GTVLEN(kData, address);
         if (length <= 0) {
@@ -401,7 +401,7 @@ int repair(const std::vector<std::string>& args) {
         return usage();
     if (OPNFIL(kData, args[0].c_str(), ISAM_SHARED) != 0)
         return report("cannot open", args[0]);
-    bool variable = (GETFIL(kData, 3) & ISAM_VARIABLE) != 0;
+    bool variable = isam_isVariable(kData);
     std::vector<Layout> layouts;
     for (size_t i = 1; i < args.size(); ++i) {
         int number = kFirstIndex + static_cast<int>(i) - 1;
