@@ -10,8 +10,10 @@ build: deps
 	@cmake --preset $(PRESET) >/dev/null
 	@cmake --build --preset $(PRESET)
 
+# The second run is a French Canadian desktop's: numbers in files and print streams must not follow it.
 test: build
 	@ctest --preset $(PRESET)
+	@LANG=fr_CA.UTF-8 LC_ALL=fr_CA.UTF-8 ctest --preset $(PRESET)
 
 demo: build
 	@bash scripts/demo

@@ -4,6 +4,7 @@
 #
 #   mariadb      MariaDB on a Unix socket only
 #   mariadb_tcp  MariaDB on a Unix socket and a free port of 127.0.0.1
+#   ftps         vsftpd on two free ports of 127.0.0.1, one requiring TLS and one without it
 find_program(QOR_MARIADBD mariadbd PATHS /usr/sbin /usr/libexec)
 if(QOR_MARIADBD)
     foreach(fixture mariadb mariadb_tcp)
@@ -20,4 +21,14 @@ if(QOR_MARIADBD)
     endforeach()
     set(QOR_FIXTURE_ENV_mariadb "QOR_MARIADB_DIR=${CMAKE_BINARY_DIR}/servers/mariadb")
     set(QOR_FIXTURE_ENV_mariadb_tcp "QOR_MARIADB_TCP_DIR=${CMAKE_BINARY_DIR}/servers/mariadb_tcp")
+endif()
+
+find_program(QOR_VSFTPD vsftpd PATHS /usr/sbin)
+if(QOR_VSFTPD)
+    set(state ${CMAKE_BINARY_DIR}/servers/ftps)
+    add_test(NAME ftps_start COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/vsftpd-test-start ${state})
+    set_tests_properties(ftps_start PROPERTIES FIXTURES_SETUP ftps TIMEOUT 300)
+    add_test(NAME ftps_stop COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/vsftpd-test-stop ${state})
+    set_tests_properties(ftps_stop PROPERTIES FIXTURES_CLEANUP ftps TIMEOUT 60)
+    set(QOR_FIXTURE_ENV_ftps "QOR_FTPS_DIR=${state}")
 endif()

@@ -30,20 +30,30 @@ void cppParts(const WorkResults& r, double* first, double* second) {
     *first = C - *second;
 }
 
-// The CPP base of the credits K2 and K2P for P periods.
-double cppCreditBase(const TaxYearRules& rules, const WorkResults& r, int P) {
+// The CPP and EI bases of the credits K2 and K2P for P periods. Once the year-to-date
+// contributions pass what this period annualises to (the maximum reached, or a smaller period
+// after larger ones), the credit follows what the employee has really contributed, as the tax
+// agency's own calculator has it; capped at the maxima either way.
+double cppCreditBase(const TaxYearRules& rules, const WorkRecord& w, int P) {
     const TaxYearConstants& c = g_taxYear;
+    const WorkResults& r = w.results;
+    // The year-to-date field holds the first and second contributions together.
+    const double ytdFirst = std::min(w.ytdAmount[YtdCpp], c.CPP_MAX);
     double first = 0, second = 0;
     switch (rules.cppCredit) {
     case CppCredit::Whole:
-        return std::min(P * r.cppContribution, c.CPP_MAX);
+        return std::min(std::max(P * r.cppContribution, ytdFirst), c.CPP_MAX);
     case CppCredit::BasePart:
-        return std::min(P * r.cppContribution * 4.95 / 5.95, c.CPP_BASE_MAX);
+        return std::min(std::max(P * r.cppContribution, ytdFirst) * 4.95 / 5.95, c.CPP_BASE_MAX);
     case CppCredit::FirstOnly:
         cppParts(r, &first, &second);
-        return std::min(P * first * 4.95 / 5.95, c.CPP_BASE_MAX);
+        return std::min(std::max(P * first, ytdFirst) * 4.95 / 5.95, c.CPP_BASE_MAX);
     }
     return 0;
+}
+
+double eiCreditBase(const WorkRecord& w, int P) {
+    return std::min(std::max(P * w.results.eiPremium, w.ytdAmount[YtdEi]), g_taxYear.UIC_MAX);
 }
 
 // F5: the part of the period's CPP contribution deducted from income.
@@ -154,8 +164,8 @@ double federalPass(WorkRecord* w, const TaxYearRules& rules, double I, int P, Fe
     // Each credit is taken in whole cents, as the tax agency's results have them.
     p->k4 = num_roundCents(std::min(rate * A, rate * c.employmentCredit));
     p->k1 = num_roundCents(rate * TC);
-    p->tCpp = num_roundCents(rate * cppCreditBase(rules, r, P));
-    p->tUic = num_roundCents(rate * std::min(P * r.eiPremium, c.UIC_MAX));
+    p->tCpp = num_roundCents(rate * cppCreditBase(rules, *w, P));
+    p->tUic = num_roundCents(rate * eiCreditBase(*w, P));
     p->k2 = p->tUic + p->tCpp;
 
     double income[kMaxTaxRows + 1];
@@ -286,8 +296,8 @@ void calc_provincialTax(WorkRecord* w, double A) {
     if (rules->nsBasicSupplement && t.provinceIndex == ProvNS)
         K1P += r1 * prov_nsBasicSupplement(A);
     num_roundCents(&K1P);
-    const double pCpp = cppCreditBase(*rules, r, P);
-    const double pUic = std::min(P * r.eiPremium, c.UIC_MAX);
+    const double pCpp = cppCreditBase(*rules, *w, P);
+    const double pUic = eiCreditBase(*w, P);
     // The CPP and the EI credit are each taken in whole cents, as the tax agency's results have them.
     const double K2P = num_roundCents(r1 * pCpp) + num_roundCents(r1 * pUic);
     double K4P = 0, K5P = 0;

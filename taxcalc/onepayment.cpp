@@ -39,9 +39,9 @@ std::string trim(const std::string& text) {
 bool readAmount(const std::string& text, double* value) {
     if (text.empty())
         return false;
-    char* end = nullptr;
+    const char* end = nullptr;
     errno = 0;
-    double v = std::strtod(text.c_str(), &end);
+    double v = num_parse(text.c_str(), &end);
     if (*end != '\0' || errno == ERANGE || !std::isfinite(v))
         return false;
     // Hexadecimal and exponent forms are no amounts a clerk writes.
@@ -119,15 +119,11 @@ void setDeductions() {
 }
 
 void setNumberField(WorkRecord* w, int field, double value) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    work_setEmployeeField(w, field, text);
+    work_setEmployeeField(w, field, num_fixed(value, 2).c_str());
 }
 
 void setYtd(WorkRecord* w, int field, double dollars) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.0f", std::round(dollars * 100));
-    work_setYtdField(w, field, text);
+    work_setYtdField(w, field, num_fixed(std::round(dollars * 100), 0).c_str());
 }
 
 void setDeduction(WorkRecord* w, int d, double amount) {
@@ -360,12 +356,9 @@ bool onepayment_compute(const OnePaymentInput& input, OnePaymentResult* result, 
 }
 
 std::string onepayment_format(const OnePaymentResult& result) {
-    char text[400];
-    std::snprintf(text, sizeof text,
-                  "cpp=%.2f\ncpp2=%.2f\nei=%.2f\nfederal_tax=%.2f\nprovincial_tax=%.2f\nnet=%.2f\n",
-                  positive(result.cpp), positive(result.cpp2), positive(result.ei),
-                  positive(result.federalTax), positive(result.provincialTax), positive(result.net));
-    return text;
+    return num_printf("cpp=%.2f\ncpp2=%.2f\nei=%.2f\nfederal_tax=%.2f\nprovincial_tax=%.2f\nnet=%.2f\n",
+                      positive(result.cpp), positive(result.cpp2), positive(result.ei),
+                      positive(result.federalTax), positive(result.provincialTax), positive(result.net));
 }
 
 int onepayment_main(std::istream& in, std::ostream& out, std::ostream& err) {

@@ -43,7 +43,7 @@ double work_textNumber(const char* text) {
     if (!digits)
         return 0;
     number[n] = '\0';
-    return std::strtod(number, nullptr);
+    return num_parse(number);
 }
 
 int work_textInteger(const char* text) {

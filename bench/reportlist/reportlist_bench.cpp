@@ -2,6 +2,7 @@
 // Usage: QT_QPA_PLATFORM=offscreen reportlist_bench [rows] (default 20000).
 
 #include "reportctrl.h"
+#include "numtext.h"
 
 #include <QApplication>
 #include <chrono>
@@ -22,6 +23,7 @@ double seconds(Clock::time_point from) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    num_useCNumericLocale();
     int rows = argc > 1 ? std::atoi(argv[1]) : 20000;
     CReportCtrl list;
     list.resize(800, 600);

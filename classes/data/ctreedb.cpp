@@ -4,6 +4,7 @@
 #include "dberror.h"
 #include "isam.h"
 #include "msgseam.h"
+#include "numtext.h"
 #include "sessionenvironment.h"
 #include "text.h"
 
@@ -389,7 +390,7 @@ int CQOR_CtreeDB::GetFieldInt(int field) {
     return std::atoi(GetField(field));
 }
 double CQOR_CtreeDB::GetFieldDouble(int field) {
-    return std::atof(GetField(field));
+    return num_parse(GetField(field));
 }
 
 void CQOR_CtreeDB::SetField(int field, const char* text) {
@@ -406,9 +407,7 @@ void CQOR_CtreeDB::SetFieldInt(int field, int value) {
 }
 
 void CQOR_CtreeDB::SetFieldDouble(int field, double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    SetField(field, text);
+    SetField(field, num_fixed(value, decimals).c_str());
 }
 
 double CQOR_CtreeDB::AddToField(int field, double amount, int decimals) {
@@ -443,7 +442,7 @@ bool CQOR_CtreeDB::IsFieldEmpty(int field) {
         return true;
     char type = FieldType(field);
     if (type == 'B' || type == 'C')
-        return std::fabs(std::atof(m_fields[field].c_str())) < 0.00001;
+        return std::fabs(num_parse(m_fields[field])) < 0.00001;
     return false;
 }
 

@@ -37,6 +37,10 @@ void MKN_SETUP(const char* dataDirectory, const char* client) {
     p.set = true;
 }
 
+void db_forgetSetUp() {
+    dataPath() = DataPath{};
+}
+
 bool db_isSetUp() {
     return dataPath().set;
 }

@@ -9,6 +9,8 @@
 // its own.
 void MKN_SETUP(const char* dataDirectory, const char* client);
 
+// Back to the state before any MKN_SETUP (for code that sets it up only for a while).
+void db_forgetSetUp();
 // True once MKN_SETUP has run.
 bool db_isSetUp();
 const std::string& db_dataDirectory();

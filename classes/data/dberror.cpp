@@ -1,5 +1,7 @@
 #include "dberror.h"
 
+#include "datetext.h"
+
 #include "isam.h"
 #include "msgseam.h"
 #include "sessionenvironment.h"
@@ -92,17 +94,16 @@ void debuglog_writeError(const char* description, const char* oldKey, const char
     if (g_session.computerName.empty())
         session_getComputerName();
     std::time_t now = std::time(nullptr);
-    char when[32] = {};
     std::tm local{};
     localtime_r(&now, &local);
-    std::strftime(when, sizeof when, "%a %b %d %H:%M:%S %Y", &local);
+    const std::string when = date_formatC("%a %b %d %H:%M:%S %Y", local);
     int error = isam_error();
     const std::string dashes(40, '-');
     const char* shownImage = image ? image : "";
     if (debuglog_isPrivateFile(description))
         shownImage = "(masked)";
     std::fprintf(log, "%s\n", dashes.c_str());
-    std::fprintf(log, "%-24.24s UnixUser:%s WinUser:%s Computer:%s HasCustomHandler:%s\n", when,
+    std::fprintf(log, "%-24.24s UnixUser:%s WinUser:%s Computer:%s HasCustomHandler:%s\n", when.c_str(),
                  g_session.user.c_str(), g_session.windowsUser.c_str(), g_session.computerName.c_str(),
                  hasCustomHandler ? "Yes" : "No");
     std::fprintf(log, "Error   : %d (%s)\n", error, db_errorText(error));
@@ -115,11 +116,15 @@ void debuglog_writeError(const char* description, const char* oldKey, const char
     std::fclose(log);
 }
 
-void db_fatalError(const char* name, int kind) {
+void db_reportError(const char* name, int kind) {
     char code[64];
     std::snprintf(code, sizeof code, "Error Code : %d\r\n", isam_error());
     std::string text = std::string("Error : ") + db_errorText(kind) + "\r\n\n" + code +
                        "Error File : " + (name ? name : "") + "\r\n";
     msg_box(text, "", MsgOk);
+}
+
+void db_fatalError(const char* name, int kind) {
+    db_reportError(name, kind);
     std::exit(1);
 }

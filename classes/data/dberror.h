@@ -18,3 +18,5 @@ bool debuglog_isPrivateFile(const char* name);
 // Shows "Error : " with the kind's text, the kit's error number and the file, then ends the
 // program with exit code 1.
 [[noreturn]] void db_fatalError(const char* name, int kind);
+// The same report for a caller that undoes its work and goes on instead of ending.
+void db_reportError(const char* name, int kind);

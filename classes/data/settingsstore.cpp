@@ -169,3 +169,17 @@ int CSettingsStore::SetValue(int module, const char* category, const char* subca
     }
     return CachePut(keyText, text);
 }
+
+void CSettingsStore::SetSection(int module, const char* category, const char* subcategory) {
+    m_sectionModule = module;
+    m_sectionCategory = std::string(category ? category : "").substr(0, 80);
+    m_sectionSubcategory = std::string(subcategory ? subcategory : "").substr(0, 80);
+}
+
+const char* CSettingsStore::GetText(const char* key, const char* defaultValue) {
+    return GetValue(m_sectionModule, m_sectionCategory.c_str(), m_sectionSubcategory.c_str(), key, defaultValue);
+}
+
+int CSettingsStore::PutText(const char* key, const char* value) {
+    return SetValue(m_sectionModule, m_sectionCategory.c_str(), m_sectionSubcategory.c_str(), key, "", value);
+}

@@ -30,6 +30,13 @@ public:
     int SetValue(int module, const char* category, const char* subcategory, const char* key,
                  const char* secondaryKey, const char* value);
 
+    // The section that GetText and PutText use: kept per object, never stored; set it before
+    // their first call. The texts are cut to 80 characters (only 20 take part in the key).
+    void SetSection(int module, const char* category, const char* subcategory);
+    // GetValue and SetValue (no secondary key) within the current section.
+    const char* GetText(const char* key, const char* defaultValue);
+    int PutText(const char* key, const char* value);
+
     // The 61-character key text of a setting.
     static std::string KeyText(int module, const char* category, const char* subcategory, const char* key);
 
@@ -39,5 +46,8 @@ private:
 
     std::deque<std::pair<std::string, std::string>> m_cache;
     bool m_opened = false;
+    int m_sectionModule = 0;
+    std::string m_sectionCategory;
+    std::string m_sectionSubcategory;
     int m_keyNumber = -1;
 };

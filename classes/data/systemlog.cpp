@@ -1,5 +1,6 @@
 #include "systemlog.h"
 
+#include "numtext.h"
 #include "sessionenvironment.h"
 
 #include <cstdarg>
@@ -14,14 +15,10 @@ std::string debuglog_fileName() {
 void debuglog_writeLine(int system, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::vector<char> message(n > 0 ? static_cast<std::size_t>(n) + 1 : 1, '\0');
-    if (n > 0)
-        std::vsnprintf(message.data(), message.size(), format, args);
+    const std::string text = num_vprintf(format, args);
     va_end(args);
+    std::vector<char> message(text.begin(), text.end());
+    message.push_back('\0');
 
     std::FILE* f = std::fopen(debuglog_fileName().c_str(), "ae");
     if (!f)

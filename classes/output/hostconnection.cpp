@@ -2,14 +2,18 @@
 
 #include "deliverytext.h"
 #include "msgseam.h"
+#include "numtext.h"
 #include "sessionenvironment.h"
 
 #include <QSettings>
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
@@ -38,6 +42,10 @@ HostSettings readSettings() {
         s.timeoutSeconds = timeout;
     s.convertUser = reg.value("ConvertUser", QString::fromStdString(s.convertUser)).toString().toStdString();
     s.convertPassword = reg.value("ConvertPassword").toString().toStdString();
+    s.infoUser = reg.value("InfoUser", QString::fromStdString(s.infoUser)).toString().toStdString();
+    s.infoPassword = reg.value("InfoPassword").toString().toStdString();
+    s.reportsUser = reg.value("ReportsUser", QString::fromStdString(s.reportsUser)).toString().toStdString();
+    s.reportsPassword = reg.value("ReportsPassword").toString().toStdString();
     return s;
 }
 
@@ -200,11 +208,15 @@ int CHostConnection::ReadLine(char* buffer, int limit) {
     int consumed = 0;
     timedOut_ = false;
     buffer[0] = '\0';
+    // The time-out is for the whole reply: a server trickling bytes cannot stretch it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs());
     while (stored < budget - 1) {
         if (socket_ < 0)
             return -1;
         pollfd p{socket_, POLLIN, 0};
-        int ready = ::poll(&p, 1, timeoutMs());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
+        int ready = left.count() > 0 ? ::poll(&p, 1, static_cast<int>(left.count())) : 0;
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready == 0)
@@ -290,4 +302,170 @@ CHostConnection& host_reportConnection() {
     // Owned by the report output engine: made at the first delivery, gone at program exit.
     static std::unique_ptr<CHostConnection> connection = std::make_unique<CHostConnection>();
     return *connection;
+}
+
+namespace {
+
+// A text value into a fixed field: cut to the width less one, always terminated.
+template <std::size_t N> void putText(char (&field)[N], const char* value) {
+    std::snprintf(field, N, "%s", value ? value : "");
+}
+
+bool startsWith(const char* text, const char* prefix) {
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// The account's password is an installation setting; without it nothing is tried.
+bool accountConfigured(const std::string& password, const char* setting) {
+    if (!password.empty())
+        return true;
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "No password is set for this server account: set %s in the Server settings", setting);
+    msg_box(text);
+    return false;
+}
+
+// Reads one line into the buffer; false when the peer closed or the read failed.
+bool readAny(CHostConnection& host, char* buffer, int limit) {
+    return host.ReadLine(buffer, limit) > 0;
+}
+
+} // namespace
+
+int CHostConnection::RunServerSql(ServerSqlRows& rows, const char* statement) {
+    const std::string user = g_session.user, password = g_session.password, client = g_session.invClient;
+    if (!delivery_singleLineFields({user, password, client}))
+        return -1;
+    // A fresh spool under a name no one else holds; the server reads it, then it goes.
+    std::string path = g_session.sharedTempFolder + "/sqlQuery." + std::to_string(g_session.userId) + ".XXXXXX";
+    std::vector<char> name(path.begin(), path.end());
+    name.push_back('\0');
+    int fd = g_session.sharedTempFolder.empty() ? -1 : mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    path = name.data();
+    fchmod(fd, 0640);
+    std::string text = std::string(statement ? statement : "") + "\n";
+    bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    struct SpoolRemover {
+        std::string path;
+        ~SpoolRemover() { ::unlink(path.c_str()); }
+    } remover{path};
+    if (!written)
+        return -1;
+    const std::string relative = "tmpData/" + path.substr(path.rfind('/') + 1);
+
+    if (!openAndLogin(*this, user, password))
+        return -1;
+    char line[kLineSize];
+    bool spoken = readAny(*this, line, 4) && SendText("runCTSQL\n") && readAny(*this, line, 0) &&
+                  SendText(client + "\n") && readAny(*this, line, 0) && SendText(relative + "\n");
+    if (spoken) {
+        while (ReadLine(line, 0) > 0) {
+            if (startsWith(line, "OK") || startsWith(line, "END"))
+                break;
+            if (std::strncmp(line, "Windows Start", 10) == 0 || std::strncmp(line, "Windows End", 10) == 0)
+                continue;
+            rows.push_back(line);
+        }
+    }
+    OpenSession(1);
+    return static_cast<int>(rows.size());
+}
+
+int CHostConnection::RequestSearchIndex(const char* module, const char* indexFile, const char* key,
+                                        int maxCount) {
+    const HostSettings& account = host_settings();
+    const std::string values[] = {module ? module : "", indexFile ? indexFile : "", key ? key : ""};
+    if (!delivery_singleLineFields({account.reportsUser, account.reportsPassword, values[0], values[1], values[2]}))
+        return -1;
+    if (!accountConfigured(account.reportsPassword, "ReportsPassword"))
+        return -1;
+    if (!openAndLogin(*this, account.reportsUser, account.reportsPassword))
+        return -1;
+    char line[kLineSize];
+    bool spoken = readAny(*this, line, 0) && SendText(values[0] + "\n") && SendText(values[1] + "\n") &&
+                  SendText(values[2] + "\n") && SendText(std::to_string(maxCount) + "\n");
+    if (!spoken) {
+        showLost(*this);
+        OpenSession(1);
+        return -1;
+    }
+    return 0;
+}
+
+int CHostConnection::RequestServerInfo() {
+    info_ = ServerInfo{};
+    const HostSettings& account = host_settings();
+    if (!delivery_singleLineFields({account.infoUser, account.infoPassword}))
+        return -1;
+    if (!accountConfigured(account.infoPassword, "InfoPassword"))
+        return -1;
+    if (!openAndLogin(*this, account.infoUser, account.infoPassword))
+        return -1;
+    info_.ProductVersion = 1;
+    info_.ConfigVersion = 2.0;
+    info_.DispatchCount = 0;
+    // A ninth entry and the keys after it have nowhere to go.
+    bool dispatchFull = false;
+    char line[kLineSize];
+    while (ReadLine(line, 0) > 0) {
+        if (std::strstr(line, "Unknown Command") || startsWith(line, "END"))
+            break;
+        if (line[0] == '#')
+            continue;
+        if (startsWith(line, "Lumden Version:"))
+            info_.ProductVersion = static_cast<int32_t>(std::strtol(line + 15, nullptr, 10));
+        char* equals = std::strchr(line, '=');
+        if (!equals)
+            continue;
+        *equals = '\0';
+        const char* keyName = line;
+        const char* value = equals + 1;
+        if (std::strcmp(keyName, "Server Version") == 0)
+            putText(info_.ServerVersion, value);
+        else if (std::strcmp(keyName, "basepath") == 0)
+            putText(info_.BasePath, value);
+        else if (std::strcmp(keyName, "scriptpath") == 0)
+            putText(info_.ScriptPath, value);
+        else if (std::strcmp(keyName, "UpdateUser") == 0)
+            putText(info_.UpdateUser, value);
+        else if (std::strcmp(keyName, "UpdatePass") == 0)
+            putText(info_.UpdatePass, value);
+        else if (std::strcmp(keyName, "Server Date") == 0)
+            putText(info_.ServerDate, value);
+        else if (std::strcmp(keyName, "Server Time") == 0)
+            putText(info_.ServerTime, value);
+        else if (std::strcmp(keyName, "DefaultUserID") == 0)
+            info_.DefaultUserId = static_cast<int32_t>(std::strtol(value, nullptr, 10));
+        else if (std::strcmp(keyName, "config.qor Version") == 0)
+            info_.ConfigVersion = num_parse(value);
+        else if (std::strncmp(keyName, "dispatch", 8) == 0) {
+            if (std::strcmp(keyName, "dispatchID") == 0) {
+                if (info_.DispatchCount >= 8) {
+                    dispatchFull = true;
+                    continue;
+                }
+                DispatchEntry& e = info_.Dispatch[info_.DispatchCount++];
+                e = DispatchEntry{};
+                putText(e.Id, value);
+                continue;
+            }
+            if (info_.DispatchCount == 0 || dispatchFull)
+                continue;
+            DispatchEntry& e = info_.Dispatch[info_.DispatchCount - 1];
+            if (std::strcmp(keyName, "dispatchSys") == 0)
+                e.System = static_cast<int32_t>(std::strtol(value, nullptr, 10));
+            else if (std::strcmp(keyName, "dispatchType") == 0)
+                putText(e.Type, value);
+            else if (std::strcmp(keyName, "dispatchTitle") == 0)
+                putText(e.Title, value);
+            else if (std::strcmp(keyName, "dispatchCmd") == 0)
+                putText(e.Command, value);
+        }
+    }
+    OpenSession(1);
+    return 0;
 }

@@ -3,11 +3,13 @@
 // say "bye". Lines sent end with "\n"; lines received end with "\n" and their carriage returns
 // are dropped. The server's user and password prompts carry no line feed and are read by length.
 //
-// Every wait (the connect and each received byte) is bounded by the time-out of HostSettings;
-// a conversation that runs into it, or whose peer closes, counts as lost.
+// Every wait (the connect and each whole line received) is bounded by the time-out of
+// HostSettings; a conversation that runs into it, or whose peer closes, counts as lost.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <netinet/in.h>
 
@@ -17,9 +19,42 @@ struct HostSettings {
     int timeoutSeconds = 30;
     std::string convertUser = "convert";
     std::string convertPassword;
+    // The server's information account and its search-index account; no password is built in.
+    std::string infoUser = "info";
+    std::string infoPassword;
+    std::string reportsUser = "reports";
+    std::string reportsPassword;
 };
 const HostSettings& host_settings();
 void host_setSettings(const HostSettings& settings);
+
+// One dispatch target the server announces.
+struct DispatchEntry {
+    char Id[21];
+    int32_t System;
+    char Type[31];
+    char Title[41];
+    char Command[128];
+};
+
+// What the server's information account tells; texts are cut to their width less one.
+struct ServerInfo {
+    char ServerVersion[10];
+    char BasePath[128];
+    char ScriptPath[128];
+    char UpdateUser[31];
+    char UpdatePass[31];
+    int32_t DefaultUserId;
+    char ServerTime[10];
+    char ServerDate[10];
+    int32_t ProductVersion; // 1 until a "Lumden Version:" line arrives
+    double ConfigVersion;   // 2.0 until a "config.qor Version" line arrives
+    int32_t DispatchCount;
+    DispatchEntry Dispatch[8];
+};
+
+// The result lines of a server-side SQL request, owned by the caller; requests append to it.
+using ServerSqlRows = std::vector<std::string>;
 
 class CHostConnection {
 public:
@@ -50,6 +85,19 @@ public:
     enum LoginResult { LoginAccepted = 0, LoginRefused = 1, LoginNoReply = 2, LoginLost = 3 };
     int Login(const char* user, const char* password);
 
+    // Hands the statement to the server through a spool file and appends its result lines (the
+    // heading first) to rows: the count of rows after the call, or -1 when the spool cannot be
+    // written, the connection fails or the log-in is refused (its reply shown).
+    int RunServerSql(ServerSqlRows& rows, const char* statement);
+    // Logs in as the search-index account and asks for up to maxCount entries of a module's
+    // index: 0 with the connection open at the first reply line (the caller reads to
+    // "END[QOR]" and closes), -1 with it closed.
+    int RequestSearchIndex(const char* module, const char* indexFile, const char* key, int maxCount);
+    // Logs in as the information account and reads its reply into serverInfo(): 0 after a
+    // reply, -1 when the connection fails or the log-in is refused.
+    int RequestServerInfo();
+    const ServerInfo& serverInfo() const { return info_; }
+
     bool isConnected() const { return socket_ >= 0; }
     // The last line read: the server's reply after a refused log-in.
     const char* lineBuffer() const { return line_; }
@@ -63,6 +111,7 @@ private:
     sockaddr_in address_{};
     char line_[kLineSize] = {};
     bool timedOut_ = false;
+    ServerInfo info_{};
 };
 
 // The requests of the report output engine. Each connects, logs in, speaks its lines and

@@ -1,6 +1,7 @@
 #include "layoutfile.h"
 
 #include "filetext.h"
+#include "numtext.h"
 #include "pcl.h"
 
 #include <cstdio>
@@ -51,9 +52,9 @@ void applyPosition(const char* name, double& position) {
     if (!a)
         return;
     if (!a->value.empty() && a->value[0] == '+')
-        position += std::atof(a->value.c_str() + 1);
+        position += num_parse(a->value.c_str() + 1);
     else
-        position = std::atof(a->value.c_str());
+        position = num_parse(a->value);
 }
 
 void readSettings(TextSettings& settings) {
@@ -260,7 +261,7 @@ int layout_attrInt(const char* name) {
 
 double layout_attrNumber(const char* name) {
     const Attribute* a = find(name);
-    return a ? std::atof(a->value.c_str()) : -99.0;
+    return a ? num_parse(a->value) : -99.0;
 }
 
 bool layout_hasAttribute(const char* name) {

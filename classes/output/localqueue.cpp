@@ -2,9 +2,13 @@
 
 #include "deliverytext.h"
 #include "msgseam.h"
+#include "prefs.h"
 #include "sessionenvironment.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -266,4 +270,123 @@ bool file_copyOver(const std::string& source, const std::string& target, mode_t 
     ::close(in);
     ok = ::close(out) == 0 && ok;
     return ok;
+}
+
+void LocalQueueWait::stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopped_ = true;
+    }
+    changed_.notify_all();
+}
+
+bool LocalQueueWait::stopped() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stopped_;
+}
+
+bool LocalQueueWait::waitStop(int milliseconds) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stopped_; });
+}
+
+namespace {
+
+// The agent names what it uploaded; anything but one plain file name is refused, so that a
+// reply cannot reach outside the queue folder or the program's tmpdata.
+bool bareUploadName(const std::string& name) {
+    if (name.empty() || name.size() > 255 || name[0] == '.' || name == "." || name == "..")
+        return false;
+    for (unsigned char c : name)
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f)
+            return false;
+    return true;
+}
+
+// Copies into a new file beside the target and renames it into place: a reader never sees half
+// a copy, and a link in the queue folder is not followed.
+bool copyThroughTemp(const std::string& source, const std::string& target) {
+    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (in < 0)
+        return false;
+    struct stat st;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return false;
+    }
+    std::string temp = target + ".XXXXXX";
+    std::vector<char> name(temp.begin(), temp.end());
+    name.push_back('\0');
+    int out = mkostemp(name.data(), O_CLOEXEC);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    char chunk[65536];
+    ssize_t got;
+    while (ok && (got = ::read(in, chunk, sizeof chunk)) > 0)
+        ok = ::write(out, chunk, static_cast<size_t>(got)) == got;
+    ok = ok && got == 0 && ::fsync(out) == 0;
+    ::close(in);
+    ok = ::close(out) == 0 && ok;
+    ok = ok && ::rename(name.data(), target.c_str()) == 0;
+    if (!ok)
+        ::unlink(name.data());
+    return ok;
+}
+
+} // namespace
+
+const char* localq_requestFileOpen(char* chosenName, const char* ext, const char* title, const char* filter,
+                                   int maxSize, LocalQueueWait* wait) {
+    static std::string result;
+    result.clear();
+    if (!hasQueue())
+        return result.c_str();
+    const std::string fields[] = {text(ext), text(title), text(filter)};
+    for (const std::string& f : fields)
+        if (f.find_first_of("<>") != std::string::npos) {
+            msg_box("A text of this request holds '<' or '>' and cannot be sent.");
+            return result.c_str();
+        }
+    if (!delivery_singleLineFields({fields[0], fields[1], fields[2]}))
+        return result.c_str();
+    localq_open(1, 1);
+    if (!writeRecord("START\n" + tagLine("ACTION", "FileOpen") + tagLine("EXT", fields[0]) +
+                     tagLine("FILTER", fields[2]) + tagLine("TITLE", fields[1]) +
+                     tagLine("MAXSIZE", std::to_string(maxSize)) + tagLine("UID", std::to_string(g_session.userId)) +
+                     "END\n"))
+        return result.c_str();
+
+    LocalQueueWait own;
+    LocalQueueWait& w = wait ? *wait : own;
+    while (!localq_open(1, 0)) {
+        if (w.waitStop(1000))
+            return result.c_str();
+    }
+    localq_close(1, 0);
+    if (w.stopped())
+        return result.c_str();
+    const std::string reply = localq_fileName(1);
+    const std::string uploaded = prefs_readTagFile(reply.c_str(), "FileUpload");
+    ::unlink(reply.c_str());
+    if (uploaded.empty() || !bareUploadName(uploaded))
+        return result.c_str();
+    std::snprintf(chosenName, uploaded.size() + 1, "%s", uploaded.c_str());
+    if (w.status)
+        w.status("Uploading...");
+    ::mkdir("tmpdata", 0777);
+    const std::string source = g_session.remoteQueue + "/" + uploaded;
+    const std::string target = "tmpdata/" + uploaded;
+    bool copied = copyThroughTemp(source, target);
+    if (copied)
+        ::unlink(source.c_str());
+    if (w.status)
+        w.status("");
+    if (copied)
+        result = target;
+    else
+        msg_box("Could not copy " + uploaded + " from the local queue");
+    return result.c_str();
 }

@@ -8,7 +8,9 @@
 //
 // Without a local queue every request does nothing and shows nothing.
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <sys/types.h>
 
@@ -40,6 +42,31 @@ bool localq_requestEmail(const char* filePath, const char* name, const char* bod
                          const char* address);
 // "FileSave" for a file the caller already wrote into the folder as name.
 bool localq_requestFileSave(const char* name, const char* ext, const char* title, const char* filter);
+
+// The wait of a file-open request for the agent's answer. A stop (from another thread) ends
+// the wait at once; the request then copies and deletes nothing. The status text, when set,
+// is shown while the upload is copied ("Uploading...") and emptied after.
+class LocalQueueWait {
+public:
+    void stop();
+    bool stopped() const;
+    // Waits up to the given milliseconds; true when stopped.
+    bool waitStop(int milliseconds) const;
+    void (*status)(const char* text) = nullptr;
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    bool stopped_ = false;
+};
+
+// Asks the PC for a file ("FileOpen"), waits for the agent's answer (a second between looks)
+// and copies the uploaded file from the queue folder to "tmpdata/<name>", deleting the upload:
+// that path, with the bare name in chosenName; empty without a queue, when the agent answered
+// with no name (chosenName unchanged), when the answer is not a bare file name, or when the
+// wait was stopped. The text lives in one buffer, valid until the next call.
+const char* localq_requestFileOpen(char* chosenName, const char* ext, const char* title, const char* filter,
+                                   int maxSize, LocalQueueWait* wait = nullptr);
 
 // 1 when the file exists.
 int file_exists(const char* path);

@@ -2,6 +2,7 @@
 
 #include "filecrc.h"
 #include "filetext.h"
+#include "numtext.h"
 #include "report.h"
 
 #include <cctype>
@@ -26,17 +27,9 @@ const PaletteEntry kPalette[8] = {
     {"blue", 0, 0, 255}, {"magenta", 255, 0, 255}, {"cyan", 0, 255, 255}, {"white", 254, 254, 254},
 };
 
+// Printer escapes carry '.' decimals whatever the user's locale.
 std::string format(const char* fmt, va_list args) {
-    va_list again;
-    va_copy(again, args);
-    int length = std::vsnprintf(nullptr, 0, fmt, args);
-    std::string text;
-    if (length > 0) {
-        text.resize(static_cast<std::size_t>(length));
-        std::vsnprintf(text.data(), text.size() + 1, fmt, again);
-    }
-    va_end(again);
-    return text;
+    return num_vprintf(fmt, args);
 }
 
 std::string sprint(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

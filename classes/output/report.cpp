@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include "pcl.h"
+
 #include "datapath.h"
 #include "msgseam.h"
 #include "numtext.h"
@@ -141,6 +143,10 @@ void report_attachFile(FILE* file) {
     job().stream = file;
     job().screenFile.clear();
     job().mode = ReportModeFile;
+    // A new file's first line starts at the first column, and its printer knows no palette yet,
+    // whatever the last job left.
+    job().column = 1;
+    g_print.paletteLoaded = 0;
 }
 
 ReportPrinterLayer* report_setPrinterLayer(ReportPrinterLayer* layer) {
@@ -152,6 +158,7 @@ ReportPrinterLayer* report_setPrinterLayer(ReportPrinterLayer* layer) {
 int report_startJob(int flags) {
     ReportOutputState& s = job();
     s.column = 1;
+    g_print.paletteLoaded = 0;
     if (flags == 0) {
         report_loadPrintDefaults();
     } else {
@@ -212,16 +219,8 @@ void report_printf(const char* format, ...) {
         return;
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    int length = std::vsnprintf(nullptr, 0, format, args);
+    std::string text = num_vprintf(format, args);
     va_end(args);
-    std::string text;
-    if (length > 0) {
-        text.resize(static_cast<std::size_t>(length));
-        std::vsnprintf(text.data(), text.size() + 1, format, again);
-    }
-    va_end(again);
     writeText(std::move(text));
 }
 

@@ -2,6 +2,7 @@
 
 #include "deductionfile.h"
 #include "msgseam.h"
+#include "numtext.h"
 #include "text.h"
 
 #include <cmath>
@@ -85,11 +86,8 @@ const char* deduct_describe(double amount, const char* code) {
     if (std::fabs(amount) < 0.00001)
         return sentence.c_str();
     std::string verb = has(c, "A") || has(c, "N") ? "Add " : "Deduct ";
-    char text[96];
-    if (has(c, "%"))
-        std::snprintf(text, sizeof text, "%.2f%% of %s ", amount, has(c, "Q") ? "net" : "gross");
-    else
-        std::snprintf(text, sizeof text, "$%.2f ", amount);
+    const std::string text = has(c, "%") ? num_fixed(amount, 2) + "% of " + (has(c, "Q") ? "net " : "gross ")
+                                         : "$" + num_fixed(amount, 2) + " ";
     std::string frequency = "every payment ";
     if (has(c, "M"))
         frequency = "monthly ";

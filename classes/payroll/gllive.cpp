@@ -421,9 +421,7 @@ void glreconcile_addCheque(const ChequeListRecord& cheque, const char* systemDat
         text_copyBounded(r.slot(field), text.c_str(), 101);
     };
     set(GLR_ACCOUNT, cheque.bankAccount);
-    char amount[64];
-    std::snprintf(amount, sizeof amount, "%.2f", num_roundCents(cheque.amount * -0.01));
-    set(GLR_AMOUNT, amount);
+    set(GLR_AMOUNT, num_fixed(num_roundCents(cheque.amount * -0.01), 2));
     set(GLR_ENTRY_DATE, cheque.date);
     set(GLR_METHOD, "C");
     set(GLR_STATUS, "U");

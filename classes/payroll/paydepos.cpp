@@ -37,8 +37,8 @@ constexpr KeyDef kKeys[] = {
 };
 
 // Owned here: the bank settings lines of the client, as last read.
-std::array<std::string, kBankSettingsLines + 1>& bankLines() {
-    static std::array<std::string, kBankSettingsLines + 1> lines;
+BankSettingsLines& bankLines() {
+    static BankSettingsLines lines;
     return lines;
 }
 
@@ -68,26 +68,7 @@ int paydepos_open() {
         if (OPNFIL(number, name.c_str(), 3) != 0)
             db_fatalError(name.c_str(), 0);
     }
-    auto& lines = bankLines();
-    for (std::string& line : lines)
-        line.clear();
-    FILE* f = std::fopen(db_makeFileName("paydepinfo."), "rb");
-    if (!f) {
-        lines[5] = "200";
-        char folder[4096] = {};
-        if (getcwd(folder, sizeof folder))
-            lines[7] = std::string(folder).substr(0, 100);
-        return 1;
-    }
-    for (int n = 1; n <= kBankSettingsLines; ++n) {
-        char line[141] = {};
-        int end = file_readLine(line, f);
-        lines[static_cast<size_t>(n)] = line;
-        if (end)
-            break;
-    }
-    std::fclose(f);
-    return 0;
+    return paydepinfo_read();
 }
 
 void paydepos_close() {
@@ -160,11 +141,53 @@ void paydepos_deleteRecord() {
     paydepos_record().remove();
 }
 
+bool paydepinfo_readFile(const char* path, BankSettingsLines& lines) {
+    // "rb" alone: a settings file that may be read but not written is still there.
+    FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    if (!f)
+        return false;
+    for (std::string& line : lines)
+        line.clear();
+    for (int n = 1; n <= kBankSettingsLines; ++n) {
+        char line[141] = {};
+        if (file_getLine(line, f) < 0)
+            break;
+        lines[static_cast<size_t>(n)] = line;
+    }
+    std::fclose(f);
+    return true;
+}
+
+int paydepinfo_read() {
+    auto& lines = bankLines();
+    if (paydepinfo_readFile(db_makeFileName("paydepinfo."), lines))
+        return 0;
+    for (std::string& line : lines)
+        line.clear();
+    lines[5] = "200";
+    char folder[4096] = {};
+    if (getcwd(folder, sizeof folder))
+        lines[7] = std::string(folder).substr(0, 100);
+    return 1;
+}
+
 const std::string& paydepinfo_line(int n) {
     static const std::string none;
     if (n < 1 || n > kBankSettingsLines)
         return none;
     return bankLines()[static_cast<size_t>(n)];
+}
+
+void paydepinfo_setLine(int n, const std::string& text) {
+    if (n >= 1 && n <= kBankSettingsLines)
+        bankLines()[static_cast<size_t>(n)] = text.substr(0, 140);
+}
+
+int paydepinfo_write(std::string* error) {
+    std::string bytes;
+    for (int n = 1; n <= kBankSettingsLines; ++n)
+        bytes += bankLines()[static_cast<size_t>(n)] + "\n";
+    return file_replaceContents(db_makeFileName("paydepinfo."), bytes, error) ? 0 : -1;
 }
 
 int paydepinfo_isEnabled() {

@@ -5,6 +5,7 @@
 #include "ctreedb.h"
 #include "proceduralrecord.h"
 
+#include <array>
 #include <string>
 
 enum EmployeeDepositField {
@@ -28,8 +29,7 @@ extern const FieldTable kEmployeeDepositRecord;
 CProceduralRecord& paydepos_record();
 char* paydepos_field(int field);
 
-// Opens paydepos and paydepoi and reads paydepinfo; 1 when paydepinfo is missing (defaults
-// used), else 0.
+// Opens paydepos and paydepoi and reads paydepinfo (paydepinfo_read's result).
 int paydepos_open();
 void paydepos_close();
 // Creates the pair when paydepos is missing.
@@ -44,7 +44,22 @@ void paydepos_checkRecordSize();
 void paydepos_saveRecord(int isNew);
 void paydepos_deleteRecord();
 
-// Line n (1 to 18) of the bank settings as last read by paydepos_open.
+// The lines of a bank settings file, counted from 1 (entry 0 unused), each at most 140
+// characters.
+using BankSettingsLines = std::array<std::string, kBankSettingsLines + 1>;
+
+// Reads up to 18 lines of the bank settings file at the path into the lines (lines missing at
+// the end stay empty); false, with the lines untouched, when the file cannot be opened.
+bool paydepinfo_readFile(const char* path, BankSettingsLines& lines);
+// Reads the client's paydepinfo into the shared lines: 0 when read; 1 when it cannot be opened,
+// the lines then holding the defaults ("200" in line 5, the current folder in line 7).
+int paydepinfo_read();
+// Line n (1 to 18) of the bank settings as last read by paydepinfo_read.
 const std::string& paydepinfo_line(int n);
+// Sets line n (1 to 18), cut to 140 characters.
+void paydepinfo_setLine(int n, const std::string& text);
+// Rewrites paydepinfo whole from the 18 lines, each followed by "\n"; 0 when written, else -1
+// with the system's error text (the file is then as it was).
+int paydepinfo_write(std::string* error = nullptr);
 // 1 when the client's paydepinfo exists and its first line is not "Disabled".
 int paydepinfo_isEnabled();

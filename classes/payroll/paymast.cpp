@@ -1,5 +1,7 @@
 #include "paymast.h"
 
+#include "datapath.h"
+
 #include "fieldlayout.h"
 
 namespace {
@@ -119,6 +121,18 @@ void paymast_unpackFields(int trim) {
     char* birth = r.slot(EMP_DATE_OF_BIRTH);
     if (birth[0] && birth[1] && birth[2] && birth[3] && birth[4] >= 'C')
         birth[4] = static_cast<char>(birth[4] - 17);
+}
+
+void paymast_openOrCreate() {
+    std::string data = db_makeFileName("paymast.");
+    std::string account = db_makeFileName("payidx.");
+    std::string name = db_makeFileName("paynidx.");
+    paymast_record().openOrCreate(data, {{PAYMAST_ACCOUNT_KEY, account}, {PAYMAST_NAME_KEY, name}},
+                                  "Employee record Size is Incorrect (Actual:%d)(Expected:%d)\n\nCall Tessaly Data");
+}
+
+void paymast_close() {
+    paymast_record().close();
 }
 
 int paymast_checkRecordSize(int fatal) {

@@ -31,6 +31,10 @@ char* paymast_field(int field);
 
 void paymast_unpackFields(int trim);
 int paymast_checkRecordSize(int fatal);
+// Creates paymast, payidx and paynidx of the current client when missing, opens them under
+// the procedural path's numbers and checks the record length (fatal on a mismatch).
+void paymast_openOrCreate();
+void paymast_close();
 void paymast_copyField(int field, char* text, int direction);
 void paymast_updateKey(int key, int mode);
 void paymast_saveRecord(int isNew);

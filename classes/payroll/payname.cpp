@@ -1,6 +1,7 @@
 #include "payname.h"
 
 #include "datapath.h"
+#include "filetext.h"
 #include "sessionenvironment.h"
 #include "text.h"
 
@@ -39,24 +40,19 @@ std::string readFileBytes(const char* path, bool& ok) {
 }
 
 // The text part of a company file: everything before the stamp.
+std::string lowerCased(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 std::string textPart(const std::string& bytes) {
     return bytes.substr(0, std::min(bytes.size(), static_cast<size_t>(kCompanyStampOffset)));
 }
 
 bool replaceFile(const char* path, const std::string& bytes) {
-    std::string temp = std::string(path) + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    return file_replaceContents(path, bytes);
 }
 
 std::string stamped(std::string text, int formatNumber) {
@@ -166,8 +162,8 @@ bool payname_writeFile(const char* path, const std::vector<std::string>& lines, 
     for (int n = 1; n <= kCompanyLines; ++n) {
         std::string line = static_cast<size_t>(n) <= lines.size() ? lines[static_cast<size_t>(n - 1)] : "";
         line = line.substr(0, line.find_first_of(std::string("\n\r\0", 3)));
-        if (n == 9 && !line.empty() && !payname_isHashedPassword(line.c_str()))
-            line = payname_hashPassword(line.c_str());
+        if (n == 9)
+            line = payname_storedPassword(line.c_str());
         text += line.substr(0, kCompanyLineWidth) + "\n";
     }
     text += "\n\n\n\n";
@@ -207,16 +203,111 @@ bool payname_isHashedPassword(const char* stored) {
     return stored && std::strncmp(stored, kHashMarker, std::strlen(kHashMarker)) == 0;
 }
 
+std::string payname_storedPassword(const char* typed) {
+    std::string text = typed ? typed : "";
+    if (text.empty() || payname_isHashedPassword(text.c_str()))
+        return text;
+    return payname_hashPassword(lowerCased(text).c_str());
+}
+
 bool payname_checkPassword(const char* typed, const char* stored) {
     std::string line = stored ? stored : "";
     std::string given = typed ? typed : "";
     if (!payname_isHashedPassword(line.c_str()))
-        return given == line;
+        return lowerCased(given) == lowerCased(line);
     std::string rest = line.substr(std::strlen(kHashMarker));
     size_t dollar = rest.find('$');
     if (dollar == std::string::npos)
         return false;
+    std::string salt = rest.substr(0, dollar);
     std::string expected = rest.substr(dollar + 1);
-    std::string got = derive(given.c_str(), rest.substr(0, dollar));
-    return got.size() == expected.size() && CRYPTO_memcmp(got.data(), expected.data(), got.size()) == 0;
+    auto matches = [&](const std::string& text) {
+        std::string got = derive(text.c_str(), salt);
+        return got.size() == expected.size() && CRYPTO_memcmp(got.data(), expected.data(), got.size()) == 0;
+    };
+    // Hashes made before letter case stopped counting hold the text as it was typed.
+    return matches(lowerCased(given)) || matches(given);
+}
+
+namespace {
+
+std::string numberText(int value) {
+    return std::to_string(value);
+}
+
+std::string styleText(int style, int laser) {
+    std::string text = numberText(style);
+    if (laser) {
+        size_t at = style < 20 ? 1 : 2;
+        text.resize(at + 1, ' ');
+        text[at] = 'L';
+    }
+    return text;
+}
+
+} // namespace
+
+int payname_writeHeaderAs(const char* path, const CompanyHeader* header, PaynameLayout layout) {
+    if (!header)
+        return 0;
+    std::string file = path && *path ? std::string(path) : std::string(db_makeFileName("payname."));
+    std::string bytes;
+    if (access(file.c_str(), R_OK | W_OK) != 0 || !file_readAll(file.c_str(), bytes))
+        return 0;
+    // Lines the header does not hold are written back as they were read.
+    payname_readLines(file.c_str());
+    std::vector<std::string> lines(kCompanyLines + 1);
+    for (int n = 1; n <= kCompanyLines; ++n)
+        lines[static_cast<size_t>(n)] = payname_line(n);
+    if (layout == PaynameLayout::FromFile)
+        layout = g_session.payAlone || lines[16] == "HPHP" ? PaynameLayout::DateOnLine20
+                                                          : PaynameLayout::DateOnLine16;
+    lines[1] = header->companyName;
+    lines[2] = numberText(header->line2Number);
+    lines[3] = header->address;
+    lines[4] = header->city;
+    lines[5] = header->postalCode;
+    lines[6] = header->contactName;
+    lines[7] = header->phone;
+    lines[8] = header->businessNumber;
+    lines[9] = payname_storedPassword(header->password);
+    lines[10] = header->line10;
+    lines[12] = styleText(header->line12Number, header->laserOption);
+    lines[13] = numberText(header->line13Number);
+    lines[14] = header->line14;
+    lines[15] = header->line15;
+    if (layout == PaynameLayout::DateOnLine20) {
+        lines[17] = std::string(1, header->line17First ? '1' : '0') + (header->line17Second ? '1' : '0');
+        lines[18] = header->line18Option ? "1" : "0";
+        lines[19] = header->line19Option ? "1" : "0";
+        lines[20] = numberText(header->dateFormatNumber);
+    } else {
+        lines[16] = numberText(header->dateFormatNumber);
+    }
+    lines[21] = header->line21;
+    lines[22] = header->line22;
+    std::string text;
+    for (int n = 1; n <= kCompanyLines; ++n) {
+        std::string line = lines[static_cast<size_t>(n)];
+        line = line.substr(0, line.find_first_of(std::string("\n\r\0", 3)));
+        text += line.substr(0, kCompanyLineWidth) + "\n";
+    }
+    text += "\n\n\n\n";
+    // The stamp at byte 800 is never overwritten by company text.
+    if (text.size() > static_cast<size_t>(kCompanyStampOffset))
+        return 0;
+    std::string out = text;
+    if (bytes.size() > text.size()) {
+        // What the old, longer text left before the stamp is cleared; the stamp and anything
+        // after it stay.
+        size_t textEnd = std::min(bytes.size(), static_cast<size_t>(kCompanyStampOffset));
+        out.resize(textEnd, '\0');
+        if (bytes.size() > textEnd)
+            out += bytes.substr(textEnd);
+    }
+    return replaceFile(file.c_str(), out) ? 1 : 0;
+}
+
+int payname_writeHeader(const char* path, const CompanyHeader* header) {
+    return payname_writeHeaderAs(path, header, PaynameLayout::FromFile);
 }

@@ -50,7 +50,7 @@ int payname_readLines(const char* path);
 const char* payname_line(int n);
 
 // Writes the 22 lines, the four empty lines and the stamp "V" and the format number; a clear
-// password on line 9 is stored hashed. Each line is cut to 60 characters; a text that would run
+// password on line 9 is stored as payname_storedPassword gives it. Each line is cut to 60 characters; a text that would run
 // into byte 800 is refused (false) and the file is left as it was.
 bool payname_writeFile(const char* path, const std::vector<std::string>& lines, int formatNumber);
 // The stamp at byte 800, "V000" for files that predate it.
@@ -58,9 +58,25 @@ std::string payname_readStamp(const char* path);
 // Sets the stamp of an existing file, keeping its text; false when the text runs to byte 800.
 bool payname_writeStamp(const char* path, int formatNumber);
 
+// Rewrites the company file (the current client's when the path is empty) from the header; 0
+// when the file cannot be opened for update, or when the text would reach the stamp at byte
+// 800 (the file is then left as it was). Lines the header does not hold keep what they held,
+// and so does everything from byte 800 on. In payroll-alone mode, or when line 16 of the file
+// reads "HPHP", the date-format code goes on line 20 with the flags on lines 17 to 19;
+// otherwise the code goes on line 16. A clear password is stored hashed.
+int payname_writeHeader(const char* path, const CompanyHeader* header);
+enum class PaynameLayout { FromFile, DateOnLine16, DateOnLine20 };
+// The same with the layout chosen by the caller (a new client is written with lines 17 to 20).
+int payname_writeHeaderAs(const char* path, const CompanyHeader* header, PaynameLayout layout);
+
 // The stored form of a company password: a marker, a random salt and a slow salted hash.
 std::string payname_hashPassword(const char* clear);
 bool payname_isHashedPassword(const char* stored);
-// Whether the typed password opens a client whose password line is stored: a hash is checked
-// as such, a clear text of an older file by comparison. An empty line means no password.
+// Line 9 for a typed password: empty stays empty, a hash stays as it is, a clear text becomes
+// the hash of its lower-cased form, since letter case never counts in a client password.
+std::string payname_storedPassword(const char* typed);
+// The one check of every password prompt: whether the typed password opens a client whose
+// password line is stored. Letter case never counts: a hash is tried with the typed text
+// lower-cased and, for hashes of older files, as typed; a clear line of an older file is
+// compared case-blind. An empty line means no password: the prompts do not ask.
 bool payname_checkPassword(const char* typed, const char* stored);

@@ -46,6 +46,12 @@ bool lineTag(const std::string& line, std::string& tag, std::string& rest) {
     return true;
 }
 
+// A value that ends in a line feed puts its closing tag at the start of a line of its own:
+// that line belongs to the entry, unlike a '<' that opens the next one.
+bool startsWithClosing(const std::string& line, const std::string& closing) {
+    return line.compare(0, closing.size(), closing) == 0;
+}
+
 // 1-based position of the closing tag in the text, 0 when it is not there.
 int findClosing(const std::string& closing, const std::string& text) {
     return text_findPattern(closing.c_str(), text.c_str(), 1);
@@ -77,7 +83,7 @@ std::string tagValue(const char* path, const char* tag) {
             }
             continue;
         }
-        if (!line.empty() && line[0] == '<')
+        if (!line.empty() && line[0] == '<' && !startsWithClosing(line, closing))
             break;
         std::size_t start = value.size() + 2;
         value += "\r\n" + line;
@@ -180,7 +186,7 @@ void prefs_writeTagFile(const char* path, const char* tag, const char* value) {
     std::string line, lineTagText, rest;
     bool leaving = false;
     while (in && readLine(in, line)) {
-        if (!line.empty() && line[0] == '<') {
+        if (!line.empty() && line[0] == '<' && !(leaving && startsWithClosing(line, closing))) {
             leaving = false;
             if (lineTag(line, lineTagText, rest) && lineTagText == wanted) {
                 leaving = findClosing(closing, rest) == 0;

@@ -4,6 +4,7 @@
 #include "datapath.h"
 #include "datetext.h"
 #include "msgseam.h"
+#include "numtext.h"
 #include "payname.h"
 #include "profiles.h"
 #include "security.h"
@@ -182,7 +183,7 @@ void session_readEnvironment() {
     if (envSet("QORUNIXPATH"))
         s.unixBasePath = envText("QORUNIXPATH");
     s.remoteQueue = envText("QORREMOTEQ");
-    s.ccVersion = envSet("QORCCVERSION") ? std::strtod(envText("QORCCVERSION").c_str(), nullptr) : 0.0;
+    s.ccVersion = envSet("QORCCVERSION") ? num_parse(envText("QORCCVERSION")) : 0.0;
     s.sessionState = static_cast<int>(envNumber("QORSESSIONSTATE"));
     s.remoteIsMac = static_cast<int>(envNumber("QORREMOTEISMAC"));
     date_setToday();
@@ -311,6 +312,7 @@ std::string session_userFolderName(const std::string& user) {
 }
 
 void session_start(const char* moduleCode, QWidget* window, int flags) {
+    num_useCNumericLocale();
     SessionEnvironment& s = g_session;
     SessionWindowSteps& steps = session_windowSteps();
     const std::string code = moduleCode ? moduleCode : "";

@@ -1,6 +1,7 @@
 #include "sqldb.h"
 
 #include "msgseam.h"
+#include "numtext.h"
 #include "sessionenvironment.h"
 #include "systemlog.h"
 
@@ -168,17 +169,17 @@ int sqldb_query(MYSQL* connection, const char* statement) {
 }
 
 int sqldb_queryFormat(MYSQL* connection, const char* format, ...) {
-    char statement[8192];
     va_list values;
     va_start(values, format);
-    int length = std::vsnprintf(statement, sizeof statement, format, values);
+    // Numbers in a statement take '.' whatever the user's locale.
+    const std::string statement = num_vprintf(format, values);
     va_end(values);
     // A statement cut short may still parse, and then do something else than was asked.
-    if (length < 0 || static_cast<std::size_t>(length) >= sizeof statement) {
+    if (statement.size() >= 8192) {
         setError("SQL statement longer than 8191 characters");
         return 0;
     }
-    return sqldb_query(connection, statement);
+    return sqldb_query(connection, statement.c_str());
 }
 
 MYSQL* sqldb_open(int showMessages) {

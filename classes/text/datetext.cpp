@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <locale.h>
 #include <sys/stat.h>
 
 namespace {
@@ -160,6 +161,14 @@ const char* date_ctimeNow() {
     text[strcspn(text, "\n")] = '\0';
     snprintf(g_ctime, sizeof g_ctime, "%s", text);
     return g_ctime;
+}
+
+std::string date_formatC(const char* format, const std::tm& when) {
+    // Made once and never freed.
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    char text[256];
+    const std::size_t n = strftime_l(text, sizeof text, format ? format : "", &when, c);
+    return std::string(text, n);
 }
 
 void date_toLongForm(char* date, int mode) {

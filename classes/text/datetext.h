@@ -10,6 +10,7 @@
 // the next call of the same helper.
 
 #include <ctime>
+#include <string>
 
 // The moment every "now" and "today" below is taken from. Tests fix it; 0 follows the
 // system clock again.
@@ -31,6 +32,9 @@ const char* date_todayYYMMDD();
 const char* date_nowTime(int withSeconds);
 // The current local time as the 24-character ctime text without its line feed.
 const char* date_ctimeNow();
+// strftime under the "C" locale: English day and month names whatever the user's locale, as
+// the logs and the mail headers have them.
+std::string date_formatC(const char* format, const std::tm& when);
 
 // Converts a six-character date in place to YYYYMMDD; the buffer must hold 9 bytes. Mode 0:
 // a tens digit '8' or '9' is the 1900s, anything lower the 2000s. Any other mode is the

@@ -1,6 +1,9 @@
 #include "filetext.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -114,4 +117,53 @@ bool file_readAll(const char* path, std::string& bytes) {
     if (!ok)
         bytes.clear();
     return ok;
+}
+
+bool file_replaceContents(const char* path, const std::string& bytes, std::string* error) {
+    auto fail = [error](int code) {
+        if (error)
+            *error = std::strerror(code);
+        return false;
+    };
+    if (!path || !*path)
+        return fail(ENOENT);
+    std::string temp = std::string(path) + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0)
+        return fail(errno);
+    struct stat old {};
+    mode_t mode;
+    if (stat(path, &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        mode = file_newFileMode();
+    }
+    int code = 0;
+    const char* at = bytes.data();
+    for (std::size_t left = bytes.size(); left > 0 && code == 0;) {
+        ssize_t n = write(fd, at, left);
+        if (n < 0 && errno != EINTR)
+            code = errno;
+        else if (n > 0)
+            at += n, left -= static_cast<std::size_t>(n);
+    }
+    if (code == 0 && fchmod(fd, mode) != 0)
+        code = errno;
+    if (code == 0 && fsync(fd) != 0)
+        code = errno;
+    if (close(fd) != 0 && code == 0)
+        code = errno;
+    if (code == 0 && std::rename(temp.c_str(), path) != 0)
+        code = errno;
+    if (code != 0) {
+        unlink(temp.c_str());
+        return fail(code);
+    }
+    return true;
+}
+
+mode_t file_newFileMode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
 }

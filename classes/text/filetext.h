@@ -44,3 +44,12 @@ int file_existsWithExt(const char* folder, const char* name, const char* extensi
 
 // The whole file into bytes; false (bytes empty) when it cannot be read to its end.
 bool file_readAll(const char* path, std::string& bytes);
+
+// Replaces the file's contents whole: the bytes go to a new file of a unique name in the same
+// folder, reach the disk, and are renamed over the file, so a crash or a full disk leaves the
+// old file or the new one, never half of either. A new file gets 0666 less the umask, an existing
+// one keeps its mode. False with the system's error text when it could not be done (the file
+// is then as it was).
+bool file_replaceContents(const char* path, const std::string& bytes, std::string* error = nullptr);
+// The mode a new data-folder file gets: 0666 less the umask, as the kit gives its files.
+mode_t file_newFileMode();

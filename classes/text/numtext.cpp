@@ -1,10 +1,12 @@
 #include "numtext.h"
 
-
+#include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
 #include <string>
 
 namespace {
@@ -12,10 +14,14 @@ namespace {
 // Owned here: the shared result of num_formatPicture.
 std::string g_pictureText;
 
+// The "C" locale, made once and never freed: the locale-free conversions read it.
+locale_t cLocale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+
 std::string printFixed(double value, int decimals) {
-    int length = snprintf(nullptr, 0, "%.*f", decimals, value);
-    std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-    snprintf(text.data(), text.size() + 1, "%.*f", decimals, value);
+    std::string text = num_fixed(value, decimals);
     // A value that prints as zero carries no sign.
     if (!text.empty() && text[0] == '-' && text.find_first_of("123456789") == std::string::npos)
         text.erase(0, 1);
@@ -105,7 +111,57 @@ double num_feetInchesToFeet(const char* text) {
         return 0.0;
     const char* point = strchr(text, '.');
     if (point == nullptr)
-        return atof(text);
+        return num_parse(text);
     std::string feet(text, point);
-    return atof(feet.c_str()) + atof(point + 1) * 0.0833333333;
+    return num_parse(feet.c_str()) + num_parse(point + 1) * 0.0833333333;
+}
+
+std::string num_fixed(double value, int decimals) {
+    if (decimals < 0)
+        decimals = 6; // as printf takes a negative precision
+    // Large enough for any double with the widest precision printf would be asked for.
+    char buffer[400];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                                decimals > 40 ? 40 : decimals);
+    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
+}
+
+double num_parse(const char* text, const char** end) {
+    if (end)
+        *end = text;
+    if (text == nullptr)
+        return 0.0;
+    char* stop = nullptr;
+    const double value = strtod_l(text, &stop, cLocale());
+    if (end)
+        *end = stop;
+    return value;
+}
+
+std::string num_vprintf(const char* format, va_list args) {
+    va_list again;
+    va_copy(again, args);
+    // Only this thread's conversions switch, and only for this call.
+    const locale_t previous = uselocale(cLocale());
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    std::string text;
+    if (length > 0) {
+        text.resize(static_cast<std::size_t>(length));
+        std::vsnprintf(text.data(), text.size() + 1, format, again);
+    }
+    uselocale(previous);
+    va_end(again);
+    return text;
+}
+
+std::string num_printf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = num_vprintf(format, args);
+    va_end(args);
+    return text;
+}
+
+void num_useCNumericLocale() {
+    std::setlocale(LC_NUMERIC, "C");
 }

@@ -276,3 +276,12 @@ void phone_split(const char* text, char* areaCode, char* number, char* extension
     std::string area = digits.substr(0, 3);
     std::strcpy(areaCode, area.c_str());
 }
+
+int text_isDigits(const char* text) {
+    if (!text || !*text)
+        return 0;
+    for (; *text; ++text)
+        if (*text < '0' || *text > '9')
+            return 0;
+    return 1;
+}

@@ -44,6 +44,8 @@ inline char* text_skipLeadingZeros(char* text) {
 // upwards, '#' a digit and '!' any character from 'A' to 'z'. An empty pattern matches at the
 // start.
 int text_findPattern(const char* pattern, const char* text, int start);
+// 1 when the text is not empty and holds only the digits '0' to '9', else 0.
+int text_isDigits(const char* text);
 
 // Copies at most size - 1 characters and a NUL (nothing when size is 0); returns the length of
 // the source.

@@ -6,6 +6,7 @@
 #include "infoicon.h"
 #include "isam.h"
 #include "msgseam.h"
+#include "numtext.h"
 #include "prefs.h"
 #include "searchdispatch.h"
 #include "text.h"
@@ -297,7 +298,7 @@ int CQOR_ComboBox::IsEmpty() {
         value = text_skipLeadingZeros(value.c_str());
     if (value.empty())
         return 1;
-    if ((m_type == 'C' || m_type == 'D') && std::atof(value.c_str()) == 0.0)
+    if ((m_type == 'C' || m_type == 'D') && num_parse(value) == 0.0)
         return 1;
     return 0;
 }

@@ -3,10 +3,11 @@
 #include "ansitext.h"
 #include "balloon.h"
 #include "combobox.h"
-#include "infoicon.h"
 #include "datetext.h"
+#include "infoicon.h"
 #include "isam.h"
 #include "msgseam.h"
+#include "numtext.h"
 #include "prefs.h"
 #include "resources.h"
 #include "taskstatusbar.h"
@@ -39,12 +40,11 @@ std::string trimBoth(std::string s) {
 
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* fmt, ...) {
-    char buffer[512];
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    std::string text = num_vprintf(fmt, args);
     va_end(args);
-    return buffer;
+    return text;
 }
 
 bool isNumericType(int type) {
@@ -259,10 +259,10 @@ void CQOR_Input::SetValueInt(int v) {
 
 void CQOR_Input::SetValueDouble(double v, int decimals) {
     if (decimals >= 0) {
-        SetValue(format("%.*f", decimals, v));
+        SetValue(num_fixed(v, decimals));
         return;
     }
-    std::string s = format("%f", v);
+    std::string s = num_fixed(v, 6);
     while (!s.empty() && s.back() == '0')
         s.pop_back();
     if (!s.empty() && s.back() == '.')
@@ -317,7 +317,7 @@ const char* CQOR_Input::GetValue() {
 }
 
 double CQOR_Input::GetValueDouble() {
-    return std::atof(GetValue());
+    return num_parse(GetValue());
 }
 
 int CQOR_Input::IsEmpty(int zeroIsEmpty) {
@@ -331,8 +331,8 @@ int CQOR_Input::IsEmpty(int zeroIsEmpty) {
     if (s.empty())
         return 1;
     if (m_type == 'C' || m_type == 'D' || m_type == 'H')
-        return std::atof(s.c_str()) == 0.0 ? 1 : 0;
-    return zeroIsEmpty && std::atof(s.c_str()) == 0.0 ? 1 : 0;
+        return num_parse(s) == 0.0 ? 1 : 0;
+    return zeroIsEmpty && num_parse(s) == 0.0 ? 1 : 0;
 }
 
 void CQOR_Input::ShowBoundValue() {
@@ -624,10 +624,9 @@ void CQOR_Input::SetInvalidText(const char* text) {
 }
 
 void balloon_showFormatted(CQOR_Input* input, const char* title, const char* fmt, ...) {
-    char text[4096];
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(text, sizeof text, fmt, args);
+    std::string text = num_vprintf(fmt, args).substr(0, 4095);
     va_end(args);
     QWidget* target = input;
     if (input && input->GetComboBox())

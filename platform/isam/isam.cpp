@@ -2007,6 +2007,8 @@ long GETFIL(int fileNumber, int mode) {
     ok();
     if (mode == 0)
         return f->isIndex ? f->keyLength : f->recordLength;
+    if (mode == 1)
+        return f->isIndex ? (f->duplicates ? 2 : 1) : 0;
     if (mode == 3)
         return f->openMode;
     fail(ISAM_ERR_BAD_MODE);

@@ -2,6 +2,7 @@
 
 #include "isam.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@ int usage() {
                          "  qorkit keys INDEX-FILE\n"
                          "  qorkit dump DATA-FILE ADDRESS\n"
                          "  qorkit count DATA-FILE\n"
+                         "  qorkit info FILE\n"
                          "  qorkit lock DATA-FILE ADDRESS [SECONDS]\n"
                          "  qorkit check DATA-FILE INDEX-FILE...\n"
                          "  qorkit repair DATA-FILE INDEX-FILE[=LAYOUT]...\n"
@@ -218,9 +220,27 @@ int lock(const std::vector<std::string>& args) {
     }
     std::printf("granted\n");
     std::fflush(stdout);
-    if (args.size() == 3)
-        std::this_thread::sleep_for(
-            std::chrono::milliseconds(static_cast<long>(std::atof(args[2].c_str()) * 1000)));
+    if (args.size() == 3) {
+        // Seconds with a '.' decimal whatever the locale.
+        double seconds = 0;
+        std::from_chars(args[2].data(), args[2].data() + args[2].size(), seconds);
+        std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
+    }
+    return 0;
+}
+
+// "data RECORD-LENGTH [var]" or "index KEY-LENGTH unique|dup".
+int info(const std::vector<std::string>& args) {
+    if (OPNFIL(kData, args[0].c_str(), ISAM_SHARED) != 0)
+        return report("cannot open", args[0]);
+    long length = GETFIL(kData, 0);
+    bool variable = (GETFIL(kData, 3) & ISAM_VARIABLE) != 0;
+    long kind = GETFIL(kData, 1);
+    if (kind > 0)
+        std::printf("index %ld %s\n", length, kind == 2 ? "dup" : "unique");
+    else
+        std::printf("data %ld%s\n", length, variable ? " var" : "");
+    CLSFIL(kData, 3);
     return 0;
 }
 
@@ -503,6 +523,8 @@ int main(int argc, char** argv) {
         rc = keys(args);
     } else if (command == "dump") {
         rc = dump(args);
+    } else if (command == "info" && args.size() == 1) {
+        rc = info(args);
     } else if (command == "count") {
         rc = count(args);
     } else if (command == "lock") {

@@ -1,6 +1,9 @@
 #include "process.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <spawn.h>
@@ -107,10 +110,17 @@ SpawnResult proc_spawn(const std::string& program, const std::vector<std::string
     if (options.standardError >= 0)
         posix_spawn_file_actions_adddup2(&actions, options.standardError, 2);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (options.ownProcessGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     SpawnResult result;
     int rc = options.searchPath
-                 ? posix_spawnp(&result.pid, program.c_str(), &actions, nullptr, argv.data(), envp)
-                 : posix_spawn(&result.pid, program.c_str(), &actions, nullptr, argv.data(), envp);
+                 ? posix_spawnp(&result.pid, program.c_str(), &actions, &attributes, argv.data(), envp)
+                 : posix_spawn(&result.pid, program.c_str(), &actions, &attributes, argv.data(), envp);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         result.pid = -1;
@@ -137,6 +147,37 @@ bool proc_hasEnded(pid_t pid, int* status) {
     if (status)
         *status = st;
     return true;
+}
+
+bool proc_waitWithin(pid_t pid, int milliseconds, int* status, int graceMilliseconds) {
+    using Clock = std::chrono::steady_clock;
+    auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    auto ended = [&]() { return proc_hasEnded(pid, status); };
+    while (Clock::now() < deadline) {
+        if (ended())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (ended())
+        return true;
+    auto signal = [pid](int number) {
+        if (kill(-pid, number) != 0)
+            kill(pid, number);
+    };
+    signal(SIGTERM);
+    auto killAt = Clock::now() + std::chrono::milliseconds(graceMilliseconds);
+    while (Clock::now() < killAt) {
+        if (ended())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    signal(SIGKILL);
+    int st = 0;
+    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    if (status)
+        *status = st;
+    return false;
 }
 
 std::string proc_privateFolder() {

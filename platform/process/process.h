@@ -29,6 +29,8 @@ struct SpawnOptions {
     int standardInput = -1;
     int standardOutput = -1;
     int standardError = -1;
+    // The child leads a process group of its own, so that it can be ended with all it started.
+    bool ownProcessGroup = false;
 };
 
 // Starts the program with the given argument vector (argv[0] included; empty gives the
@@ -43,6 +45,11 @@ void proc_detach(pid_t pid);
 // True once the child has ended (it is then reaped; status receives its waitpid status).
 // Never blocks. A pid that is not our child counts as ended.
 bool proc_hasEnded(pid_t pid, int* status = nullptr);
+
+// Waits for the child for at most milliseconds; past that its process group (the child
+// alone when it leads none) is sent SIGTERM and, graceMilliseconds later, SIGKILL, and it is
+// reaped. True when it ended by itself within the time; status receives its waitpid status.
+bool proc_waitWithin(pid_t pid, int milliseconds, int* status, int graceMilliseconds = 5000);
 
 // The user's private folder of the suite for sockets and hand-over files: "qor" under the
 // runtime folder (XDG_RUNTIME_DIR; else /run/user/<uid>; else a folder of the user's own in

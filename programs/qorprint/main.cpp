@@ -7,6 +7,7 @@
 // that reads whole as a number becomes a number cell, any other a text cell.
 
 #include "layoutfile.h"
+#include "numtext.h"
 #include "report.h"
 #include "xls.h"
 
@@ -56,8 +57,8 @@ int layoutCommand(int argc, char** argv) {
 bool asNumber(const std::string& field, double& value) {
     if (field.empty())
         return false;
-    char* end = nullptr;
-    value = std::strtod(field.c_str(), &end);
+    const char* end = nullptr;
+    value = num_parse(field.c_str(), &end);
     return end && *end == '\0';
 }
 
@@ -123,6 +124,7 @@ int xlsCommand(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    num_useCNumericLocale();
     if (argc < 2)
         return usage();
     std::string command = argv[1];

@@ -12,8 +12,10 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
@@ -21,6 +23,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -34,6 +37,42 @@ volatile std::sig_atomic_t g_stopping = 0;
 
 constexpr std::size_t kMaxLine = 4096;
 constexpr int kMaxSearchAnswers = 600;
+// What a log line keeps of a text a program sent.
+constexpr std::size_t kLoggedText = 64;
+// Refused log-ins from one address before the next ones wait, the first wait, its cap, and
+// how long after the last refusal they are forgotten.
+constexpr int kQuickRefusals = 5;
+constexpr auto kFirstLoginDelay = std::chrono::seconds(1);
+constexpr auto kLongestLoginDelay = std::chrono::seconds(16);
+constexpr auto kRefusalMemory = std::chrono::minutes(10);
+constexpr std::size_t kRememberedAddresses = 10000;
+// A script past its time gets this long between SIGTERM and SIGKILL.
+constexpr int kScriptGraceMs = 5000;
+
+using Clock = std::chrono::steady_clock;
+
+int millisecondsUntil(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 24LL * 3600 * 1000));
+}
+
+// A text a program sent, as a log line shows it: its first bytes, anything unprintable escaped.
+std::string shown(std::string_view text, std::size_t keep = kLoggedText) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size() && i < keep; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c >= 0x7F || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (text.size() > keep)
+        out += "...";
+    return out;
+}
 
 std::string now(const char* format) {
     char text[64];
@@ -123,26 +162,34 @@ std::vector<std::string> argumentWords(const std::string& line) {
 
 class Conversation {
 public:
-    Conversation(AppServer& server, int fd, std::string peer)
-        : server_(server), settings_(server.settings()), fd_(fd), peer_(std::move(peer)) {}
+    Conversation(AppServer& server, int fd, std::string peer, std::string address, Clock::time_point accepted)
+        : server_(server), settings_(server.settings()), fd_(fd), peer_(std::move(peer)),
+          address_(std::move(address)),
+          firstLineDeadline_(accepted + std::chrono::seconds(settings_.firstLineSeconds)) {}
 
     void serve() {
         std::string user, password;
         if (!send("QOR application server ready\n") || !send(kUserPrompt) || !readLine(user) ||
             !send(kPasswordPrompt) || !readLine(password))
             return;
-        auto account = settings_.accounts.find(user);
-        bool accepted =
-            account != settings_.accounts.end() && appserver_checkPassword(password, account->second);
+        std::chrono::milliseconds delay = server_.loginDelay(address_);
+        if (delay.count() > 0) {
+            log("log-in of " + shown(user) + " waits " + std::to_string(delay.count()) +
+                " ms after refusals from " + address_);
+            if (!pause(delay))
+                return;
+        }
+        bool accepted = appserver_checkLogin(settings_, user, password);
         password.assign(password.size(), '\0');
         if (!accepted) {
-            log("log-in refused for " + user);
+            server_.loginRefused(address_);
+            log("log-in refused for " + shown(user));
             send("Auth Failed\n");
             awaitBye();
             return;
         }
         user_ = user;
-        log("logged in as " + user);
+        log("logged in as " + shown(user));
         send("Welcome " + user + "\n");
         if (user == settings_.convertAccount)
             convert();
@@ -159,45 +206,92 @@ public:
 private:
     void log(const std::string& line) { server_.log("[" + peer_ + "] " + line); }
 
+    // The whole text within the send time; false when the program does not take it (it
+    // closed, or stopped reading) or the server is stopping. The conversation is lost then.
     bool send(std::string_view text) {
+        if (lost_)
+            return false;
+        Clock::time_point deadline = Clock::now() + std::chrono::seconds(settings_.sendSeconds);
         std::size_t sent = 0;
         while (sent < text.size()) {
             ssize_t n = ::send(fd_, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0)
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                pollfd fds[2] = {{fd_, POLLOUT, 0}, {g_stopPipe[0], POLLIN, 0}};
+                int ready = poll(fds, 2, millisecondsUntil(deadline));
+                if (ready < 0 && errno == EINTR)
+                    continue;
+                if (ready <= 0 || g_stopping || (fds[1].revents & POLLIN)) {
+                    if (ready == 0)
+                        log("the program took no answer within " + std::to_string(settings_.sendSeconds) +
+                            " seconds");
+                    lost_ = true;
+                    return false;
+                }
+                continue;
+            }
+            if (n <= 0) {
+                lost_ = true;
                 return false;
+            }
             sent += static_cast<std::size_t>(n);
         }
         return true;
     }
 
+    // Waits, cut short when the server stops (false then).
+    bool pause(std::chrono::milliseconds length) {
+        pollfd stop{g_stopPipe[0], POLLIN, 0};
+        Clock::time_point until = Clock::now() + length;
+        while (true) {
+            int ready = poll(&stop, 1, millisecondsUntil(until));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            return ready == 0 && !g_stopping;
+        }
+    }
+
     // One line from the program, its carriage returns dropped. False when the program closed
-    // the connection, it stayed silent past the idle time, or the server is stopping.
+    // the connection, the whole line did not come within its time (the first one counted from
+    // the connection, each later one from the moment it is asked for), or the server is stopping.
     bool readLine(std::string& line) {
         line.clear();
+        if (lost_)
+            return false;
+        Clock::time_point deadline =
+            firstLine_ ? firstLineDeadline_ : Clock::now() + std::chrono::seconds(settings_.idleSeconds);
         while (true) {
             std::size_t end = buffer_.find('\n');
             if (end != std::string::npos) {
                 line = buffer_.substr(0, std::min(end, kMaxLine));
                 buffer_.erase(0, end + 1);
                 std::erase(line, '\r');
+                firstLine_ = false;
                 return true;
             }
             if (buffer_.size() > kMaxLine)
                 buffer_.erase(kMaxLine); // a line that long keeps only its start
             pollfd fds[2] = {{fd_, POLLIN, 0}, {g_stopPipe[0], POLLIN, 0}};
-            int ready = poll(fds, 2, settings_.idleSeconds * 1000);
+            int ready = poll(fds, 2, millisecondsUntil(deadline));
             if (ready < 0 && errno == EINTR)
                 continue;
-            if (ready <= 0 || g_stopping || (fds[1].revents & POLLIN))
+            if (ready <= 0 || g_stopping || (fds[1].revents & POLLIN)) {
+                if (ready == 0)
+                    log(std::string("no whole line within ") +
+                        std::to_string(firstLine_ ? settings_.firstLineSeconds : settings_.idleSeconds) +
+                        " seconds");
+                lost_ = true;
                 return false;
+            }
             char chunk[1024];
             ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
-            if (n < 0 && errno == EINTR)
+            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
                 continue;
-            if (n <= 0)
+            if (n <= 0) {
+                lost_ = true;
                 return false;
+            }
             buffer_.append(chunk, static_cast<std::size_t>(n));
         }
     }
@@ -224,7 +318,7 @@ private:
                     returnAddress_ = one[0];
                     send("ok");
                 } else {
-                    log("return address refused: " + address);
+                    log("return address refused: " + shown(address));
                     send("no");
                 }
             } else if (command == "printfile" || command == "printpdf") {
@@ -233,31 +327,49 @@ private:
                 runScript();
                 return;
             } else {
-                log("unknown command " + command);
+                log("unknown command " + shown(command));
                 send("Unknown Command\n");
             }
         }
     }
 
     bool finish(bool ok, const std::string& what) {
-        log((ok ? "" : "failed: ") + what);
+        log((ok ? "" : "failed: ") + shown(what, 512));
         send(ok ? "OK " + what + "\n" : "Error: " + what + "\n");
         return ok;
     }
 
+    // The PDF is written in a folder of the server's own made new beside the print file, where
+    // nobody can have put a link, and renamed into place once whole.
     bool convertFile(const std::string& path, std::string& detail) {
         std::string pdf = path + ".PDF";
-        std::string part = pdf + ".tmp";
+        std::string folder = fs::path(path).parent_path().string();
+        std::string workFolder = folder + "/.qorpdf.XXXXXX";
+        if (!mkdtemp(workFolder.data())) {
+            detail = "cannot write " + pdf;
+            log("cannot make a work folder in " + folder + ": " + std::strerror(errno));
+            return false;
+        }
+        std::string part = workFolder + "/" + fs::path(pdf).filename().string();
         PclConversion result;
-        std::string images =
-            settings_.imageFolder.empty() ? fs::path(path).parent_path().string() : settings_.imageFolder;
-        if (!pcl_convertToPdf(path, part, images, result)) {
-            std::remove(part.c_str());
+        PclLimits limits;
+        limits.memoryBytes = static_cast<std::size_t>(settings_.conversionMemoryMb) << 20;
+        limits.pages = settings_.pageLimit;
+        std::string images = settings_.imageFolder.empty() ? folder : settings_.imageFolder;
+        bool converted = false;
+        {
+            std::lock_guard<std::mutex> one(server_.conversionLock());
+            converted = pcl_convertToPdf(path, part, images, result, limits);
+        }
+        bool placed = converted && std::rename(part.c_str(), pdf.c_str()) == 0;
+        std::remove(part.c_str());
+        rmdir(workFolder.c_str());
+        if (!converted) {
+            log("conversion of " + path + " stopped: " + result.error);
             detail = result.error;
             return false;
         }
-        if (std::rename(part.c_str(), pdf.c_str()) != 0) {
-            std::remove(part.c_str());
+        if (!placed) {
             detail = "cannot write " + pdf;
             return false;
         }
@@ -270,7 +382,7 @@ private:
         log("converted " + path + ": " + std::to_string(result.pages) + " pages, " + std::to_string(total) +
             " escapes skipped" + (skipped.empty() ? "" : ":" + skipped));
         for (const std::string& image : result.missingImages)
-            log("image not found: " + image);
+            log("image not found: " + shown(image));
         detail = std::to_string(result.pages) + " pages";
         return true;
     }
@@ -367,12 +479,12 @@ private:
         std::string path =
             plainName(name) ? insideFolder(settings_.scriptFolder, name, error) : std::string();
         if (path.empty() || !regularFile(path) || access(path.c_str(), X_OK) != 0) {
-            log("runscript refused: " + name);
+            log("runscript refused: " + shown(name));
             send("QORSTATUS=ERROR Error: " + name + " is not a script of this server\n");
             awaitBye();
             return;
         }
-        log("runscript " + name + " " + arguments);
+        log("runscript " + name + " " + shown(arguments, 512));
         int out[2];
         int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (pipe2(out, O_CLOEXEC) != 0) {
@@ -391,6 +503,8 @@ private:
         options.standardInput = nothing;
         options.standardOutput = out[1];
         options.standardError = out[1];
+        // What the script starts ends with it when it runs past its time.
+        options.ownProcessGroup = true;
         SpawnResult started = proc_spawn(path, args, options);
         close(out[1]);
         if (nothing >= 0)
@@ -402,18 +516,19 @@ private:
             awaitBye();
             return;
         }
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(settings_.scriptSeconds);
         std::string pending;
-        bool stopped = false;
+        bool overdue = false;
         while (true) {
             pollfd fds[2] = {{out[0], POLLIN, 0}, {g_stopPipe[0], POLLIN, 0}};
-            int ready = poll(fds, 2, -1);
+            int ready = poll(fds, 2, millisecondsUntil(deadline));
             if (ready < 0 && errno == EINTR)
                 continue;
-            if (ready < 0)
+            if (ready < 0 || (fds[1].revents & POLLIN))
                 break;
-            if ((fds[1].revents & POLLIN) && !stopped) {
-                stopped = true;
-                kill(started.pid, SIGTERM);
+            if (ready == 0) {
+                overdue = true;
+                break;
             }
             if (fds[0].revents & (POLLIN | POLLHUP)) {
                 char chunk[1024];
@@ -428,16 +543,32 @@ private:
                     send(pending.substr(0, end + 1));
                     pending.erase(0, end + 1);
                 }
+                if (pending.size() > kMaxLine) {
+                    send(pending + "\n");
+                    pending.clear();
+                }
+                if (lost_)
+                    break; // the program is gone: the script ends with its conversation
             }
         }
         close(out[0]);
         if (!pending.empty())
             send(pending + "\n");
+        // The script may have closed its output and gone on: it still gets only its time.
         int status = 0;
-        while (waitpid(started.pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        int left = overdue || lost_ || g_stopping ? 0 : millisecondsUntil(deadline);
+        if (!proc_waitWithin(started.pid, left, &status, kScriptGraceMs) && !lost_ && !g_stopping)
+            overdue = true;
         int code =
             WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        if (overdue) {
+            log("script " + name + " ran past its " + std::to_string(settings_.scriptSeconds) +
+                " seconds and was ended");
+            send("QORSTATUS=ERROR Error: " + name + " ran past its time limit of " +
+                 std::to_string(settings_.scriptSeconds) + " seconds and was ended\n");
+            awaitBye();
+            return;
+        }
         log("script " + name + " ended with status " + std::to_string(code));
         if (code == 0)
             send("OK\n");
@@ -472,7 +603,7 @@ private:
                                ? std::string()
                                : insideFolder(folder->second, index, error);
         if (path.empty() || !regularFile(path)) {
-            log("search index refused: " + module + " " + index);
+            log("search index refused: " + shown(module) + " " + shown(index));
             send("Error: the index " + index + " of " + module + " is not there\nEND[QOR]\n");
             awaitBye();
             return;
@@ -481,12 +612,18 @@ private:
         if (limit <= 0 || limit > kMaxSearchAnswers)
             limit = kMaxSearchAnswers;
         std::string answer;
+        std::unique_lock<std::mutex> kit(server_.kitLock());
         int started = INTISAM(12, 12, 4);
         constexpr int kIndexNumber = 1;
+        long length = 0;
         if (OPNFIL(kIndexNumber, path.c_str(), ISAM_SHARED) != 0) {
             answer = "Error: the index " + index + " cannot be opened\n";
+        } else if (length = GETFIL(kIndexNumber, 0); length <= 0 || length > static_cast<long>(kMaxLine)) {
+            // No key of the suite is that long: the file's word is not taken for an allocation.
+            log("search index " + path + " claims a key length of " + std::to_string(length));
+            answer = "Error: the index " + index + " cannot be read\n";
+            CLSFIL(kIndexNumber, 0);
         } else {
-            long length = GETFIL(kIndexNumber, 0);
             std::string target(static_cast<std::size_t>(std::max(length, 1L)), ' ');
             std::copy_n(key.begin(), std::min(key.size(), target.size()), target.begin());
             std::string found(target.size(), '\0');
@@ -504,6 +641,7 @@ private:
         }
         if (started == 0)
             CLISAM();
+        kit.unlock();
         send(answer + "END[QOR]\n");
         log("search index " + module + " " + index);
         awaitBye();
@@ -581,13 +719,7 @@ private:
                 name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
                 continue;
             std::string copyName = name.substr(0, name.size() - suffix.size()) + "." + extension;
-            fs::path destination = target / copyName;
-            fs::path part = target / (copyName + ".part");
-            fs::copy_file(entry.path(), part, fs::copy_options::overwrite_existing, ec);
-            if (!ec)
-                fs::rename(part, destination, ec);
-            if (ec) {
-                fs::remove(part, ec);
+            if (!copyFile(entry.path().string(), target.string(), copyName)) {
                 finishCopy("Error: cannot copy " + name);
                 return;
             }
@@ -603,6 +735,45 @@ private:
         send("Copied " + std::to_string(copied) + " files\n");
     }
 
+    // A copy made new under a name of its own in the folder (never through a link someone put
+    // there), given the mode a data file has, and renamed into place once whole.
+    bool copyFile(const std::string& source, const std::string& folder, const std::string& name) {
+        int in = open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (in < 0)
+            return false;
+        std::string part = folder + "/." + name + ".XXXXXX";
+        int out = mkostemp(part.data(), O_CLOEXEC);
+        if (out < 0) {
+            close(in);
+            return false;
+        }
+        bool ok = fchmod(out, 0666 & ~server_.umask()) == 0;
+        char chunk[65536];
+        while (ok) {
+            ssize_t n = read(in, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            for (ssize_t done = 0; ok && done < n;) {
+                ssize_t w = write(out, chunk + done, static_cast<std::size_t>(n - done));
+                if (w < 0 && errno == EINTR)
+                    continue;
+                ok = w > 0;
+                done += w > 0 ? w : 0;
+            }
+        }
+        ok = ok && fsync(out) == 0;
+        close(in);
+        ok = close(out) == 0 && ok;
+        ok = ok && std::rename(part.c_str(), (folder + "/" + name).c_str()) == 0;
+        if (!ok)
+            unlink(part.c_str());
+        return ok;
+    }
+
     void finishCopy(const std::string& line) {
         log("client copy: " + line);
         send(line + "\n");
@@ -612,6 +783,10 @@ private:
     const AppServerSettings& settings_;
     int fd_;
     std::string peer_;
+    std::string address_;
+    Clock::time_point firstLineDeadline_;
+    bool firstLine_ = true;
+    bool lost_ = false;
     std::string buffer_;
     std::string user_;
     std::string returnAddress_;
@@ -619,7 +794,11 @@ private:
 
 } // namespace
 
-AppServer::AppServer(const AppServerSettings& settings) : settings_(settings) {}
+AppServer::AppServer(const AppServerSettings& settings) : settings_(settings) {
+    // Read once here: the mask is the process's and asking for it changes it for a moment.
+    umask_ = ::umask(0);
+    ::umask(umask_);
+}
 
 AppServer::~AppServer() {
     if (listener_ >= 0)
@@ -640,6 +819,7 @@ void AppServer::stop() {
 }
 
 void AppServer::log(const std::string& line) {
+    std::lock_guard<std::mutex> one(logLock_);
     if (!log_)
         return;
     std::fprintf(log_, "%s %s\n", now("%Y-%m-%d %H:%M:%S").c_str(), line.c_str());
@@ -672,7 +852,7 @@ bool AppServer::listen(std::string& error) {
         listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         unlink(settings_.socketPath.c_str());
         if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listener_, 16) != 0) {
+            ::listen(listener_, SOMAXCONN) != 0) {
             error = "cannot listen on " + settings_.socketPath + ": " + std::strerror(errno);
             return false;
         }
@@ -691,7 +871,7 @@ bool AppServer::listen(std::string& error) {
     if (listener_ >= 0)
         setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 16) != 0) {
+        ::listen(listener_, SOMAXCONN) != 0) {
         error = "cannot listen on " + settings_.address + ":" + std::to_string(settings_.port) + ": " +
                 std::strerror(errno);
         return false;
@@ -703,7 +883,70 @@ bool AppServer::listen(std::string& error) {
     return true;
 }
 
+std::chrono::milliseconds AppServer::loginDelay(const std::string& address) {
+    std::lock_guard<std::mutex> one(refusalLock_);
+    auto found = refusals_.find(address);
+    if (found == refusals_.end())
+        return {};
+    if (Clock::now() - found->second.last > kRefusalMemory) {
+        refusals_.erase(found);
+        return {};
+    }
+    int beyond = found->second.count - kQuickRefusals;
+    if (beyond < 0)
+        return {};
+    std::chrono::milliseconds delay = kFirstLoginDelay * (1 << std::min(beyond, 8));
+    return std::min<std::chrono::milliseconds>(delay, kLongestLoginDelay);
+}
+
+void AppServer::loginRefused(const std::string& address) {
+    std::lock_guard<std::mutex> one(refusalLock_);
+    Clock::time_point now = Clock::now();
+    if (refusals_.size() >= kRememberedAddresses && !refusals_.count(address)) {
+        std::erase_if(refusals_,
+                      [now](const auto& entry) { return now - entry.second.last > kRefusalMemory; });
+        if (refusals_.size() >= kRememberedAddresses) {
+            auto oldest =
+                std::min_element(refusals_.begin(), refusals_.end(),
+                                 [](const auto& a, const auto& b) { return a.second.last < b.second.last; });
+            refusals_.erase(oldest);
+        }
+    }
+    Refusals& r = refusals_[address];
+    if (now - r.last > kRefusalMemory)
+        r.count = 0;
+    ++r.count;
+    r.last = now;
+}
+
+void AppServer::work() {
+    while (true) {
+        Pending next;
+        {
+            std::unique_lock<std::mutex> one(queueLock_);
+            queued_.wait(one, [this] { return ending_ || !queue_.empty(); });
+            if (ending_)
+                return;
+            next = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        // Nothing a conversation meets ends the server for the others.
+        try {
+            Conversation(*this, next.fd, next.peer, next.address, next.accepted).serve();
+        } catch (const std::exception& e) {
+            log("[" + next.peer + "] conversation ended by an internal error: " + e.what());
+        } catch (...) {
+            log("[" + next.peer + "] conversation ended by an internal error");
+        }
+        close(next.fd);
+    }
+}
+
 void AppServer::run() {
+    std::vector<std::thread> workers;
+    for (int i = 0; i < settings_.workers; ++i)
+        workers.emplace_back([this] { work(); });
+    const std::size_t waitingAtMost = 4 * static_cast<std::size_t>(settings_.workers);
     while (!g_stopping) {
         pollfd fds[2] = {{listener_, POLLIN, 0}, {g_stopPipe[0], POLLIN, 0}};
         int ready = poll(fds, 2, -1);
@@ -713,18 +956,48 @@ void AppServer::run() {
             break;
         sockaddr_storage peer{};
         socklen_t length = sizeof peer;
-        int fd = accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
-        if (fd < 0)
+        int fd =
+            accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            // Out of descriptors: the waiting connection stays queued until one is free.
+            if (errno == EMFILE || errno == ENFILE)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
-        std::string name = "local";
+        }
+        std::string name = "local", address = "local";
         if (peer.ss_family == AF_INET) {
             auto* in = reinterpret_cast<sockaddr_in*>(&peer);
             char text[INET_ADDRSTRLEN] = {};
             inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
-            name = std::string(text) + ":" + std::to_string(ntohs(in->sin_port));
+            address = text;
+            name = address + ":" + std::to_string(ntohs(in->sin_port));
         }
-        Conversation(*this, fd, name).serve();
-        close(fd);
+        bool busy = false;
+        {
+            std::lock_guard<std::mutex> one(queueLock_);
+            busy = queue_.size() >= waitingAtMost;
+            if (!busy)
+                queue_.push_back({fd, name, address, Clock::now()});
+        }
+        if (busy) {
+            const char text[] = "Error: the server is busy, please retry\n";
+            ssize_t ignored = ::send(fd, text, sizeof text - 1, MSG_NOSIGNAL);
+            (void)ignored;
+            close(fd);
+            log("[" + name + "] refused: every worker is busy");
+            continue;
+        }
+        queued_.notify_one();
     }
+    {
+        std::lock_guard<std::mutex> one(queueLock_);
+        ending_ = true;
+    }
+    queued_.notify_all();
+    for (std::thread& worker : workers)
+        worker.join();
+    for (const Pending& waiting : queue_)
+        close(waiting.fd);
+    queue_.clear();
     log("stopped");
 }

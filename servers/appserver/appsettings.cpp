@@ -2,6 +2,8 @@
 
 #include "filetext.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <openssl/crypto.h>
@@ -22,20 +24,39 @@ std::string base64(const unsigned char* bytes, int n) {
     return out;
 }
 
+// Strict base 64: whole groups of four, '=' only as the last one or two characters.
 bool unbase64(const std::string& text, std::string& out) {
     if (text.empty() || text.size() % 4 != 0)
         return false;
+    std::size_t padding = 0;
+    while (padding < text.size() && text[text.size() - 1 - padding] == '=')
+        ++padding;
+    if (padding > 2)
+        return false;
+    for (std::size_t i = 0; i < text.size() - padding; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!std::isalnum(c) && c != '+' && c != '/')
+            return false;
+    }
     out.assign(text.size() / 4 * 3 + 1, '\0');
     int length =
         EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
                         reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    if (length < 0)
+    if (length < 0 || static_cast<std::size_t>(length) < padding)
         return false;
-    std::size_t padding = 0;
-    for (std::size_t i = text.size(); i > 0 && text[i - 1] == '='; --i)
-        ++padding;
     out.resize(static_cast<std::size_t>(length) - padding);
     return true;
+}
+
+// A whole decimal number from low to high; false for anything else.
+bool wholeNumber(const std::string& text, long low, long high, long& value) {
+    if (text.empty() || text.size() > 18)
+        return false;
+    for (char c : text)
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return false;
+    value = std::strtol(text.c_str(), nullptr, 10);
+    return value >= low && value <= high;
 }
 
 bool derive(const std::string& password, const std::string& salt, int iterations, unsigned char* hash) {
@@ -88,16 +109,16 @@ bool appserver_loadSettings(const std::string& path, AppServerSettings& s, std::
     std::string controlFile;
     bool portGiven = false;
     std::string line;
-    int number = 0;
+    int lineNumber = 0;
     while (file_readSettingLine(line, file) == 0) {
-        ++number;
+        ++lineNumber;
         std::size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line[start] == '#')
             continue;
         std::size_t eq = line.find('=');
         if (eq == std::string::npos) {
             std::fclose(file);
-            error = path + " line " + std::to_string(number) + ": no '='";
+            error = path + " line " + std::to_string(lineNumber) + ": no '='";
             return false;
         }
         std::string key = line.substr(start, eq - start), value = line.substr(eq + 1);
@@ -132,13 +153,46 @@ bool appserver_loadSettings(const std::string& path, AppServerSettings& s, std::
                 *t.field = value;
                 known = true;
             }
-        if (key == "port") {
-            s.port = std::atoi(value.c_str());
-            portGiven = known = true;
-        } else if (key == "idleseconds") {
-            s.idleSeconds = std::max(1, std::atoi(value.c_str()));
+        struct Number {
+            const char* name;
+            long low, high;
+            int* field;
+        };
+        int memoryMb = 0;
+        const Number numbers[] = {{"port", 0, 65535, &s.port},
+                                  {"workers", 1, 1024, &s.workers},
+                                  {"firstlineseconds", 1, 3600, &s.firstLineSeconds},
+                                  {"idleseconds", 1, 86400, &s.idleSeconds},
+                                  {"sendseconds", 1, 3600, &s.sendSeconds},
+                                  {"scriptseconds", 1, 86400, &s.scriptSeconds},
+                                  {"mailseconds", 1, 3600, &s.mailSeconds},
+                                  {"conversionmemory", 16, 65536, &memoryMb},
+                                  {"pagelimit", 1, 1000000, &s.pageLimit}};
+        for (const Number& n : numbers) {
+            if (key != n.name)
+                continue;
+            long number = 0;
+            if (!wholeNumber(value, n.low, n.high, number)) {
+                std::fclose(file);
+                error = path + " line " + std::to_string(lineNumber) + ": " + key +
+                        " must be a number from " + std::to_string(n.low) + " to " + std::to_string(n.high);
+                return false;
+            }
+            *n.field = static_cast<int>(number);
             known = true;
-        } else if (key.rfind("account.", 0) == 0 && key.size() > 8) {
+            if (key == "port")
+                portGiven = true;
+        }
+        if (memoryMb > 0)
+            s.conversionMemoryMb = memoryMb;
+        if (key.rfind("account.", 0) == 0 && key.size() > 8) {
+            AppPasswordHash parsed;
+            if (!appserver_parseHash(value, parsed)) {
+                std::fclose(file);
+                error = path + " line " + std::to_string(lineNumber) + ": the password hash of the account " +
+                        key.substr(8) + " is not one qor-appserver --hash-password makes";
+                return false;
+            }
             s.accounts[key.substr(8)] = value;
             known = true;
         } else if (key.rfind("folder.", 0) == 0 && key.size() > 7) {
@@ -150,7 +204,7 @@ bool appserver_loadSettings(const std::string& path, AppServerSettings& s, std::
         }
         if (!known) {
             std::fclose(file);
-            error = path + " line " + std::to_string(number) + ": unknown setting " + key;
+            error = path + " line " + std::to_string(lineNumber) + ": unknown setting " + key;
             return false;
         }
     }
@@ -161,12 +215,25 @@ bool appserver_loadSettings(const std::string& path, AppServerSettings& s, std::
         error = "port " + std::to_string(s.port) + " is not a port";
         return false;
     }
+    // The iteration count most accounts share (the larger one on a tie).
+    std::map<int, int> counts;
+    for (const auto& [user, hash] : s.accounts) {
+        AppPasswordHash parsed;
+        appserver_parseHash(hash, parsed);
+        ++counts[parsed.iterations];
+    }
+    int best = 0;
+    for (const auto& [iterations, count] : counts)
+        if (count >= best) {
+            best = count;
+            s.dummyIterations = iterations;
+        }
     return true;
 }
 
 std::string appserver_hashPassword(const std::string& password, int iterations) {
     unsigned char salt[kSaltBytes];
-    if (RAND_bytes(salt, kSaltBytes) != 1)
+    if (iterations < 1 || iterations > kMaxHashIterations || RAND_bytes(salt, kSaltBytes) != 1)
         return {};
     unsigned char hash[kHashBytes];
     std::string saltText(reinterpret_cast<char*>(salt), kSaltBytes);
@@ -176,21 +243,40 @@ std::string appserver_hashPassword(const std::string& password, int iterations) 
            base64(hash, kHashBytes);
 }
 
-bool appserver_checkPassword(const std::string& password, const std::string& stored) {
+bool appserver_parseHash(const std::string& stored, AppPasswordHash& parsed) {
     const std::string prefix = "pbkdf2-sha256$";
     if (stored.rfind(prefix, 0) != 0)
         return false;
     std::size_t a = stored.find('$', prefix.size());
     std::size_t b = a == std::string::npos ? a : stored.find('$', a + 1);
-    if (b == std::string::npos)
+    if (b == std::string::npos || stored.find('$', b + 1) != std::string::npos)
         return false;
-    int iterations = std::atoi(stored.substr(prefix.size(), a - prefix.size()).c_str());
-    std::string salt, expected;
-    if (iterations < 1 || !unbase64(stored.substr(a + 1, b - a - 1), salt) ||
-        !unbase64(stored.substr(b + 1), expected) || expected.size() != kHashBytes)
+    long iterations = 0;
+    if (!wholeNumber(stored.substr(prefix.size(), a - prefix.size()), 1, kMaxHashIterations, iterations))
+        return false;
+    parsed.iterations = static_cast<int>(iterations);
+    return unbase64(stored.substr(a + 1, b - a - 1), parsed.salt) &&
+           unbase64(stored.substr(b + 1), parsed.hash) && !parsed.salt.empty() &&
+           parsed.hash.size() == kHashBytes;
+}
+
+bool appserver_checkPassword(const std::string& password, const std::string& stored) {
+    AppPasswordHash parsed;
+    if (!appserver_parseHash(stored, parsed))
         return false;
     unsigned char hash[kHashBytes];
-    if (!derive(password, salt, iterations, hash))
+    if (!derive(password, parsed.salt, parsed.iterations, hash))
         return false;
-    return CRYPTO_memcmp(hash, expected.data(), kHashBytes) == 0;
+    return CRYPTO_memcmp(hash, parsed.hash.data(), kHashBytes) == 0;
+}
+
+bool appserver_checkLogin(const AppServerSettings& settings, const std::string& user,
+                          const std::string& password) {
+    auto account = settings.accounts.find(user);
+    if (account != settings.accounts.end())
+        return appserver_checkPassword(password, account->second);
+    static const std::string dummySalt(kSaltBytes, '\x5a');
+    unsigned char hash[kHashBytes];
+    derive(password, dummySalt, settings.dummyIterations, hash);
+    return false;
 }

@@ -14,7 +14,16 @@
 //   account.<user>=<hash>     an account, its password as appserver_hashPassword gives it
 //   convertaccount=convert, infoaccount=info, reportsaccount=reports, copyaccount=
 //   info.<key>=<value>        further lines of the information reply
-//   log=/var/log/qor-appserver.log, idleseconds=60
+//   log=/var/log/qor-appserver.log
+//   workers=64                conversations served side by side; more wait, past four times
+//                             as many they are told the server is busy
+//   firstlineseconds=10       from the connection to the user name
+//   idleseconds=60            for each later whole line, from the moment it is asked for
+//   sendseconds=30            for each answer to reach the program
+//   scriptseconds=600         a script's run (then SIGTERM, and SIGKILL 5 seconds later)
+//   mailseconds=120           handing a message to sendmail or the SMTP server
+//   conversionmemory=256      megabytes a conversion may hold (rows, images, pages)
+//   pagelimit=2000            pages a converted print file may have
 
 #include <map>
 #include <string>
@@ -42,14 +51,37 @@ struct AppServerSettings {
     std::string serverVersion = "2.110";
     std::vector<std::pair<std::string, std::string>> infoLines;
     std::string logFile;
+    int workers = 64;
+    int firstLineSeconds = 10;
     int idleSeconds = 60;
+    int sendSeconds = 30;
+    int scriptSeconds = 600;
+    int mailSeconds = 120;
+    long conversionMemoryMb = 256;
+    int pageLimit = 2000;
+    // The iterations of the hash a refused unknown user costs: those most accounts use.
+    int dummyIterations = 200000;
 };
 
 // False with the reason when the file cannot be read, is readable or writable by anyone but
-// its owner, or holds a line it does not understand.
+// its owner, or holds a line it does not understand (an account's hash that is not one of
+// appserver_hashPassword's, a number out of its range).
 bool appserver_loadSettings(const std::string& path, AppServerSettings& settings, std::string& error);
 
 // "pbkdf2-sha256$<iterations>$<salt>$<hash>" (salt and hash in base 64) with a fresh salt.
 std::string appserver_hashPassword(const std::string& password, int iterations = 200000);
 // True when the password gives the hash; false for anything that is not such a hash.
 bool appserver_checkPassword(const std::string& password, const std::string& hash);
+// The log-in check: a user without an account costs the same hash against a salt of no
+// account, so that a refusal tells nothing of which user names exist.
+bool appserver_checkLogin(const AppServerSettings& settings, const std::string& user,
+                          const std::string& password);
+
+// The parts of a stored hash; false when the text is not a well-formed one.
+struct AppPasswordHash {
+    int iterations = 0;
+    std::string salt;
+    std::string hash;
+};
+constexpr int kMaxHashIterations = 5000000;
+bool appserver_parseHash(const std::string& text, AppPasswordHash& parsed);

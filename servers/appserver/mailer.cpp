@@ -1,14 +1,20 @@
 #include "mailer.h"
 
 #include "ansitext.h"
+#include "datetext.h"
 #include "process.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,26 +81,85 @@ std::string base64Lines(const std::string& bytes) {
     return out;
 }
 
-// A header text: plain ASCII as it is, anything else as an encoded word.
-std::string headerText(const std::string& ansi) {
-    bool plain = true;
-    for (unsigned char c : ansi)
-        if (c < 0x20 || c >= 0x7F)
-            plain = false;
-    if (plain)
-        return ansi;
-    std::string utf8 = ui_fromAnsi(ansi).toStdString();
-    std::string encoded = base64Lines(utf8);
+std::string base64Text(const std::string& bytes) {
     std::string joined;
-    for (char c : encoded)
+    for (char c : base64Lines(bytes))
         if (c != '\r' && c != '\n')
             joined += c;
-    return "=?UTF-8?B?" + joined + "?=";
+    return joined;
+}
+
+// A header's text that a header may carry as it stands: printable ASCII, not too long a line.
+bool plainHeaderText(const std::string& text, std::size_t longest) {
+    if (text.size() > longest)
+        return false;
+    for (unsigned char c : text)
+        if (c < 0x20 || c >= 0x7F)
+            return false;
+    return true;
+}
+
+// A header text: plain ASCII as it is, anything else as encoded words of at most 75
+// characters each, folded onto lines of their own, never splitting a character.
+std::string headerText(const std::string& ansi) {
+    if (plainHeaderText(ansi, 900))
+        return ansi;
+    std::string utf8 = ui_fromAnsi(ansi).toStdString();
+    std::string out;
+    for (std::size_t at = 0; at < utf8.size();) {
+        std::size_t end = std::min(utf8.size(), at + 45);
+        while (end < utf8.size() && end > at + 1 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
+            --end;
+        out += (out.empty() ? "" : "\r\n ") + std::string("=?UTF-8?B?") +
+               base64Text(utf8.substr(at, end - at)) + "?=";
+        at = end;
+    }
+    return out;
+}
+
+// A header parameter: name="value" when the value is plain, else the value in UTF-8,
+// percent-encoded, as name*=UTF-8''value; a quote or a control character never ends it.
+std::string headerParameter(const std::string& name, const std::string& ansi) {
+    bool plain = plainHeaderText(ansi, 200) && ansi.find_first_of("\"\\") == std::string::npos;
+    if (plain)
+        return name + "=\"" + ansi + "\"";
+    std::string out = name + "*=UTF-8''";
+    for (unsigned char c : ui_fromAnsi(ansi).toStdString()) {
+        if (std::isalnum(c) || std::strchr("!#$&+-.^_`|~", c)) {
+            out += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+bool writeAll(int fd, const std::string& text, std::chrono::steady_clock::time_point deadline) {
+    std::size_t sent = 0;
+    while (sent < text.size()) {
+        ssize_t n = write(fd, text.data() + sent, text.size() - sent);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd p{fd, POLLOUT, 0};
+            if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) == 0)
+                return false;
+            continue;
+        }
+        if (n <= 0)
+            return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 bool viaSendmail(const AppServerSettings& settings, const std::string& text, std::string& error) {
     int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+    if (pipe2(pipeFds, O_CLOEXEC) != 0 || fcntl(pipeFds[1], F_SETFL, O_NONBLOCK) != 0) {
         error = std::strerror(errno);
         return false;
     }
@@ -102,6 +167,7 @@ bool viaSendmail(const AppServerSettings& settings, const std::string& text, std
     options.standardInput = pipeFds[0];
     std::vector<std::string> environment = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin"};
     options.environment = &environment;
+    options.ownProcessGroup = true;
     SpawnResult started = proc_spawn(settings.sendmail, {settings.sendmail, "-t", "-i"}, options);
     close(pipeFds[0]);
     if (started.pid < 0) {
@@ -109,20 +175,20 @@ bool viaSendmail(const AppServerSettings& settings, const std::string& text, std
         error = "cannot start " + settings.sendmail + ": " + std::strerror(started.error);
         return false;
     }
-    std::size_t sent = 0;
-    while (sent < text.size()) {
-        ssize_t n = write(pipeFds[1], text.data() + sent, text.size() - sent);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        sent += static_cast<std::size_t>(n);
-    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(settings.mailSeconds);
+    bool sent = writeAll(pipeFds[1], text, deadline);
     close(pipeFds[1]);
     int status = 0;
-    while (waitpid(started.pid, &status, 0) < 0 && errno == EINTR) {
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    bool ended = proc_waitWithin(
+        started.pid, sent ? static_cast<int>(std::max<long long>(0, left.count())) : 0, &status, 2000);
+    if (!sent || !ended) {
+        error = settings.sendmail + " did not take the message within " +
+                std::to_string(settings.mailSeconds) + " seconds";
+        return false;
     }
-    if (sent < text.size() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         error = settings.sendmail + " did not take the message (status " +
                 std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
         return false;
@@ -163,6 +229,8 @@ bool viaSmtp(const AppServerSettings& settings, const MailMessage& message, cons
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    // The whole transfer: a server that never confirms a step cannot hold the conversation.
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(settings.mailSeconds));
     if (!settings.smtpUser.empty()) {
         curl_easy_setopt(curl, CURLOPT_USERNAME, settings.smtpUser.c_str());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, settings.smtpPassword.c_str());
@@ -229,11 +297,11 @@ bool mail_splitAddresses(const std::string& list, std::vector<std::string>& addr
 }
 
 std::string mail_compose(const MailMessage& m) {
-    char date[64];
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S %z", &local);
+    // A mail header's names are English whatever the user's locale.
+    const std::string date = date_formatC("%a, %d %b %Y %H:%M:%S %z", local);
     std::string to;
     for (const std::string& a : m.to)
         to += (to.empty() ? "" : ", ") + a;
@@ -252,9 +320,11 @@ std::string mail_compose(const MailMessage& m) {
     out += ui_fromAnsi(m.body).toStdString() + "\r\n";
     if (!m.attachmentName.empty()) {
         out += "--" + boundary + "\r\n";
-        out += "Content-Type: " + m.attachmentType + "; name=\"" + m.attachmentName + "\"\r\n";
+        out +=
+            "Content-Type: " + m.attachmentType + "; " + headerParameter("name", m.attachmentName) + "\r\n";
         out += "Content-Transfer-Encoding: base64\r\n";
-        out += "Content-Disposition: attachment; filename=\"" + m.attachmentName + "\"\r\n\r\n";
+        out +=
+            "Content-Disposition: attachment; " + headerParameter("filename", m.attachmentName) + "\r\n\r\n";
         out += base64Lines(m.attachment);
     }
     out += "--" + boundary + "--\r\n";

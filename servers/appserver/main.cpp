@@ -4,6 +4,7 @@
 //   qor-appserver --hash-password                  a password (standard input) as a settings hash
 
 #include "appserver.h"
+#include "numtext.h"
 #include "msgseam.h"
 
 #include <QGuiApplication>
@@ -11,8 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <iostream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +63,7 @@ int main(int argc, char** argv) {
     // The PDF pages are drawn without a display.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
+    num_useCNumericLocale();
     curl_global_init(CURL_GLOBAL_DEFAULT);
 
     AppServer server(settings);
@@ -78,11 +82,15 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
     if (!readyFile.empty()) {
-        std::string part = readyFile + ".part";
-        if (std::FILE* f = std::fopen(part.c_str(), "w")) {
-            std::fprintf(f, "%d\n", server.port());
-            std::fclose(f);
-            std::rename(part.c_str(), readyFile.c_str());
+        std::string part = readyFile + ".XXXXXX";
+        int fd = mkostemp(part.data(), O_CLOEXEC);
+        if (fd >= 0) {
+            std::string text = std::to_string(server.port()) + "\n";
+            bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            if (close(fd) == 0 && written)
+                std::rename(part.c_str(), readyFile.c_str());
+            else
+                unlink(part.c_str());
         }
     }
     server.run();

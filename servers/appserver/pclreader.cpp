@@ -2,12 +2,30 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <numbers>
 
 namespace {
+
+// A number of the print stream, with a '.' decimal whatever the locale (strtod would follow it),
+// optionally signed; *end is set past it, to text when there is none.
+double number(const char* text, const char** end) {
+    const char* first = text;
+    const bool negative = *first == '-';
+    if (*first == '-' || *first == '+')
+        ++first;
+    double value = 0;
+    auto result = std::from_chars(first, first + std::char_traits<char>::length(first), value);
+    if (result.ec != std::errc()) {
+        *end = text;
+        return 0;
+    }
+    *end = result.ptr;
+    return negative ? -value : value;
+}
 
 constexpr double kDecipoint = kPclDotsPerInch / 720.0;
 const char* const kImageStart = "[QORIMG]";
@@ -21,14 +39,21 @@ struct Value {
     bool relative = false; // written with a sign
 };
 
+// Numbers beyond this are taken as this: far outside any page, still exact in an int.
+constexpr double kLargestNumber = 1e9;
+// A printer keeps 20 saved cursor positions.
+constexpr std::size_t kCursorStackDepth = 20;
+
 class Reader {
 public:
-    Reader(const std::string& bytes, const PclMeasure& measure) : bytes_(bytes), measure_(measure) {
+    Reader(const std::string& bytes, const PclMeasure& measure, const PclLimits& limits)
+        : bytes_(bytes), measure_(measure), limits_(limits) {
         reset();
+        spend(bytes.size());
     }
 
     PclDocument run() {
-        while (at_ < bytes_.size()) {
+        while (at_ < bytes_.size() && document_.error.empty()) {
             unsigned char c = static_cast<unsigned char>(bytes_[at_]);
             if (c == 0x1B) {
                 flushText();
@@ -50,8 +75,11 @@ public:
             }
         }
         flushText();
-        if (marked_ || document_.pages.empty())
+        if (document_.error.empty() && (marked_ || document_.pages.empty()))
             endPage();
+        if (!document_.error.empty())
+            document_.pages.clear();
+        document_.memory = used_;
         return std::move(document_);
     }
 
@@ -87,12 +115,32 @@ private:
     void skip(const std::string& name) { ++document_.skipped[name]; }
 
     void keepOnPage() {
-        x_ = std::clamp(x_, kPclLogicalLeft, kPclLogicalLeft + kPclLogicalWidth);
-        y_ = std::clamp(y_, 0.0, kPclSheetHeight);
+        x_ = std::isnan(x_) ? kPclLogicalLeft
+                            : std::clamp(x_, kPclLogicalLeft, kPclLogicalLeft + kPclLogicalWidth);
+        y_ = std::isnan(y_) ? 0.0 : std::clamp(y_, 0.0, kPclSheetHeight);
+    }
+
+    // Counts bytes the document holds; false (reading stops) once past the memory limit.
+    bool spend(std::size_t bytes) {
+        used_ += bytes;
+        if (used_ <= limits_.memoryBytes)
+            return true;
+        if (document_.error.empty())
+            document_.error = "the print file needs more than " + std::to_string(limits_.memoryBytes >> 20) +
+                              " MB to convert";
+        return false;
     }
 
     void endPage() {
         endRaster();
+        if (!document_.error.empty())
+            return;
+        if (static_cast<int>(document_.pages.size()) >= limits_.pages) {
+            document_.error = "the print file has more than " + std::to_string(limits_.pages) + " pages";
+            return;
+        }
+        if (!spend(sizeof(PclPage)))
+            return;
         document_.pages.push_back(std::move(page_));
         page_ = PclPage{};
         marked_ = false;
@@ -100,6 +148,9 @@ private:
     }
 
     void emit(PclOperation op) {
+        // The operation, its texts and room for the vector to grow into.
+        if (!spend(2 * sizeof(PclOperation) + op.text.text.capacity() + op.image.name.capacity()))
+            return;
         page_.operations.push_back(std::move(op));
         marked_ = true;
     }
@@ -181,21 +232,25 @@ private:
 
     void imageReference(const std::string& body) {
         // x,y,name with x and y in dots of the logical page
-        char* rest = nullptr;
-        double x = std::strtod(body.c_str(), &rest);
+        const char* rest = nullptr;
+        double x = number(body.c_str(), &rest);
         if (!rest || *rest != ',') {
             skip("[QORIMG]");
             return;
         }
-        double y = std::strtod(rest + 1, &rest);
+        double y = number(rest + 1, &rest);
         if (!rest || *rest != ',' || rest[1] == '\0') {
+            skip("[QORIMG]");
+            return;
+        }
+        if (!std::isfinite(x) || !std::isfinite(y)) {
             skip("[QORIMG]");
             return;
         }
         PclOperation op;
         op.kind = PclOperation::Image;
-        op.image.x = kPclLogicalLeft + x;
-        op.image.y = topMargin_ + y;
+        op.image.x = std::clamp(kPclLogicalLeft + x, 0.0, kPclSheetWidth);
+        op.image.y = std::clamp(topMargin_ + y, 0.0, kPclSheetHeight);
         op.image.name = rest + 1;
         emit(std::move(op));
     }
@@ -244,8 +299,12 @@ private:
                (std::isdigit(static_cast<unsigned char>(bytes_[at_])) || bytes_[at_] == '.'))
             ++at_;
         v.given = at_ > digits;
-        if (v.given)
-            v.number = std::atof(bytes_.substr(digits, at_ - digits).c_str());
+        if (v.given) {
+            auto read = std::from_chars(bytes_.data() + digits, bytes_.data() + at_, v.number);
+            if (read.ec == std::errc::result_out_of_range)
+                v.number = kLargestNumber;
+        }
+        v.number = std::min(v.number, kLargestNumber);
         if (negative)
             v.number = -v.number;
         return v;
@@ -314,8 +373,9 @@ private:
     }
 
     void setFixedPitch(double pitch) {
+        // The printer's range of pitches.
         if (pitch > 0)
-            font_.pitch = pitch;
+            font_.pitch = std::clamp(pitch, 0.1, 576.0);
         if (font_.fixedPitch)
             hmi_ = kPclDotsPerInch / font_.pitch;
     }
@@ -342,8 +402,9 @@ private:
                 setFixedPitch(v.number);
                 return;
             case 'V':
+                // The printer's range of heights.
                 if (v.number > 0)
-                    font_.height = v.number;
+                    font_.height = std::clamp(v.number, 0.25, 999.75);
                 fontChanged();
                 return;
             case 'S':
@@ -453,7 +514,8 @@ private:
             return; // end-of-line wrap: the report engine breaks its own lines
         if (c == '&' && group == 'f' && letter == 'S') {
             if (n == 0) {
-                stack_.push_back({x_, y_});
+                if (stack_.size() < kCursorStackDepth)
+                    stack_.push_back({x_, y_});
                 return;
             }
             if (n == 1) {
@@ -515,6 +577,8 @@ private:
                 component_[letter - 'A'] = std::clamp(n, 0, 255);
                 return;
             case 'I':
+                if (n < 0 || n > 255)
+                    break;
                 palette_[n] = {component_[0], component_[1], component_[2]};
                 component_[0] = component_[1] = component_[2] = 0;
                 return;
@@ -554,7 +618,7 @@ private:
                 rasterWidth_ = std::max(0, n);
                 return;
             case 'T':
-                return; // the height follows from the rows sent
+                return; // the height follows from the rows sent, as far as the sheet goes
             case 'B':
             case 'C':
                 endRaster();
@@ -577,8 +641,14 @@ private:
             case 'Y':
                 if (!rasterOn_)
                     startRaster(true);
-                for (int i = 0; i < n && i < 10000; ++i)
-                    raster_.rows.push_back(std::string(seed_.size(), '\0'));
+                for (int i = 0; i < n && i < 10000; ++i) {
+                    if (belowSheet()) {
+                        rowsSeen_ += static_cast<std::size_t>(std::min(n, 10000) - i);
+                        break;
+                    }
+                    if (!addRow(std::string(seed_.size(), '\0')))
+                        break;
+                }
                 return;
             }
         }
@@ -592,22 +662,47 @@ private:
         raster_.x = atCursor ? x_ : kPclLogicalLeft;
         raster_.y = y_;
         raster_.resolution = rasterResolution_;
-        raster_.width = rasterWidth_;
+        // Nothing is printed past the sheet's edge.
+        raster_.width = std::min(rasterWidth_, maxPixels(kPclSheetWidth));
+        rowsSeen_ = 0;
         PclColour colour;
         raster_.colour =
             patternColour(pattern_ == SolidWhite ? SolidForeground : pattern_, colour) ? colour : foreground_;
         seed_.clear();
     }
 
+    // Pixels of the sheet's length at the raster's resolution.
+    int maxPixels(double dots) const { return static_cast<int>(dots / kPclDotsPerInch * rasterResolution_); }
+
+    // A row is cut at the sheet's right edge; rows below its bottom edge are counted, not kept.
+    bool belowSheet() const {
+        double scale = kPclDotsPerInch / raster_.resolution;
+        return raster_.y + static_cast<double>(raster_.rows.size()) * scale >= kPclSheetHeight;
+    }
+
+    bool addRow(std::string row) {
+        ++rowsSeen_;
+        if (belowSheet())
+            return true;
+        if (!spend(sizeof(std::string) + row.size()))
+            return false;
+        raster_.rows.push_back(std::move(row));
+        return true;
+    }
+
     void rasterRow(const std::string& data) {
+        const std::size_t widest = static_cast<std::size_t>(maxPixels(kPclSheetWidth) + 7) / 8;
         std::string row;
+        auto append = [&](std::size_t count, char byte) {
+            row.append(std::min(count, widest - std::min(widest, row.size())), byte);
+        };
         switch (rasterCompression_) {
         case 0:
-            row = data;
+            row = data.substr(0, widest);
             break;
         case 1: // run length: a count less one, then the byte
             for (std::size_t i = 0; i + 1 < data.size(); i += 2)
-                row.append(static_cast<unsigned char>(data[i]) + 1u, data[i + 1]);
+                append(static_cast<unsigned char>(data[i]) + 1u, data[i + 1]);
             break;
         case 2: // TIFF packed bits
             for (std::size_t i = 0; i < data.size();) {
@@ -615,10 +710,10 @@ private:
                 if (control >= 0) {
                     std::size_t count =
                         std::min<std::size_t>(static_cast<std::size_t>(control) + 1, data.size() - i);
-                    row.append(data, i, count);
+                    row.append(data, i, std::min(count, widest - std::min(widest, row.size())));
                     i += count;
                 } else if (control != -128 && i < data.size()) {
-                    row.append(static_cast<std::size_t>(1 - control), data[i++]);
+                    append(static_cast<std::size_t>(1 - control), data[i++]);
                 }
             }
             break;
@@ -638,16 +733,19 @@ private:
                     }
                 at += offset;
                 for (std::size_t k = 0; k < count && i < data.size(); ++k, ++at) {
+                    char byte = data[i++];
+                    if (at >= widest)
+                        continue;
                     if (at >= row.size())
                         row.resize(at + 1, '\0');
-                    row[at] = data[i++];
+                    row[at] = byte;
                 }
             }
             break;
         }
         }
         seed_ = row;
-        raster_.rows.push_back(std::move(row));
+        addRow(std::move(row));
     }
 
     void endRaster() {
@@ -659,7 +757,7 @@ private:
             widest = std::max(widest, row.size());
         if (raster_.width <= 0)
             raster_.width = static_cast<int>(widest * 8);
-        double rows = static_cast<double>(raster_.rows.size());
+        double rows = static_cast<double>(rowsSeen_);
         double scale = kPclDotsPerInch / raster_.resolution;
         double left = raster_.x, top = raster_.y;
         if (raster_.width > 0 && !raster_.rows.empty()) {
@@ -678,17 +776,22 @@ private:
         if (pattern == CrossHatch || pattern > Shading || pattern < 0)
             return false;
         PclColour colour;
-        if (ruleWidth_ <= 0 || ruleHeight_ <= 0 || !patternColour(pattern, colour))
+        // What lies past the sheet's edges is not printed.
+        double width = std::min(ruleWidth_, kPclSheetWidth - x_);
+        double height = std::min(ruleHeight_, kPclSheetHeight - y_);
+        if (!(width > 0) || !(height > 0) || !patternColour(pattern, colour))
             return true;
         PclOperation op;
         op.kind = PclOperation::Area;
-        op.area = {x_, y_, ruleWidth_, ruleHeight_, colour};
+        op.area = {x_, y_, width, height, colour};
         emit(std::move(op));
         return true;
     }
 
     const std::string& bytes_;
     const PclMeasure& measure_;
+    const PclLimits limits_;
+    std::size_t used_ = 0;
     std::size_t at_ = 0;
     PclDocument document_;
     PclPage page_;
@@ -714,6 +817,7 @@ private:
     int rasterCompression_ = 0;
     int rasterWidth_ = 0;
     bool rasterOn_ = false;
+    std::size_t rowsSeen_ = 0;
     PclRaster raster_;
     std::string seed_;
 };
@@ -752,6 +856,6 @@ int PclDocument::skippedTotal() const {
     return total;
 }
 
-PclDocument pcl_read(const std::string& bytes, const PclMeasure& measure) {
-    return Reader(bytes, measure).run();
+PclDocument pcl_read(const std::string& bytes, const PclMeasure& measure, const PclLimits& limits) {
+    return Reader(bytes, measure, limits).run();
 }

@@ -75,6 +75,18 @@ struct PclDocument {
     // Escapes skipped, by their name ("ESC&l1O" style, value left out: "ESC&lO"), with counts.
     std::map<std::string, int> skipped;
     int skippedTotal() const;
+    // Why the reading stopped before the end: a limit was passed. Empty when it read it all.
+    std::string error;
+    // The print file and what its pages hold, in bytes, as counted against the memory limit.
+    std::size_t memory = 0;
+};
+
+// What one print file may cost: the memory it and its pages take (texts, areas, raster rows,
+// image references) and its number of pages. Past either, reading stops with the document's
+// error and no pages.
+struct PclLimits {
+    std::size_t memoryBytes = std::size_t{256} << 20;
+    int pages = 2000;
 };
 
 // The width in dots of a text in a font, as the page will draw it.
@@ -92,4 +104,6 @@ constexpr double kPclDefaultTopMargin = 150;
 
 // Reads the bytes of a print file. Without a measure, proportional texts count as 0.55 of their
 // height per character (only the alignment of centred and right-aligned texts depends on it).
-PclDocument pcl_read(const std::string& bytes, const PclMeasure& measure = {});
+// Every number is taken within the printer's own ranges and every position kept on the sheet,
+// so that nothing a file says makes a coordinate that is not a finite number on the page.
+PclDocument pcl_read(const std::string& bytes, const PclMeasure& measure = {}, const PclLimits& limits = {});

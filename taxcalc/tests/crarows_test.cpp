@@ -18,7 +18,7 @@ namespace {
 
 double cell(const CsvRow& r, const char* col) {
     const auto it = r.find(col);
-    return it == r.end() ? 0 : std::atof(it->second.c_str());
+    return it == r.end() ? 0 : num_parse(it->second);
 }
 bool has(const CsvRow& r, const char* col) {
     const auto it = r.find(col);

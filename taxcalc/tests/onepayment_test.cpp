@@ -1,5 +1,8 @@
 #include "onepayment.h"
 
+#include "localeswitch.h"
+#include "workfields.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -238,12 +241,15 @@ TEST(OnePayment, EarlierYearsAndTheirMidYearEditions) {
         {"NS 2016", "NS", 2016, 4, 26, 1900.00, 11474, 8481, 0.00, 0.00, 87.39, 35.72, 202.33, 174.44},
         {"NT 2015", "NT", 2015, 3, 26, 4200.00, 11327, 13900, 0.00, 0.00, 201.24, 78.96, 742.48, 318.96},
         {"NU 2013", "NU", 2013, 3, 52, 1500.00, 11038, 12455, 0.00, 0.00, 70.92, 28.20, 226.94, 68.96},
+        // Near or at the maximums the credits are taken on the year to date, the greater of it and
+        // the period annualised (2013: 15% x (2,346.20 + 886.12) federal, 5.05% provincial and
+        // the surtax on it; 2016: 15% and 5.06% x (2,544.30 + 955.04)).
         {"CPP and EI reach their maximums, 2013", "ON", 2013, 11, 26, 3000.00, 11038, 9574, 2346.20, 886.12,
-         10.00, 5.00, 470.36, 226.85},
+         10.00, 5.00, 453.96, 220.22},
         {"CPP and EI reached, 2016", "BC", 2016, 12, 26, 3000.00, 11474, 10027, 2544.30, 955.04, 0.00, 0.00,
-         446.30, 174.37},
+         426.11, 167.56},
         {"one cent of CPP and EI left, 2015", "AB", 2015, 12, 52, 2000.00, 11327, 18214, 2479.94, 930.59,
-         0.01, 0.01, 355.07, 164.97},
+         0.01, 0.01, 345.24, 158.41},
     };
     expectHandCases(cases);
 }
@@ -270,4 +276,30 @@ TEST(OnePayment, LaterMonthsAndTheJuly2025Edition) {
         {"NL August 2024", "NL", 2024, 8, 24, 4100.00, 15705, 10818, 0, 0, 235.27, 68.06, 570.57, 435.66},
     };
     expectHandCases(cases);
+}
+
+TEST(OnePayment, SameResultsOnAFrenchDesktop) {
+    // Claims and a deduction with cents, which a decimal comma would cut to whole dollars.
+    ToolRun underC = runTool("province=ON\nyear=2026\nmonth=1\nperiods=52\ngross=1000.50\n"
+                             "federal_claim=16452.90\nprovincial_claim=12989.40\nrrsp=50.75\n");
+    ASSERT_EQ(underC.code, 0) << underC.err;
+
+    LocaleSwitch french(kFrenchCanadianLocale);
+    if (!french.active())
+        GTEST_SKIP() << localeMissingReason();
+    // The employee's fields as the pay run reads them.
+    struct Case {
+        const char* text;
+        double value;
+    };
+    const Case cases[] = {{"16452.90", 16452.90}, {"50.75", 50.75}, {"  -12.5", -12.5}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(work_textNumber(c.text), c.value) << c.text;
+
+    ToolRun underFrench = runTool("province=ON\nyear=2026\nmonth=1\nperiods=52\ngross=1000.50\n"
+                                  "federal_claim=16452.90\nprovincial_claim=12989.40\nrrsp=50.75\n");
+    EXPECT_EQ(underFrench.code, 0) << underFrench.err;
+    EXPECT_EQ(underFrench.out, underC.out);
+    EXPECT_NE(underFrench.out.find("cpp="), std::string::npos);
+    EXPECT_EQ(underFrench.out.find(','), std::string::npos) << underFrench.out;
 }

@@ -502,8 +502,9 @@ TEST(IncomeTax, CppOverrideAndTheSecondContribution) {
     const AnalyzerRecorder::Grid& fed = rec.grids.back();
     EXPECT_NEAR(fed.value("t_f5a"), 80, 0.001);
     EXPECT_NEAR(fed.value("A1"), 52 * (2000 - 80), 0.001);
-    EXPECT_NEAR(fed.value("t_cpp"), 0, 0.001);
-    EXPECT_NEAR(rec.grids[0].value("p-cpp     "), 0, 0.001);
+    // The first contribution's year to date, at its maximum, is what the credit is taken on.
+    EXPECT_NEAR(fed.value("t_cpp"), num_roundCents(0.14 * 3519.45), 0.001);
+    EXPECT_NEAR(rec.grids[0].value("p-cpp     "), 3519.45, 0.001);
 
     // An override of C replaces the contribution before the credits are computed.
     s.gross = 1000;

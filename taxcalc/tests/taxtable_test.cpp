@@ -1,5 +1,6 @@
 #include "taxtable.h"
 
+#include "numtext.h"
 #include "refcsv.h"
 #include "tempfolder.h"
 
@@ -18,7 +19,7 @@ std::filesystem::path t4127() {
 }
 
 double num(const CsvRow& r, const std::string& col) {
-    return std::atof(r.at(col).c_str());
+    return num_parse(r.at(col));
 }
 
 // CSV jurisdiction code -> province index (0 for the federal table).

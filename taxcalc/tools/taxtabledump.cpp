@@ -2,6 +2,7 @@
 // that the loader puts in force for that province, year and edition month.
 
 #include "taxtable.h"
+#include "numtext.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,7 @@ void printRow(int n, const TaxRow& r) {
 } // namespace
 
 int main(int argc, char** argv) {
+    num_useCNumericLocale();
     if (argc != 4)
         return usage("three arguments are needed");
     int province = 0, year = 0, month = 0;

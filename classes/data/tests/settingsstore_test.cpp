@@ -84,6 +84,34 @@ TEST_F(SettingsStoreTest, ValueTooLongForItsSizeFieldIsRefused) {
     EXPECT_EQ(std::string(store.GetValue(1, "A", "B", "C", "")), std::string(9999, 'v'));
 }
 
+TEST_F(SettingsStoreTest, SectionsBelongToTheirObject) {
+    const std::string longCategory = "ABCDEFGHIJKLMNOPQRSTone";
+    {
+        CSettingsStore mail;
+        CSettingsStore accounts;
+        mail.OpenOrCreate(5);
+        accounts.SelectModule(5);
+        mail.SetSection(5, "EMAILING", "PAYSTUB");
+        accounts.SetSection(5, "GLACCOUNTS", "ACCOUNT");
+        EXPECT_GE(mail.PutText("EMAILBODY", "Dear you"), 0);
+        EXPECT_STREQ(accounts.GetText("EMAILBODY", "none"), "none") << "another object, another section";
+        EXPECT_STREQ(mail.GetText("EMAILBODY", "other"), "Dear you");
+        EXPECT_STREQ(mail.GetText("Absent", "first"), "first");
+        EXPECT_STREQ(mail.GetText("Absent", "second"), "first") << "a default is cached";
+        mail.SetSection(5, longCategory.c_str(), "Sub");
+        mail.PutText("Key", "long");
+        mail.Close();
+    }
+    CSettingsStore store;
+    store.Open(5);
+    store.SetSection(5, "EMAILING", "PAYSTUB");
+    EXPECT_STREQ(store.GetText("EMAILBODY", ""), "Dear you");
+    EXPECT_STREQ(store.GetText("Absent", "none"), "none") << "a cached default is never stored";
+    store.SetSection(5, "ABCDEFGHIJKLMNOPQRSTtwo", "Sub");
+    EXPECT_STREQ(store.GetText("Key", ""), "long") << "categories equal in 20 characters are one";
+    EXPECT_STREQ(store.GetValue(5, "EMAILING", "PAYSTUB", "EMAILBODY", ""), "Dear you");
+}
+
 TEST(SettingsStoreKeys, KeyText) {
     EXPECT_EQ(CSettingsStore::KeyText(5, "GL", "Accounts", "Wages"),
               "5GL                  Accounts            Wages               ");

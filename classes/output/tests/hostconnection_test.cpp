@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <unistd.h>
 #include <cerrno>
 #include <memory>
 #include <netinet/in.h>
@@ -288,6 +292,49 @@ TEST_F(HostConnectionTest, TheModuleKeyDefaultsToInventory) {
         usleep(10000);
     EXPECT_EQ(server.lines(),
               (std::vector<std::string>{"jdoe", "pw", "printpdf", "printtmp.1", "laser1", "inv", "bye"}));
+}
+
+
+// A server that trickles its banner a byte every 2.5 seconds, each byte just inside the
+// 3-second time-out: the log-in gives up at the reply's deadline, not after hours.
+TEST(HostConnectionDeadline, ATricklingServerRunsIntoTheWholeReplysTimeOut) {
+    HostSettings settings;
+    settings.timeoutSeconds = 3;
+    host_setSettings(settings);
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::atomic<bool> done{false};
+    std::thread trickler([&] {
+        int fd = accept(listener, nullptr, nullptr);
+        for (int i = 0; i < 8 && fd >= 0 && !done; ++i) {
+            if (send(fd, "Q", 1, MSG_NOSIGNAL) != 1)
+                break;
+            for (int tick = 0; tick < 25 && !done; ++tick)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (fd >= 0)
+            close(fd);
+    });
+    ScriptedMessages messages;
+    CHostConnection host;
+    ASSERT_EQ(host.Connect("127.0.0.1", ntohs(address.sin_port)), 0);
+    auto begun = std::chrono::steady_clock::now();
+    EXPECT_EQ(host.Login("clerk", "secret"), CHostConnection::LoginLost);
+    auto took = std::chrono::steady_clock::now() - begun;
+    EXPECT_TRUE(host.timedOut());
+    EXPECT_GE(took, std::chrono::milliseconds(2900));
+    EXPECT_LT(took, std::chrono::milliseconds(4500)) << "one reply's deadline, not one per byte";
+    done = true;
+    host.OpenSession(1);
+    trickler.join();
+    close(listener);
+    host_setSettings(HostSettings{});
 }
 
 } // namespace

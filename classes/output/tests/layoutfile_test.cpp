@@ -1,5 +1,6 @@
 #include "layoutfile.h"
 
+#include "localeswitch.h"
 #include "printcapture.h"
 #include "tempfolder.h"
 
@@ -161,4 +162,27 @@ TEST(LayoutFile, AttributeTableIsBounded) {
     std::string pcl = layout.print("text: top=0 left=0 text=" + std::string(2000, 'w') + "\n");
     EXPECT_EQ(count(pcl, std::string(255, 'w')), 1u);
     EXPECT_EQ(pcl.find(std::string(256, 'w')), std::string::npos);
+}
+
+TEST(LayoutFile, PrintFileIsTheSameOnAFrenchDesktop) {
+    // A stub line at 668.5 dots, half-point fonts and a money column: the bytes must not follow
+    // the desktop's decimal comma.
+    const std::string form = "text: top=668.5 left=2.5 size=8.5 font=arial text=\"NET PAY\"\n"
+                             "line: top=+1.5 left=2 length=60.5 thickness=8\n"
+                             "box: top=3.25 left=2 height=4.5 width=40.75 border=4\n";
+    auto job = [&form](Layout& layout) {
+        std::string pcl = layout.print(form);
+        report_printf("%-10s%10.2f\n", "00042", 1234.56);
+        return pcl + layout.capture.take();
+    };
+    Layout plain;
+    const std::string underC = job(plain);
+    EXPECT_EQ(count(underC, "\033(s8.50V"), 1u) << underC;
+    EXPECT_NE(underC.find("00042        1234.56\n"), std::string::npos);
+
+    LocaleSwitch french(kFrenchCanadianLocale);
+    if (!french.active())
+        GTEST_SKIP() << localeMissingReason();
+    Layout layout;
+    EXPECT_EQ(job(layout), underC);
 }

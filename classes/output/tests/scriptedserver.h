@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -17,8 +18,9 @@
 class ScriptedServer {
 public:
     struct Step {
-        enum Kind { Say, Hear, Close, Stall } kind;
+        enum Kind { Say, Hear, Close, Stall, Run } kind;
         std::string text;
+        std::function<void()> action; // a Run step's, on the server's thread
     };
     using Script = std::vector<Step>;
 
@@ -26,6 +28,7 @@ public:
     static Step hear() { return {Step::Hear, {}}; }
     static Step close() { return {Step::Close, {}}; }
     static Step stall() { return {Step::Stall, {}}; }
+    static Step run(std::function<void()> action) { return {Step::Run, {}, std::move(action)}; }
 
     // The usual opening: banner, the 10-byte user prompt, the 11-byte password prompt, reply.
     static Script login(const std::string& reply) {
@@ -123,6 +126,9 @@ private:
                     break;
                 case Step::Close:
                     open = false;
+                    break;
+                case Step::Run:
+                    step.action();
                     break;
                 case Step::Stall:
                     // Answers nothing; what the client still sends is recorded below.

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -285,6 +286,25 @@ TEST_F(DepositFilesTest, BankSettingsSwitch) {
             folder.write("paydepinfo.01", c.text);
         EXPECT_EQ(paydepinfo_isEnabled(), c.enabled) << (c.text ? c.text : "missing");
     }
+}
+
+TEST_F(DepositFilesTest, BankSettingsLines) {
+    folder.write("paydepinfo.01", "Royal\n1230000000\n" + std::string(200, 'x') + "\n");
+    chmod(folder.file("paydepinfo.01").c_str(), 0444);
+    EXPECT_EQ(paydepinfo_read(), 0) << "a read-only file is read, not missing";
+    EXPECT_EQ(paydepinfo_line(1), "Royal");
+    EXPECT_EQ(paydepinfo_line(3), std::string(140, 'x'));
+    EXPECT_EQ(paydepinfo_line(5), "");
+    EXPECT_EQ(paydepinfo_line(18), "");
+    BankSettingsLines lines;
+    lines[4] = "kept";
+    EXPECT_FALSE(paydepinfo_readFile(folder.file("missing").c_str(), lines));
+    EXPECT_EQ(lines[4], "kept");
+    std::filesystem::remove(folder.file("paydepinfo.01"));
+    EXPECT_EQ(paydepinfo_read(), 1);
+    EXPECT_EQ(paydepinfo_line(1), "");
+    EXPECT_EQ(paydepinfo_line(5), "200");
+    EXPECT_EQ(paydepinfo_line(7), std::filesystem::current_path().string().substr(0, 100));
 }
 
 TEST_F(DepositFilesTest, RecordSizeMessage) {

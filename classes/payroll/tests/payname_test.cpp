@@ -52,6 +52,13 @@ protected:
         payname_readHeader(path.c_str(), &h, "01");
         return h;
     }
+    // A stamp of an older release with bytes after it, and an old text longer than the new one.
+    void setStamp229AndTail() {
+        std::string bytes = folder.read("payname.01");
+        bytes += std::string(30, 'z') + "Old longer text";
+        bytes.resize(800, '\0');
+        folder.write("payname.01", bytes + "V229 tail");
+    }
     void writeLines(const std::vector<std::string>& lines, const char* ending = "\n") {
         std::string text;
         for (const std::string& l : lines)
@@ -187,7 +194,8 @@ TEST_F(PaynameTest, PasswordIsStoredHashed) {
     EXPECT_EQ(folder.read("payname.01").find("Secret1"), std::string::npos);
     EXPECT_LE(std::strlen(h.password), 60u);
     EXPECT_TRUE(payname_checkPassword("Secret1", h.password));
-    EXPECT_FALSE(payname_checkPassword("secret1", h.password));
+    EXPECT_TRUE(payname_checkPassword("secret1", h.password));
+    EXPECT_FALSE(payname_checkPassword("Secret", h.password));
     EXPECT_FALSE(payname_checkPassword("", h.password));
     // Saving again keeps the hash as it is.
     lines[8] = h.password;
@@ -202,12 +210,13 @@ TEST_F(PaynameTest, PasswordIsStoredHashed) {
     h = read();
     EXPECT_STREQ(h.password, "Legacy");
     EXPECT_TRUE(payname_checkPassword("Legacy", h.password));
-    EXPECT_FALSE(payname_checkPassword("legacy", h.password));
+    EXPECT_TRUE(payname_checkPassword("legacy", h.password));
+    EXPECT_FALSE(payname_checkPassword("Legac", h.password));
     std::vector<std::string> again(22);
     for (int n = 1; n <= 22; ++n)
         again[static_cast<size_t>(n - 1)] = payname_line(n);
     ASSERT_TRUE(payname_writeFile(path.c_str(), again, 7));
-    EXPECT_TRUE(payname_checkPassword("Legacy", read().password));
+    EXPECT_TRUE(payname_checkPassword("LEGACY", read().password));
     EXPECT_TRUE(payname_isHashedPassword(read().password));
     // No password: only an empty answer matches.
     EXPECT_TRUE(payname_checkPassword("", ""));
@@ -222,6 +231,123 @@ TEST_F(PaynameTest, LoadHeaderUsesTheCurrentClient) {
     payname_loadHeader();
     EXPECT_STREQ(g_companyHeader.companyName, "Maple Leaf Lumber Ltd.");
     EXPECT_STREQ(g_companyHeader.client, "01");
+}
+
+} // namespace
+
+namespace {
+
+CompanyHeader sampleHeader() {
+    CompanyHeader h{};
+    std::strcpy(h.companyName, "Maple Leaf Lumber Ltd.");
+    std::strcpy(h.address, "12 Main Street");
+    std::strcpy(h.city, "Kingston, ON");
+    std::strcpy(h.postalCode, "K7L 1A1");
+    std::strcpy(h.contactName, "Pat Clerk");
+    std::strcpy(h.phone, "613-555-0100");
+    std::strcpy(h.businessNumber, "123456789RP0001");
+    std::strcpy(h.line10, "1.4");
+    h.line12Number = 22;
+    h.laserOption = 1;
+    h.line2Number = 3;
+    h.line13Number = 2;
+    h.line17First = 1;
+    h.line17Second = 0;
+    h.dateFormatNumber = 5;
+    h.line18Option = 1;
+    h.line19Option = 0;
+    std::strcpy(h.line14, "ABC");
+    std::strcpy(h.line15, "Line fifteen");
+    std::strcpy(h.line21, "9999999");
+    std::strcpy(h.line22, "pay@example.com");
+    return h;
+}
+
+TEST_F(PaynameTest, WriteHeaderReadsBackInBothLayouts) {
+    struct Case {
+        const char* what;
+        int payAlone;
+        const char* line16;
+        bool dateOnLine20;
+    };
+    const Case cases[] = {{"with the ledger", 0, "4", false},
+                          {"payroll alone", 1, "4", true},
+                          {"HPHP marker", 0, "HPHP", true}};
+    for (const Case& c : cases) {
+        g_session.payAlone = c.payAlone;
+        std::vector<std::string> lines = companyLines();
+        lines[15] = c.line16;
+        writeLines(lines);
+        setStamp229AndTail();
+        CompanyHeader h = sampleHeader();
+        ASSERT_EQ(payname_writeHeader(path.c_str(), &h), 1) << c.what;
+        payname_readLines(path.c_str());
+        EXPECT_STREQ(payname_line(12), "22L") << c.what;
+        EXPECT_STREQ(payname_line(11), "") << c.what;
+        if (c.dateOnLine20) {
+            EXPECT_STREQ(payname_line(16), c.line16) << c.what;
+            EXPECT_STREQ(payname_line(17), "10") << c.what;
+            EXPECT_STREQ(payname_line(18), "1") << c.what;
+            EXPECT_STREQ(payname_line(19), "0") << c.what;
+            EXPECT_STREQ(payname_line(20), "5") << c.what;
+        } else {
+            EXPECT_STREQ(payname_line(16), "5") << c.what;
+            // Lines the header does not hold keep what they held.
+            EXPECT_STREQ(payname_line(17), "11") << c.what;
+            EXPECT_STREQ(payname_line(20), "3") << c.what;
+        }
+        CompanyHeader back{};
+        payname_readHeader(path.c_str(), &back, "01");
+        EXPECT_STREQ(back.companyName, h.companyName) << c.what;
+        EXPECT_STREQ(back.city, h.city) << c.what;
+        EXPECT_STREQ(back.line22, h.line22) << c.what;
+        EXPECT_EQ(back.line12Number, 22) << c.what;
+        EXPECT_EQ(back.laserOption, 1) << c.what;
+        EXPECT_EQ(back.line13Number, 2) << c.what;
+        EXPECT_EQ(back.dateFormatNumber, 5) << c.what;
+        if (c.dateOnLine20) {
+            EXPECT_EQ(back.line17First, 1) << c.what;
+            EXPECT_EQ(back.line18Option, 1) << c.what;
+        }
+        std::string bytes = folder.read("payname.01");
+        EXPECT_EQ(bytes.substr(800), "V229 tail") << c.what;
+        EXPECT_EQ(bytes.find("Old longer text"), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(PaynameTest, WriteHeaderRefusals) {
+    CompanyHeader h = sampleHeader();
+    EXPECT_EQ(payname_writeHeader(path.c_str(), &h), 0); // no file to update
+    EXPECT_FALSE(std::filesystem::exists(path));
+    // Lines the header does not hold are kept; long ones with full header lines would run
+    // into the stamp.
+    std::vector<std::string> lines = companyLines();
+    for (int n : {11, 17, 18, 19, 20})
+        lines[static_cast<size_t>(n - 1)] = std::string(60, 'k');
+    writeLines(lines);
+    ASSERT_TRUE(payname_writeStamp(path.c_str(), 232));
+    std::string before = folder.read("payname.01");
+    for (char* field : {h.companyName, h.address, h.city, h.contactName, h.line22})
+        std::memset(field, 'x', 60);
+    std::memset(h.line15, 'y', 30);
+    std::strcpy(h.password, ("$qp1$" + std::string(55, 'p')).c_str());
+    std::strcpy(h.postalCode, "K7L 1A1 X");
+    std::strcpy(h.line10, "1.4000000");
+    h.line2Number = h.line13Number = h.dateFormatNumber = 2147483647;
+    EXPECT_EQ(payname_writeHeader(path.c_str(), &h), 0);
+    EXPECT_EQ(folder.read("payname.01"), before);
+    // A clear password is stored hashed, of its lower-cased text.
+    h = sampleHeader();
+    std::strcpy(h.password, "Secret");
+    h.line12Number = 5;
+    // An empty path is the current client's company file.
+    MKN_SETUP(folder.dir().c_str(), "01");
+    ASSERT_EQ(payname_writeHeader("", &h), 1);
+    CompanyHeader back = read();
+    EXPECT_TRUE(payname_isHashedPassword(back.password));
+    EXPECT_TRUE(payname_checkPassword("SECRET", back.password));
+    payname_readLines(path.c_str());
+    EXPECT_STREQ(payname_line(12), "5L");
 }
 
 } // namespace

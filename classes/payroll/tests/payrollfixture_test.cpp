@@ -77,3 +77,40 @@ TEST(PayrollFixture, ClientFolderOpensThroughEveryPath) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PayrollFixture, OptionsGiveMoreEmployeesProvincesAndPendingPayments) {
+    TempFolder folder;
+    SessionEnvironment saved = g_session;
+    g_session.winBasePath = folder.path().string();
+    PayrollFixtureOptions options;
+    options.employees = 12;
+    options.twoProvinces = true;
+    options.pendingPayments = 5;
+    payrollFixture_createClient(folder.path(), "02", options);
+    EXPECT_EQ(folder.read("payname.02").substr(800), "V232");
+    EXPECT_EQ(folder.read("payprov.02").substr(0, 4), "ONT\n");
+    MKN_SETUP(folder.dir().c_str(), "02");
+    db_openFile("paymast", PAYMAST_FILE, 3);
+    db_openFile("payidx", PAYMAST_ACCOUNT_KEY, 3);
+    db_openFile("paynidx", PAYMAST_NAME_KEY, 3);
+    EXPECT_EQ(DATENT(PAYMAST_FILE), 12);
+    const std::pair<const char*, const char*> provinces[] = {{"00001", "ON"}, {"00002", "MB"}, {"00012", "MB"}};
+    for (const auto& [employee, province] : provinces) {
+        paymast_record().address = EQLKEY(PAYMAST_ACCOUNT_KEY, employee);
+        ASSERT_NE(paymast_record().address, 0) << employee;
+        paymast_unpackFields(1);
+        EXPECT_STREQ(paymast_field(109), province) << employee;
+    }
+    ASSERT_EQ(paytp_open(), 1);
+    ASSERT_EQ(paytp_readAll(), 5);
+    EXPECT_STREQ(paytp_table()[1].employee, "00001");
+    EXPECT_EQ(paytp_table()[2].payCode[0], 1);
+    EXPECT_DOUBLE_EQ(paytp_table()[1].rate[0], 20.0);
+    paytp_close();
+    CLISAM();
+    g_session = saved;
+}
+
+} // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -106,6 +108,25 @@ TEST_F(InWorkFolder, RewritingATagFile) {
     // A multi-line value read back is written again as it was.
     prefs_writeTagFile("tags", "NOTE", "line one\r\nline two");
     EXPECT_STREQ(prefs_readTagFile("tags", "NOTE"), "line one\r\nline two");
+
+    // A value ending in a line feed puts its closing tag on a line of its own; it reads back
+    // whole, and writing the tag again leaves no stray closing line behind.
+    struct Ending {
+        const char* name;
+        const char* value;
+    };
+    const Ending endings[] = {{"text and a line feed", "line one\r\n"},
+                              {"only a line feed", "\r\n"},
+                              {"two lines and a line feed", "one\r\ntwo\r\n"}};
+    for (const Ending& e : endings) {
+        prefs_writeTagFile("tags", "NOTE", e.value);
+        EXPECT_STREQ(prefs_readTagFile("tags", "NOTE"), e.value) << e.name;
+        EXPECT_STREQ(prefs_readTagFile("tags", "A"), "1") << e.name;
+    }
+    prefs_writeTagFile("tags", "NOTE", "x");
+    EXPECT_STREQ(prefs_readTagFile("tags", "NOTE"), "x");
+    const std::string tags = folder_.read("tags");
+    EXPECT_EQ(std::count(tags.begin(), tags.end(), '\n'), 3) << tags;
 
     // A folder that does not exist: nothing happens.
     prefs_writeTagFile("missing/tags", "A", "1");

@@ -132,6 +132,13 @@ TEST(Text, FindPattern) {
             << "'" << c.pattern << "' in '" << c.text << "' from " << c.start;
 }
 
+TEST(Text, IsDigits) {
+    const std::pair<const char*, int> cases[] = {{"", 0}, {"07", 1}, {"7a", 0}, {" 7", 0}, {"1234567890", 1}};
+    for (const auto& [text, digits] : cases)
+        EXPECT_EQ(text_isDigits(text), digits) << '"' << text << '"';
+    EXPECT_EQ(text_isDigits(nullptr), 0);
+}
+
 TEST(Text, BoundedCopies) {
     char small[6] = "zzzzz";
     EXPECT_EQ(text_copyBounded(small, "abcdefgh", sizeof small), 8);

@@ -1,5 +1,7 @@
 #include "tempfolder.h"
 
+#include "numtext.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -55,7 +57,7 @@ TEST(QorPrint, SpreadsheetReadsBackInAnOutsideReader) {
     std::string rows = "Employee\tName\tGross\tNet\n";
     for (int i = 1; i <= 40; ++i)
         rows += std::to_string(1000 + i) + "\tEmployee " + std::to_string(i) + "\t" +
-                std::to_string(i * 100.25) + "\t" + std::to_string(i * 80.5) + "\n";
+                num_fixed(i * 100.25, 6) + "\t" + num_fixed(i * 80.5, 6) + "\n";
     rows += "Totals\t\t\t\n";
     rows += "Caf\x82 Montr\x82"
             "al\tlast\n";

@@ -1,5 +1,6 @@
 #include "pclreader.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -186,6 +187,85 @@ TEST(PclReader, ImageReferencesAndTheResetBetweenPages) {
     d = pcl_read("\033*p100x100Y\033&f0S\033*p0x0Y\033&f1SX");
     EXPECT_DOUBLE_EQ(d.pages[0].operations[0].text.x, kLeft + 100);
     EXPECT_EQ(pcl_read("").pages.size(), 1u);
+}
+
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+TEST(PclReader, NumbersOfAnySizeStayFiniteAndOnTheSheet) {
+    const std::string digits(400, '9');
+    struct Case {
+        const char* name;
+        std::string pcl;
+    };
+    const Case cases[] = {
+        {"positions of 400 digits", "\033*p" + digits + "x-" + digits + "YA"},
+        {"a line spacing of almost nothing, then a far row",
+         "\033&l0.00000001C\033&a999999999RA\033&l" + digits + "EB"},
+        {"a pitch of almost nothing", "\033(s0.0000001HAB\033&k" + digits + "HC\tD"},
+        {"a height beyond the printer's", "\033(s1P\033(s" + digits + "VA"},
+        {"NaN and infinite image places",
+         "[QORIMG]nan,inf,a.pcl[/QORIMG][QORIMG]1e999,-1e999,b.pcl[/QORIMG]"},
+        {"a rule of 2^31-1 dots", "\033*p2000x3000Y\033*c2147483647a2147483647b0P"},
+        {"a raster 2^31-1 pixels wide", "\033*r2147483647S\033*r1A\033*b1W\xff\033*rBA"},
+        {"a raster ten million rows long",
+         "\033*r1A\033*b1W\xff" + repeated("\033*b10000Y", 1000) + "\033*rBA"},
+        {"a delta row reaching far",
+         "\033*b3M\033*r1A\033*b300W\x1f" + std::string(298, '\xff') + "\x01\x55\033*rB"},
+    };
+    auto onSheet = [](double x, double y) {
+        return std::isfinite(x) && std::isfinite(y) && x >= 0 && x <= kPclSheetWidth && y >= 0 &&
+               y <= kPclSheetHeight;
+    };
+    for (const Case& c : cases) {
+        PclDocument d = pcl_read(c.pcl);
+        EXPECT_TRUE(d.error.empty()) << c.name << ": " << d.error;
+        for (const PclPage& page : d.pages) {
+            for (const PclOperation& op : page.operations) {
+                switch (op.kind) {
+                case PclOperation::Text:
+                    EXPECT_TRUE(onSheet(op.text.x, op.text.y)) << c.name;
+                    EXPECT_LE(op.text.font.pointSize(), 1200) << c.name;
+                    break;
+                case PclOperation::Area:
+                    EXPECT_TRUE(onSheet(op.area.x + op.area.width, op.area.y + op.area.height)) << c.name;
+                    break;
+                case PclOperation::Image:
+                    EXPECT_TRUE(onSheet(op.image.x, op.image.y)) << c.name;
+                    break;
+                case PclOperation::Raster:
+                    EXPECT_LE(op.raster.width, 637) << c.name << ": no wider than the sheet at 75 an inch";
+                    EXPECT_LE(op.raster.rows.size(), 990u) << c.name << ": no longer than the sheet";
+                    for (const std::string& row : op.raster.rows)
+                        EXPECT_LE(row.size(), 80u) << c.name;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+TEST(PclReader, StopsAtItsPageAndMemoryLimits) {
+    PclLimits limits;
+    limits.pages = 3;
+    PclDocument d = pcl_read("A\fB\fC\fD\f", {}, limits);
+    EXPECT_EQ(d.error, "the print file has more than 3 pages");
+    EXPECT_TRUE(d.pages.empty());
+    EXPECT_TRUE(pcl_read("A\fB\fC\f", {}, limits).error.empty());
+
+    limits = PclLimits{};
+    limits.memoryBytes = std::size_t{1} << 20;
+    d = pcl_read(repeated("a\r", 10000), {}, limits);
+    EXPECT_EQ(d.error, "the print file needs more than 1 MB to convert");
+    EXPECT_TRUE(d.pages.empty());
+    d = pcl_read(repeated("a\r", 100), {}, limits);
+    EXPECT_TRUE(d.error.empty());
+    EXPECT_GT(d.memory, 0u);
+    EXPECT_LE(d.memory, limits.memoryBytes);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // calculator's results, each case run through the same path as the paycalc tool.
 
 #include "onepayment.h"
+#include "numtext.h"
 #include "tempfolder.h"
 
 #include <QFile>
@@ -74,9 +75,7 @@ double number(const QJsonObject& o, const char* key) {
 }
 
 std::string amount(double value) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
+    return num_fixed(value, 2);
 }
 
 // The case as paycalc's input. The files' taxable benefits are cash, paid with the period's
@@ -109,7 +108,7 @@ double outputValue(const std::string& output, const std::string& key) {
     std::string line;
     while (std::getline(lines, line))
         if (line.rfind(key + "=", 0) == 0)
-            return std::stod(line.substr(key.size() + 1));
+            return num_parse(line.substr(key.size() + 1));
     return NAN;
 }
 

@@ -2,6 +2,7 @@
 // QORTEST_CHILD chooses what it does; QORTEST_RECORD names a file that receives its
 // arguments and the hand-over variables it saw.
 #include "childprogram.h"
+#include "numtext.h"
 #include "profiles.h"
 #include "session.h"
 #include "sessionwindow.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
     } else if (mode == "session") {
         // A module program's start: the window steps on a real window, the exit hook at the end.
         QApplication app(argc, argv);
+        num_useCNumericLocale();
         session_installWindowDressing();
         session_setDebugEnvHook(developerChoice);
         QDialog window;

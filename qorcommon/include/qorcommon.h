@@ -1,0 +1,123 @@
+#pragma once
+// The exports of libqorcommon.so, the shared library of dialogs and searches. Every export is a
+// plain function; texts are NUL-terminated single-byte Windows-1252 texts. A text an export
+// returns lives in a buffer of the library and stays valid only until the next call of the same
+// export: copy it at once. The library keeps its own session, data path and kit state, read
+// afresh from the process environment and the control file at each call.
+//
+// Exports that show a window need the program's QApplication; without one they return their
+// cancelled result (an empty text, a null pointer, 0).
+
+#include "debugenvrecord.h"
+
+#include <cstdint>
+
+class QWidget;
+
+#define QORCOMMON_API __attribute__((visibility("default")))
+#define QORCOMMON_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
+
+// A rectangle in screen pixels, right and bottom outside it.
+struct QorRect {
+    std::int32_t left;
+    std::int32_t top;
+    std::int32_t right;
+    std::int32_t bottom;
+};
+
+// Window placement flags of qor_setResolutionExact (the values the programs pass).
+enum QorPlacementFlags {
+    QOR_SWP_NOSIZE = 0x0001,
+    QOR_SWP_NOMOVE = 0x0002,
+    QOR_SWP_NOZORDER = 0x0004,
+    QOR_SWP_NOREDRAW = 0x0008,
+    QOR_SWP_NOACTIVATE = 0x0010,
+    QOR_SWP_SHOWWINDOW = 0x0040,
+    QOR_SWP_HIDEWINDOW = 0x0080,
+};
+
+// Show commands of _debugwindow_autoAttach.
+enum QorShowCommand {
+    QOR_SW_HIDE = 0,
+    QOR_SW_SHOWNORMAL = 1,
+    QOR_SW_SHOWMINIMIZED = 2,
+    QOR_SW_SHOWMAXIMIZED = 3,
+    QOR_SW_SHOWNOACTIVATE = 4,
+    QOR_SW_SHOW = 5,
+    QOR_SW_MINIMIZE = 6,
+    QOR_SW_SHOWMINNOACTIVE = 7,
+    QOR_SW_SHOWNA = 8,
+    QOR_SW_RESTORE = 9,
+};
+
+// The printer chosen in the "Print" dialog of _qorGetPrinter.
+struct QorPrinterChoice {
+    char displayName[128];
+    char destination[128]; // the printer setting of the slot
+    char moduleCode[8];    // "gl", "ar", "ap", "inv" or "pay"
+    std::int32_t slot;     // a slot number, or a negative pseudo-destination code
+};
+
+extern "C" {
+
+// Message window: one or two lines, optionally over one or two progress bars. An empty text
+// removes the window. Lines and bars are numbered 1 and 2.
+QORCOMMON_API void _messagewindow_settext(const char* text);
+QORCOMMON_API void _messagewindow_settextEx(const char* format, ...) QORCOMMON_PRINTF(1, 2);
+QORCOMMON_API void _messagewindow_setProgressText(int line, const char* text);
+QORCOMMON_API void _messagewindow_setProgressRange(int bar, int low, int high);
+// position -1 advances the bar by one step.
+QORCOMMON_API void _messagewindow_setProgress(int bar, int position);
+QORCOMMON_API void _messagewindow_setbars(int count);
+QORCOMMON_API void _messagewindow_setParent(QWidget* owner);
+QORCOMMON_API void _messagewindow_setsize(int height, int width);
+QORCOMMON_API void _messagewindow_showTimed(int seconds, const char* format, ...) QORCOMMON_PRINTF(2, 3);
+
+// Progress window: a scrolling text log.
+QORCOMMON_API void _progresswindow_settext(const char* text);
+QORCOMMON_API void _progresswindow_appendtext(const char* text);
+QORCOMMON_API void _progresswindow_settextEx(int append, const char* format, ...) QORCOMMON_PRINTF(2, 3);
+QORCOMMON_API void _progresswindow_setsize(int width, int height);
+
+// Calendar: the start date of the next showing (MMDDYY, decade letter allowed); returns 8.
+QORCOMMON_API int _qorcalendar_setDate(const char* date, int lateDecade);
+// The chosen date MMDDYY with plain digits, empty when closed without choosing.
+QORCOMMON_API const char* _qorcalendar_show(int x, int y);
+// Module 1 GL, 2 AR, 3 AP, 5 PAY, anything else INV; null after Cancel.
+QORCOMMON_API QorPrinterChoice* _qorGetPrinter(int module, int slot);
+
+// Quick dump: defaults, columns, rows, sort, then show (which consumes columns and rows).
+QORCOMMON_API void _quickdumpDefaults(const char* title, int minWidth, int minHeight, int showHeaders);
+// type: 64 '@' text, 67 'C' money, 71 'G' date; width in characters, 0 hidden; returns format.
+QORCOMMON_API int _quickdumpAddColumn(const char* title, int type, int width, int format);
+// One text per declared column, in order; a null pointer ends the row early.
+QORCOMMON_API void _quickdumpAddRowEx(const char* cell, ...);
+// row from 1, column from 0.
+QORCOMMON_API void _quickdumpSetData(int row, int column, const char* text);
+QORCOMMON_API void _quickdumpSort(int column, int direction);
+QORCOMMON_API int _quickdumpReset();
+QORCOMMON_API void _quickdumpShow();
+
+// Debugging environment and debug output window.
+QORCOMMON_API void _debugEnv_setup(DebugEnvironmentRecord* record);
+QORCOMMON_API void _debugwindow_(int level, const char* format, ...) QORCOMMON_PRINTF(2, 3);
+QORCOMMON_API void _debugwindow_settext(int level, const char* format, ...) QORCOMMON_PRINTF(2, 3);
+QORCOMMON_API int _debugwindow_enable(int on);
+QORCOMMON_API int _debugwindow_setposition(int x, int y, int width, int height);
+QORCOMMON_API int _debugwindow_autoAttach(QWidget* window, int showCommand);
+
+// Screen size helpers.
+QORCOMMON_API QorRect* qor_getResolution(QorRect* out, QWidget* window);
+QORCOMMON_API int qor_setResolutionExact(QWidget* window, int width, int height, int flags);
+QORCOMMON_API void qor_setResolution(QWidget* window, int index, int flags);
+QORCOMMON_API void qor_smartResolution(QWidget* window, int index, int ignored, int flags);
+QORCOMMON_API void qor_smartMaximize(QWidget* window, int index);
+QORCOMMON_API void qorTest_resolution(QWidget* window);
+
+// Asks the user's PC (remote session) for a file: the local path of the received copy
+// ("tmpdata/<name>"), empty when nothing arrived or the user cancelled; unless cancelled the
+// file's name goes into fileName (at least 256 bytes).
+QORCOMMON_API const char* qor_remoteFileOpenDlg(char* fileName, const char* extension, const char* title,
+                                                const char* filter, int maxSize);
+
+} // extern "C"
