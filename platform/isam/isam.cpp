@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/resource.h>
@@ -85,7 +86,6 @@ constexpr size_t kHeaderSize = 100;
 // Record locks lie this far into the data file: SQLite's own locks sit near 1 GiB.
 constexpr off_t kLockBase = off_t(1) << 40;
 constexpr const char* kJournalName = "qorkit.grp";
-constexpr const char* kFolderLockName = "qorkit.grp.lck";
 
 struct KitFile {
     std::string name;   // as the caller gave it (the change hook's name)
@@ -431,17 +431,12 @@ public:
         std::sort(folders.begin(), folders.end());
         folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
         for (const std::string& folder : folders) {
-            int fd = open(joined(folder, kFolderLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
-                          0666);
+            // The folder itself is locked, so that a group leaves no file of its own behind.
+            int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (fd < 0)
                 return false;
-            struct flock lk {};
-            lk.l_type = F_WRLCK;
-            lk.l_whence = SEEK_SET;
-            lk.l_start = 0;
-            lk.l_len = 1;
             int rc;
-            while ((rc = fcntl(fd, F_OFD_SETLKW, &lk)) != 0 && errno == EINTR) {
+            while ((rc = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
             }
             if (rc != 0) {
                 close(fd);

@@ -24,7 +24,7 @@
 // in memory and read back through isam_fileRead; replacements wait for the commit. A group of one
 // kit file and nothing else commits as that file's SQLite transaction, nothing more. A larger group
 // commits so:
-//   1. it locks "qorkit.grp.lck" of each of its data folders (in name order);
+//   1. it locks each of its data folders (flock on the folder, in name order);
 //   2. it writes "qorkit.grp" in every folder but the first, a note naming the first folder's
 //      journal, then "qorkit.grp" in the first folder: the undo journal, with everything needed to
 //      take the group back (each kit file's group number and undo steps, the flat files' bytes
