@@ -4,6 +4,8 @@
 #include "printcapture.h"
 #include "tempfolder.h"
 
+#include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -162,6 +164,49 @@ TEST(LayoutFile, AttributeTableIsBounded) {
     std::string pcl = layout.print("text: top=0 left=0 text=" + std::string(2000, 'w') + "\n");
     EXPECT_EQ(count(pcl, std::string(255, 'w')), 1u);
     EXPECT_EQ(pcl.find(std::string(256, 'w')), std::string::npos);
+}
+
+TEST(LayoutFile, ValuesFarOffThePageAndEndlessRepeatsStayBounded) {
+    Layout layout;
+    struct Case {
+        const char* name;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a top of 1e300", "line: top=1e300 left=5 length=1\n"},
+        {"a top below INT_MIN", "line: top=-2147483648 left=-1e300 length=-1e300\n"},
+        {"not a number", "box: top=nan left=inf height=nan width=-inf border=99999999999\n"},
+        {"a huge integer", "text: top=5 left=5 size=1e300 angle=99999999999999 text=X\n"},
+        {"grid positions", "positionStyle: style=2\nline: top=1e300 left=1e300 length=1e300 thickness=1e300\n"},
+    };
+    for (const Case& c : cases) {
+        std::string pcl = layout.print(c.line);
+        EXPECT_FALSE(pcl.empty()) << c.name;
+        EXPECT_EQ(pcl.find("-2147483"), std::string::npos) << c.name << ": no wrapped integer in\n" << pcl;
+    }
+    Layout fresh;
+    auto begun = std::chrono::steady_clock::now();
+    std::string pcl = fresh.print("line: top=+1 length=1 repeat=2147483647\n"
+                                   "line: top=+1 length=1 repeat=1000000\n"
+                                   "line: top=3 length=1 repeat=2\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(2));
+    EXPECT_EQ(count(pcl, "\033*c30a0B"), 3u) << "the lines past the repeat limit are refused";
+}
+
+TEST(LayoutFile, ImagesComeFromTheLayoutFolderOnly) {
+    Layout layout;
+    TempFolder outside;
+    outside.write("secret.pcl", "SECRET IMAGE");
+    layout.folder.write("logo.pcl", "LOGO IMAGE");
+    std::string pcl = layout.print("image: top=1 left=1 filename=" + outside.file("secret.pcl") + "\n" +
+                                   "image: top=1 left=1 filename=../" +
+                                   outside.path().filename().string() + "/secret.pcl\n" +
+                                   "image: top=1 left=1 filename=logo.pcl\n");
+    EXPECT_EQ(pcl.find("SECRET"), std::string::npos);
+    EXPECT_NE(pcl.find("LOGO IMAGE"), std::string::npos);
+    pcl = layout.print("image: top=1 left=1 filename=" + outside.file("secret.pcl") + "\n", 2);
+    for (const auto& entry : std::filesystem::directory_iterator(outside.path()))
+        EXPECT_EQ(entry.path().filename(), "secret.pcl") << "no copy is written beside it";
 }
 
 TEST(LayoutFile, PrintFileIsTheSameOnAFrenchDesktop) {
