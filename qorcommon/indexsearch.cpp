@@ -388,7 +388,7 @@ std::string CIndexSearch::resultFor(long address) {
         return std::string();
     table_->db.SetRecordAddress(address);
     table_->db.ReadRecord();
-    std::string key = table_->db.GetField(d.keyField);
+    std::string key = text_trimmedRight(table_->db.GetField(d.keyField));
     closeTable();
     return key;
 }

@@ -1,5 +1,6 @@
 #include "ctreedb.h"
 #include "glfixture.h"
+#include "hostconnection.h"
 #include "indexsearch.h"
 #include "indexsearchdlg.h"
 #include "input.h"
