@@ -23,7 +23,7 @@
 CIndexSearchDlg::CIndexSearchDlg(QWidget* owner)
     : QDialog(owner), state_(indexsearch_state()), search_(indexsearch_state()) {
     setObjectName("CIndexSearchDlg");
-    common_sessionSetUp(SetUpTheme);
+    common_sessionSetUp(SetUpControlFile | SetUpTheme);
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &CIndexSearchDlg::runSearch);
@@ -184,8 +184,7 @@ void CIndexSearchDlg::runSearch() {
 }
 
 void CIndexSearchDlg::takeSelection() {
-    int start = -1, key = 0;
-    const int row = list_->GetNextSelectedKey(&start, &key);
+    const int row = list_->FindNextRow(RPT_SELECTED, -1);
     if (row < 0)
         return;
     const long address = std::strtol(list_->GetItemText(row, 0).c_str(), nullptr, 10);

@@ -157,4 +157,8 @@ QORCOMMON_API int qorsearch_SetDefaultSearchString(int field, const char* text);
 QORCOMMON_API int qorsearch_FindSearchFieldByName(const char* title);
 QORCOMMON_API const char* qorsearch_Showsearch();
 
+// The alternates of an inventory item: the chosen item number in 15 characters with leading
+// zeros, fifteen zeros after Cancel.
+QORCOMMON_API const char* _showItemAlternates(const char* item);
+
 } // extern "C"

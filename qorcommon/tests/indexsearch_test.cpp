@@ -256,11 +256,12 @@ TEST(IndexSearchDialog, PresetShownEnterInAnInputStaysAndADoubleClickChooses) {
         QTest::qWait(400); // the opening search
         CReportCtrl* list = dialog->list();
         ASSERT_EQ(list->GetRowCount(), 2);
+        EXPECT_EQ(list->GetItemText(0, 2), "CASH");
         EXPECT_EQ(list->GetItemText(1, 2), "BANK");
-        list->SetRowState(1, RPT_SELECT | RPT_FOCUS);
+        list->SetRowState(0, RPT_SELECT | RPT_FOCUS);
         dialog->takeSelection();
     });
-    EXPECT_STREQ(qorsearch_Showsearch(), "1000100");
+    EXPECT_STREQ(qorsearch_Showsearch(), "1000000");
     onDialog([](CIndexSearchDlg* dialog) { dialog->reject(); });
     EXPECT_STREQ(qorsearch_Showsearch(), "");
     EXPECT_TRUE(messages.texts().empty());
