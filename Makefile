@@ -1,7 +1,7 @@
 # The two set-up commands of README.md.
 PRESET ?= default
 
-.PHONY: test build demo deps
+.PHONY: test build demo deps fuzz-smoke
 
 deps:
 	@bash scripts/install-deps
@@ -17,3 +17,9 @@ test: build
 
 demo: build
 	@bash scripts/demo
+
+# Every fuzz harness for a short while on its corpus (scripts/fuzz runs them for longer).
+fuzz-smoke: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz
+	@ctest --preset fuzz

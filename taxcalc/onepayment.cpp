@@ -153,6 +153,7 @@ void buildRecord(WorkRecord* w, const OnePaymentInput& in) {
     setYtd(w, YtdEiEarnings, in.ytdInsurable);
     setYtd(w, YtdCpp, in.ytdCpp + in.ytdCpp2);
     setYtd(w, YtdEi, in.ytdEi);
+    setYtd(w, YtdGross, in.ytdGross);
 
     char date[8];
     writeDateText(date, in.year, in.month, 15);
@@ -229,6 +230,7 @@ bool onepayment_parse(std::istream& in, OnePaymentInput* input, std::string* err
             {"ytd_cpp2", &OnePaymentInput::ytdCpp2},
             {"ytd_insurable", &OnePaymentInput::ytdInsurable},
             {"ytd_ei", &OnePaymentInput::ytdEi},
+            {"ytd_gross", &OnePaymentInput::ytdGross},
         };
         struct IntegerKey {
             const char* key;

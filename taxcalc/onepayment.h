@@ -24,6 +24,8 @@ struct OnePaymentInput {
     double ytdCpp2 = 0;
     double ytdInsurable = 0;
     double ytdEi = 0;
+    // Gross paid this year before this payment: the bonus method averages a bonus over it.
+    double ytdGross = 0;
     int cppExempt = 0;
     int eiExempt = 0;
 };

@@ -4,6 +4,8 @@
 #include "numtext.h"
 #include "pcl.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,6 +19,19 @@ constexpr std::size_t kMaxName = 50;
 constexpr std::size_t kMaxValue = 255;
 constexpr int kMaxLine = 1023;
 constexpr std::size_t kMaxIncluded = 4000;
+// Values beyond this are taken as this: far off any page, still exact as an int.
+constexpr double kFarthest = 1000000;
+// More repeats of one line than a page has room for: the line is refused.
+constexpr int kMaxRepeat = 1000;
+
+double bounded(double value) {
+    return std::isnan(value) ? 0 : std::clamp(value, -kFarthest, kFarthest);
+}
+
+// A name of a file of the layout folder: no folder of its own, no way up.
+bool layoutFolderName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name.find("..") == std::string::npos;
+}
 
 struct Attribute {
     std::string name, value;
@@ -52,9 +67,9 @@ void applyPosition(const char* name, double& position) {
     if (!a)
         return;
     if (!a->value.empty() && a->value[0] == '+')
-        position += num_parse(a->value.c_str() + 1);
+        position = bounded(position + bounded(num_parse(a->value.c_str() + 1)));
     else
-        position = num_parse(a->value);
+        position = bounded(num_parse(a->value));
 }
 
 void readSettings(TextSettings& settings) {
@@ -72,7 +87,7 @@ void readSettings(TextSettings& settings) {
 // The text of a "FILE:" include, read from the layout folder.
 std::string includedText(const std::string& name) {
     std::string failed = "Could not open " + name;
-    if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
+    if (!layoutFolderName(name))
         return failed;
     std::string path = g_print.layoutFolder.empty() ? name : g_print.layoutFolder + "/" + name;
     FILE* file = std::fopen(path.c_str(), "rb");
@@ -102,7 +117,7 @@ void textVariable(double top, double left) {
     if (paragraph && pcl) {
         print_printf(
             "\033&a%dL",
-            static_cast<int>(left + (layout_hasAttribute("indent") ? layout_attrNumber("indent") : 0)));
+            static_cast<int>(bounded(left + (layout_hasAttribute("indent") ? layout_attrNumber("indent") : 0))));
         if (intOr("right", 0) != 0)
             print_printf("\033&a%dM", layout_attrInt("right"));
         if (intOr("numLines", 0) != 0)
@@ -151,7 +166,9 @@ void carryOut(const std::string& keyword, int mode, const char* extension, doubl
     } else if (keyword == "textVariable") {
         textVariable(top, left);
     } else if (keyword == "image") {
-        print_image(top, left, layout_attrText("filename"), mode, 1, extension);
+        // Images, like included texts, come from the layout folder only.
+        if (layoutFolderName(layout_attrText("filename")))
+            print_image(top, left, layout_attrText("filename"), mode, 1, extension);
     } else if (keyword == "grid") {
         layout_drawGrid();
     } else if (keyword == "landscape") {
@@ -217,6 +234,8 @@ void runLine(std::string line, int pass, int mode, const char* extension, double
     if (keyword.empty())
         return;
     int repeat = intOr("repeat", 0);
+    if (repeat > kMaxRepeat)
+        return;
     for (int i = 0; i <= repeat; ++i)
         carryOut(keyword, mode, extension, top, left);
 }
@@ -256,12 +275,15 @@ const char* layout_attrText(const char* name) {
 
 int layout_attrInt(const char* name) {
     const Attribute* a = find(name);
-    return a ? std::atoi(a->value.c_str()) : -99;
+    if (!a)
+        return -99;
+    long value = std::strtol(a->value.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long>(value, -static_cast<long>(kFarthest), static_cast<long>(kFarthest)));
 }
 
 double layout_attrNumber(const char* name) {
     const Attribute* a = find(name);
-    return a ? num_parse(a->value) : -99.0;
+    return a ? bounded(num_parse(a->value)) : -99.0;
 }
 
 bool layout_hasAttribute(const char* name) {

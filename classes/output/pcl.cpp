@@ -5,7 +5,9 @@
 #include "numtext.h"
 #include "report.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -45,19 +47,26 @@ bool grid() {
     return g_print.positionStyle == PrintGrid;
 }
 
+// Dots as an integer: far beyond any sheet is taken as far beyond it (and not a number as 0),
+// so that no value converts out of range or overflows the arithmetic after it.
+constexpr double kFarthestDots = 1000000;
+int dots(double value) {
+    return std::isnan(value) ? 0 : static_cast<int>(std::clamp(value, -kFarthestDots, kFarthestDots));
+}
+
 // Top and left of a line, rectangle or box in dots.
 int shapeY(double top) {
-    int y = static_cast<int>(grid() ? top * 50 : top);
+    int y = dots(grid() ? top * 50 : top);
     return y != 0 ? y - 3 : y;
 }
 int shapeX(double left) {
-    return static_cast<int>(grid() ? left * 30 : left);
+    return dots(grid() ? left * 30 : left);
 }
 int across(double columns) {
-    return static_cast<int>(grid() ? columns * 30 : columns);
+    return dots(grid() ? columns * 30 : columns);
 }
 int down(double rows) {
-    return static_cast<int>(grid() ? rows * 50 : rows);
+    return dots(grid() ? rows * 50 : rows);
 }
 
 void place(int y, int x) {
@@ -113,7 +122,7 @@ void print_printf(const char* fmt, ...) {
 }
 
 void print_moveToDots(double yDots, double xDots) {
-    int y = static_cast<int>(yDots), x = static_cast<int>(xDots);
+    int y = dots(yDots), x = dots(xDots);
     place(y, x);
     if (g_print.pdf)
         g_print.pdf->moveTo(y, x);
@@ -122,8 +131,8 @@ void print_moveToDots(double yDots, double xDots) {
 }
 
 void print_moveTo(double top, double left) {
-    int y = static_cast<int>(grid() ? (top + 1) * 50 : top);
-    int x = static_cast<int>(grid() ? left * 30 : left);
+    int y = dots(grid() ? (top + 1) * 50 : top);
+    int x = dots(grid() ? left * 30 : left);
     if (y != 0)
         y -= 7;
     print_moveToDots(y, x);

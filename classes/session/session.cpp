@@ -259,6 +259,10 @@ const char* session_helpTopic() {
     return state().helpTopic.c_str();
 }
 
+void session_setHelpTopic(const char* topic) {
+    state().helpTopic = text_blanksToUnderscores(topic ? topic : "");
+}
+
 void session_setPayPath(const char* folder) {
     g_session.payPath = folder ? folder : "";
 }

@@ -37,6 +37,8 @@ void session_getClientNames(const char* moduleCode);
 std::string session_windowTitle(const char* moduleCode, const char* subtitle);
 // "<module code>_<subtitle>" with blanks as '_', set by session_windowTitle.
 const char* session_helpTopic();
+// Replaces the help topic, blanks turned into '_' (a window whose topic follows its selection).
+void session_setHelpTopic(const char* topic);
 
 // The payroll data folder, when the user picks another one in a menu.
 void session_setPayPath(const char* folder);

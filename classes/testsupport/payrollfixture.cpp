@@ -7,6 +7,8 @@
 #include "gllive.h"
 #include "glmast.h"
 #include "isam.h"
+#include "numtext.h"
+#include "otherlayouts.h"
 #include "paydepos.h"
 #include "payjobm.h"
 #include "paymast.h"
@@ -187,11 +189,73 @@ void payrollFixture_createClient(const std::filesystem::path& folder, const std:
             text_copyBounded(t.periodDate, "0115C6", sizeof t.periodDate);
             t.payCode[0] = 1;
             t.hours[0] = p.category == "S" ? 1 : 80;
-            t.rate[0] = std::atof(p.rate.c_str());
+            t.rate[0] = num_parse(p.rate);
             t.eiMarker = -1;
             t.lineCount = 1;
             paytp_addRecord(t);
         }
         paytp_close();
     }
+}
+
+const int* otherFixture_cardKey() {
+    static const int key[16] = {17, 42, 99, 7, 250, 3, 64, 128, 33, 5, 77, 201, 9, 19, 88, 300};
+    return key;
+}
+
+void otherFixture_createClient(const std::filesystem::path& folder, const std::string& client) {
+    const std::string dir = folder.string();
+    const char* c = client.c_str();
+    int number = kFirstNumber;
+    std::vector<std::unique_ptr<FixtureTable>> tables;
+    auto table = [&](const char* stem, const FieldTable& layout) -> FixtureTable& {
+        tables.push_back(std::make_unique<FixtureTable>(number, stem, layout));
+        tables.back()->OpenFiles(dir.c_str(), c);
+        return *tables.back();
+    };
+    // The receivables product keeps the card number turned by its key table.
+    std::string card = "4111222233334444";
+    for (size_t i = 0; i < card.size(); ++i)
+        card[i] = static_cast<char>(static_cast<unsigned char>(card[i]) ^ (otherFixture_cardKey()[i] % 255));
+
+    FixtureTable& customers = table("armast", kArMastRecord);
+    customers.add({{1, "Northwind Traders"}, {5, "Ottawa, ON"}, {7, "613-555-0101"}, {22, "00001"}});
+    customers.add({{1, "Maple Leaf Supply"}, {5, "Toronto, ON"}, {7, "416-555-0102"}, {22, "00002"}});
+    FixtureTable& extras = table("arextra", kArExtraRecord);
+    extras.add({{1, "00001"}, {24, "orders@northwind.example"}, {41, "NORTHWIND TRADERS"}, {42, "6135550101"},
+                {46, "1234"}});
+    extras.add({{1, "00002"}, {24, "ap@maple.example"}, {41, "MAPLE LEAF SUPPLY"}, {42, "4165550102"},
+                {46, card.c_str()}});
+    table("apvendor", kApVendorRecord).add({{1, "Prairie Paper Co."}, {7, "204-555-0110"}, {53, "00010"}});
+    FixtureTable& items = table("invmast", kInvMastRecord);
+    items.add({{2, "Copy paper, letter"}, {4, "PAPER"}, {11, "12.50"}, {33, "000000000001234"}});
+    items.add({{2, "Stapler"}, {4, "OFFICE"}, {11, "24.00"}, {33, "000000000005678"}});
+    FixtureTable& itemExtras = table("invextra", kInvExtraRecord);
+    itemExtras.add({{1, "000000000001234"}, {57, "061234567890"}});
+    itemExtras.add({{1, "000000000005678"}, {57, "069876543210"}});
+    FixtureTable& lines = table("invsmast", kInvSMastRecord);
+    lines.add({{2, "0101C6"}, {3, "0131C6"}, {4, "10"}, {5, "11.25"}, {8, "000000000001234"}, {9, "D01"}});
+    lines.add({{2, "0201C6"}, {3, "1231C6"}, {4, "20"}, {5, "9.99"}, {8, "000000000001234"}, {9, "D02"}});
+    lines.add({{2, "0101C6"}, {3, "1231C6"}, {4, "50"}, {5, "6.25"}, {7, "00002"}, {8, "000000000001234"},
+               {9, "D03"}});
+    lines.add({{1, "000000000005678"}, {8, "000000000001234"}, {9, "  A"}});
+    table("arpatient", kArPatientRecord).add({{1, "00001"}, {2, "9876543210"}, {5, "Annual exam"}});
+    table("invevent", kInvEventRecord)
+        .add({{1, "E000001"}, {2, "O"}, {3, "20260315090000"}, {4, "20260315100000"}, {12, "00001"}});
+    table("invsvcheader", kInvSvcHeaderRecord)
+        .add({{2, "Boat motor service"}, {4, "00001"}, {9, "I"}, {11, "R"}, {13, "W000001"}});
+    table("invpkgheader", kInvPkgHeaderRecord).add({{1, "PKG000000000001"}, {5, "00001"}, {6, "Winter package"}});
+    table("invstym", kInvStyMRecord).add({{1, "Berber loop"}, {2, "BL100"}, {38, "000000000009001"}});
+    table("invpoheader", kInvPoHeaderRecord).add({{3, "00010"}, {10, "P000001"}});
+    table("araddm", kArAddMRecord).add({{1, "Northwind Warehouse"}, {5, "Ottawa"}, {7, "K1A0B1"}, {9, "00001"}});
+    table("arov", kArOvRecord).add({{1, "I000001"}, {2, "0301C6"}, {4, "250.00"}, {14, "00001"}});
+    table("arpcmast", kArPcMastRecord).add({{1, "4000000"}, {2, "Sales"}, {18, "0000001"}});
+    table("appcmast", kApPcMastRecord).add({{1, "5000000"}, {2, "Purchases"}, {18, "0000001"}});
+    table("apinvoice", kApInvoiceRecord).add({{1, "INV-1"}, {2, "0301C6"}, {4, "99.00"}, {14, "00010"}});
+    table("invcdm", kInvCdmRecord).add({{1, "Labour"}, {6, "00001"}});
+    table("arprocedure", kArProcedureRecord).add({{1, "000000001"}, {2, "Eye exam"}});
+    table("ardiagnose", kArDiagnoseRecord).add({{1, "D0001"}, {2, "Myopia"}});
+    table("arrefdoc", kArRefDocRecord).add({{1, "00001"}, {3, "Jane"}, {4, "Smith"}});
+    for (auto& t : tables)
+        t->CloseFiles();
 }

@@ -212,7 +212,8 @@ int text_appendBounded(char* buffer, const char* text, int size) {
 
 void text_splitFields(const char* text, char delimiter, int* count, char* fields, int maxFields) {
     int n = 0;
-    const char* p = text ? text : "";
+    // The end of the text is no delimiter: a NUL one would run on past it.
+    const char* p = text && delimiter != '\0' ? text : "";
     while (*p && n < maxFields) {
         char* slot = fields + static_cast<std::ptrdiff_t>(n) * kTextFieldSlot;
         int length = 0;

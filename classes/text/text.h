@@ -60,7 +60,7 @@ constexpr int kTextFieldSlot = 81;
 // Splits the text at the delimiter into consecutive slots of fields, at most maxFields of them
 // (the caller's slot count); a run of delimiters counts as one, trailing ones give no empty
 // field, a leading one gives an empty first field. A field longer than 80 characters is cut.
-// count receives the number of fields.
+// count receives the number of fields; a NUL delimiter is refused (no fields).
 void text_splitFields(const char* text, char delimiter, int* count, char* fields, int maxFields);
 // Splits a "city, province" line: at the first comma, else at the last blank; without either
 // the whole line is the province. Both parts lose their surrounding blanks and the province

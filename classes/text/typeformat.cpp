@@ -280,8 +280,12 @@ std::string type_dateStored(std::string_view shown) {
     size_t first = text.find('-');
     size_t second = first == std::string::npos ? first : text.find('-', first + 1);
     if (second != std::string::npos)
-        for (size_t i = second + 1; i < text.size() && isDigit(text[i]); ++i)
+        for (size_t i = second + 1; i < text.size() && isDigit(text[i]); ++i) {
+            // No year has more than four digits; the field has room for six characters only.
+            if (i - second > 4)
+                return "";
             year = year * 10 + (text[i] - '0');
+        }
     // A four-digit year still gives the six characters of the field.
     char out[16];
     std::snprintf(out, sizeof out, "%02d%02d%02d", month % 100, day % 100, year % 100);

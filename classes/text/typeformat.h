@@ -42,7 +42,8 @@ std::string type_centsToMoney(std::string_view number);
 // divisible by 4).
 std::string type_dateDisplay(std::string_view mmddyy);
 // MMDDYY of a shown DD-Mon-YY, the year's tens written as the decade letter below 80. Month
-// names are matched exactly (an unknown one gives month 00). An empty text stays empty.
+// names are matched exactly (an unknown one gives month 00). An empty text stays empty; a year
+// of more than four digits is refused (an empty text).
 std::string type_dateStored(std::string_view shown);
 // A date MMDDYY as stored: a year tens digit below '8' (below '2' with the birth-date pivot, which
 // puts years 20 to 99 in the 1900s) becomes its decade letter (digit + 17); a letter stays.

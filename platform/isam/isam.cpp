@@ -635,7 +635,7 @@ long GETFIL(int fileNumber, int mode) {
     if (mode == 1)
         return f->isIndex ? (f->duplicates ? 2 : 1) : 0;
     if (mode == 3)
-        return f->openMode;
+        return f->openMode | (!f->isIndex && f->variable ? ISAM_VARIABLE : 0);
     fail(ISAM_ERR_BAD_MODE);
     return -1;
 }

@@ -46,7 +46,8 @@ int CREIDX(int keyNumber, const char* name, int keyLength, int keyType, int dupl
 int OPNFIL(int fileNumber, const char* name, int mode);
 int CLSFIL(int fileNumber, int mode);
 // Mode 0: record length (key length of an index); mode 1: 0 for a data file, 1 for an index of
-// unique keys, 2 for one that takes duplicates; mode 3: -1 when not open, else the open mode.
+// unique keys, 2 for one that takes duplicates; mode 3: -1 when not open, else the open mode,
+// with ISAM_VARIABLE for a variable-length file however it was opened.
 long GETFIL(int fileNumber, int mode);
 // Active records of a data file.
 long DATENT(int fileNumber);

@@ -585,7 +585,7 @@ private:
             text += "basepath=" + settings_.basePath + "\n";
         if (!settings_.scriptFolder.empty())
             text += "scriptpath=" + settings_.scriptFolder + "\n";
-        text += "Server Date=" + now("%m/%d/%Y") + "\n";
+        text += "Server Date=" + now("%m%d%y") + "\n";
         text += "Server Time=" + now("%H:%M:%S") + "\n";
         for (const auto& [key, value] : settings_.infoLines)
             text += key + "=" + value + "\n";

@@ -1,5 +1,8 @@
 #include "onepayment.h"
 
+#include "localeswitch.h"
+#include "workfields.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -273,4 +276,30 @@ TEST(OnePayment, LaterMonthsAndTheJuly2025Edition) {
         {"NL August 2024", "NL", 2024, 8, 24, 4100.00, 15705, 10818, 0, 0, 235.27, 68.06, 570.57, 435.66},
     };
     expectHandCases(cases);
+}
+
+TEST(OnePayment, SameResultsOnAFrenchDesktop) {
+    // Claims and a deduction with cents, which a decimal comma would cut to whole dollars.
+    ToolRun underC = runTool("province=ON\nyear=2026\nmonth=1\nperiods=52\ngross=1000.50\n"
+                             "federal_claim=16452.90\nprovincial_claim=12989.40\nrrsp=50.75\n");
+    ASSERT_EQ(underC.code, 0) << underC.err;
+
+    LocaleSwitch french(kFrenchCanadianLocale);
+    if (!french.active())
+        GTEST_SKIP() << localeMissingReason();
+    // The employee's fields as the pay run reads them.
+    struct Case {
+        const char* text;
+        double value;
+    };
+    const Case cases[] = {{"16452.90", 16452.90}, {"50.75", 50.75}, {"  -12.5", -12.5}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(work_textNumber(c.text), c.value) << c.text;
+
+    ToolRun underFrench = runTool("province=ON\nyear=2026\nmonth=1\nperiods=52\ngross=1000.50\n"
+                                  "federal_claim=16452.90\nprovincial_claim=12989.40\nrrsp=50.75\n");
+    EXPECT_EQ(underFrench.code, 0) << underFrench.err;
+    EXPECT_EQ(underFrench.out, underC.out);
+    EXPECT_NE(underFrench.out.find("cpp="), std::string::npos);
+    EXPECT_EQ(underFrench.out.find(','), std::string::npos) << underFrench.out;
 }

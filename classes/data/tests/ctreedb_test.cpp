@@ -1,6 +1,7 @@
 #include "ctreedb.h"
 #include "datapath.h"
 #include "isam.h"
+#include "localeswitch.h"
 #include "scriptedmessages.h"
 #include "sessionenvironment.h"
 #include "tempfolder.h"
@@ -501,3 +502,33 @@ TEST_F(CtreeDBTest, LockIsTheKitsRecordLockAndAWriteFreesIt) {
 }
 
 } // namespace
+
+TEST_F(CtreeDBTest, AmountsKeepTheirPointOnAFrenchDesktop) {
+    TestFile t;
+    ASSERT_TRUE(t.OpenFiles(folder.dir().c_str(), "01"));
+    // Written under "C", as another desktop does.
+    t.SetField(1, "00001");
+    t.SetFieldDouble(3, 1234.56, 2);
+    ASSERT_TRUE(t.WriteRecord(true));
+
+    LocaleSwitch french(kFrenchCanadianLocale);
+    if (!french.active())
+        GTEST_SKIP() << localeMissingReason();
+    t.ClearFields();
+    ASSERT_NE(t.FindKey(61, "00001"), 0);
+    t.ReadRecord(1);
+    EXPECT_DOUBLE_EQ(t.GetFieldDouble(3), 1234.56);
+    struct Case {
+        double value;
+        const char* stored;
+    };
+    const Case cases[] = {{1234.56, "1234.56"}, {0.5, "0.50"}, {-12.5, "-12.50"}};
+    for (const Case& c : cases) {
+        t.SetFieldDouble(3, c.value, 2);
+        EXPECT_STREQ(t.GetField(3), c.stored);
+        EXPECT_DOUBLE_EQ(t.GetFieldDouble(3), c.value) << c.stored;
+        EXPECT_FALSE(t.IsFieldEmpty(3)) << c.stored;
+    }
+    EXPECT_DOUBLE_EQ(t.AddToField(3, 0.25, 2), -12.25);
+    EXPECT_STREQ(t.GetField(3), "-12.25");
+}

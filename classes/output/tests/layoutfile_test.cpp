@@ -1,8 +1,11 @@
 #include "layoutfile.h"
 
+#include "localeswitch.h"
 #include "printcapture.h"
 #include "tempfolder.h"
 
+#include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -161,4 +164,70 @@ TEST(LayoutFile, AttributeTableIsBounded) {
     std::string pcl = layout.print("text: top=0 left=0 text=" + std::string(2000, 'w') + "\n");
     EXPECT_EQ(count(pcl, std::string(255, 'w')), 1u);
     EXPECT_EQ(pcl.find(std::string(256, 'w')), std::string::npos);
+}
+
+TEST(LayoutFile, ValuesFarOffThePageAndEndlessRepeatsStayBounded) {
+    Layout layout;
+    struct Case {
+        const char* name;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a top of 1e300", "line: top=1e300 left=5 length=1\n"},
+        {"a top below INT_MIN", "line: top=-2147483648 left=-1e300 length=-1e300\n"},
+        {"not a number", "box: top=nan left=inf height=nan width=-inf border=99999999999\n"},
+        {"a huge integer", "text: top=5 left=5 size=1e300 angle=99999999999999 text=X\n"},
+        {"grid positions", "positionStyle: style=2\nline: top=1e300 left=1e300 length=1e300 thickness=1e300\n"},
+    };
+    for (const Case& c : cases) {
+        std::string pcl = layout.print(c.line);
+        EXPECT_FALSE(pcl.empty()) << c.name;
+        EXPECT_EQ(pcl.find("-2147483"), std::string::npos) << c.name << ": no wrapped integer in\n" << pcl;
+    }
+    Layout fresh;
+    auto begun = std::chrono::steady_clock::now();
+    std::string pcl = fresh.print("line: top=+1 length=1 repeat=2147483647\n"
+                                   "line: top=+1 length=1 repeat=1000000\n"
+                                   "line: top=3 length=1 repeat=2\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(2));
+    EXPECT_EQ(count(pcl, "\033*c30a0B"), 3u) << "the lines past the repeat limit are refused";
+}
+
+TEST(LayoutFile, ImagesComeFromTheLayoutFolderOnly) {
+    Layout layout;
+    TempFolder outside;
+    outside.write("secret.pcl", "SECRET IMAGE");
+    layout.folder.write("logo.pcl", "LOGO IMAGE");
+    std::string pcl = layout.print("image: top=1 left=1 filename=" + outside.file("secret.pcl") + "\n" +
+                                   "image: top=1 left=1 filename=../" +
+                                   outside.path().filename().string() + "/secret.pcl\n" +
+                                   "image: top=1 left=1 filename=logo.pcl\n");
+    EXPECT_EQ(pcl.find("SECRET"), std::string::npos);
+    EXPECT_NE(pcl.find("LOGO IMAGE"), std::string::npos);
+    pcl = layout.print("image: top=1 left=1 filename=" + outside.file("secret.pcl") + "\n", 2);
+    for (const auto& entry : std::filesystem::directory_iterator(outside.path()))
+        EXPECT_EQ(entry.path().filename(), "secret.pcl") << "no copy is written beside it";
+}
+
+TEST(LayoutFile, PrintFileIsTheSameOnAFrenchDesktop) {
+    // A stub line at 668.5 dots, half-point fonts and a money column: the bytes must not follow
+    // the desktop's decimal comma.
+    const std::string form = "text: top=668.5 left=2.5 size=8.5 font=arial text=\"NET PAY\"\n"
+                             "line: top=+1.5 left=2 length=60.5 thickness=8\n"
+                             "box: top=3.25 left=2 height=4.5 width=40.75 border=4\n";
+    auto job = [&form](Layout& layout) {
+        std::string pcl = layout.print(form);
+        report_printf("%-10s%10.2f\n", "00042", 1234.56);
+        return pcl + layout.capture.take();
+    };
+    Layout plain;
+    const std::string underC = job(plain);
+    EXPECT_EQ(count(underC, "\033(s8.50V"), 1u) << underC;
+    EXPECT_NE(underC.find("00042        1234.56\n"), std::string::npos);
+
+    LocaleSwitch french(kFrenchCanadianLocale);
+    if (!french.active())
+        GTEST_SKIP() << localeMissingReason();
+    Layout layout;
+    EXPECT_EQ(job(layout), underC);
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,7 +68,7 @@ TEST_F(SettingsFilesTest, SettingsFileThatCannotBeWrittenStaysAsItWas) {
     MKN_SETUP((folder.dir() + "gone/").c_str(), "01");
     std::string error;
     EXPECT_EQ(paydepinfo_write(&error), -1);
-    EXPECT_EQ(error, "No such file or directory");
+    EXPECT_EQ(error, std::strerror(ENOENT)) << "the system's text, in the user's language";
     EXPECT_EQ(paymicr_write(&error), -1);
     MKN_SETUP(folder.dir().c_str(), "01");
     EXPECT_EQ(folder.read("paydepinfo.01"), "Royal\n");

@@ -1,6 +1,7 @@
 #include "controlfile.h"
 #include "datapath.h"
 #include "isam.h"
+#include "localeswitch.h"
 #include "profiles.h"
 #include "scriptedmessages.h"
 #include "security.h"
@@ -829,4 +830,16 @@ TEST(Security, FlagSet) {
     } cases[] = {{0, "10", 1}, {1, "10", 0}, {2, "10", 1}, {0, " ", 1}, {5, "00000", 1}, {4, "00000", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(security_flagSet(c.position, c.flags), c.set) << c.position << " in \"" << c.flags << "\"";
+}
+
+TEST(SessionStart, ServerVersionReadsTheSameOnAFrenchDesktop) {
+    const SessionEnvironment saved = g_session;
+    LocaleSwitch french(kFrenchCanadianLocale);
+    if (!french.active())
+        GTEST_SKIP() << localeMissingReason();
+    setenv("QORCCVERSION", "1.08", 1);
+    session_readEnvironment();
+    EXPECT_DOUBLE_EQ(g_session.ccVersion, 1.08) << "the version that offers the local queue";
+    unsetenv("QORCCVERSION");
+    g_session = saved;
 }

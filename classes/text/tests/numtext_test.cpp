@@ -1,8 +1,11 @@
 #include "numtext.h"
 
+#include "localeswitch.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 TEST(NumRoundCents, SystemRule) {
@@ -87,4 +90,46 @@ TEST(NumFormat, FeetAndInches) {
     EXPECT_NEAR(num_feetInchesToFeet("7"), 7.0, 1e-12);
     EXPECT_NEAR(num_feetInchesToFeet(""), 0.0, 1e-12);
     EXPECT_NEAR(num_feetInchesToFeet(".6"), 0.5, 1e-6);
+}
+
+TEST(NumLocaleFree, FrenchCanadianDesktop) {
+    LocaleSwitch french(kFrenchCanadianLocale);
+    if (!french.active())
+        GTEST_SKIP() << localeMissingReason();
+    // The C library itself now writes and reads a decimal comma.
+    char plain[32];
+    std::snprintf(plain, sizeof plain, "%.2f", 1234.5);
+    ASSERT_STREQ(plain, "1234,50");
+
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {{12.5, 2, "12.50"}, {1234.56, 2, "1234.56"}, {0.5, 2, "0.50"},
+                          {-16452.9, 2, "-16452.90"}, {668.5, 1, "668.5"}, {8.5, 2, "8.50"},
+                          {1.08, 2, "1.08"}, {50.75, 4, "50.7500"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(num_fixed(c.value, c.decimals), c.text) << c.text;
+        EXPECT_DOUBLE_EQ(num_parse(c.text), c.value) << c.text;
+        EXPECT_EQ(num_printf("%.*f", c.decimals, c.value), c.text) << c.text;
+    }
+    const char* end = nullptr;
+    EXPECT_DOUBLE_EQ(num_parse("  +12.5abc", &end), 12.5);
+    EXPECT_STREQ(end, "abc");
+    EXPECT_DOUBLE_EQ(num_parse("1234,56"), 1234) << "a comma is no decimal point in a record";
+    EXPECT_DOUBLE_EQ(num_parse("x", &end), 0);
+    EXPECT_STREQ(end, "x");
+
+    EXPECT_STREQ(num_formatPicture("###,###.##", 1234.5), "  1,234.50");
+    EXPECT_STREQ(num_formatPicture("**###.##", 12.5), "***12.50");
+    char trimmed[32];
+    EXPECT_STREQ(num_formatTrimmed(trimmed, 1.2345), "1.2345");
+    EXPECT_NEAR(num_feetInchesToFeet("12.6"), 12.5, 1e-6);
+    EXPECT_EQ(num_printf("\033(s%.2fV", 12.0), "\033(s12.00V");
+
+    // The helper of the start-up puts the C library's own formats back on the "C" rules.
+    num_useCNumericLocale();
+    std::snprintf(plain, sizeof plain, "%.2f", 1234.5);
+    EXPECT_STREQ(plain, "1234.50");
 }

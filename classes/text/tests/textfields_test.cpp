@@ -23,6 +23,7 @@ TEST(TextFields, SplitFields) {
         {"", ';', {}},
         {"one,two,three", ',', {"one", "two", "three"}},
         {"x;;;", ';', {"x"}},
+        {"a\0b", '\0', {}}, // a NUL delimiter would run past the end of the text
     };
     for (const Case& c : cases) {
         char slots[6 * kTextFieldSlot];

@@ -79,6 +79,7 @@ TEST(TypeFormat, ShownDatesReadBackWithTheDecadeLetter) {
     const Case cases[] = {
         {"29-Feb-04", "0229A4"}, {"15-Mar-95", "031595"}, {"01-Jan-80", "010180"},
         {"31-Dec-79", "1231H9"}, {"05-jan-26", "0005C6"}, {"", ""},
+        {"15-Mar-2026", "0315C6"}, {"15-Mar-3000000000", ""}, {"15-Mar-20260", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(type_dateStored(c.shown), c.stored) << c.shown;

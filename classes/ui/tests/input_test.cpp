@@ -3,6 +3,7 @@
 #include "balloon.h"
 #include "datetext.h"
 #include "isam.h"
+#include "localeswitch.h"
 #include "prefs.h"
 #include "qorservices.h"
 #include "scriptedmessages.h"
@@ -694,3 +695,35 @@ TEST_F(InputTest, CalendarButton) {
 }
 
 } // namespace
+
+TEST_F(InputTest, MoneyKeepsItsPointOnAFrenchDesktop) {
+    LocaleSwitch french(kFrenchCanadianLocale);
+    if (!french.active())
+        GTEST_SKIP() << localeMissingReason();
+    CQOR_Input* input = inputs_[0];
+    struct Case {
+        double value;
+        int decimals;
+        const char* shown;
+    };
+    const Case cases[] = {{12.5, 2, "12.50"}, {1234.56, 2, "1234.56"}, {0.5, 2, "0.50"}, {16452.9, -1, "16452.90"}};
+    for (const Case& c : cases) {
+        input->ResetSettings();
+        input->SetFormat('C', 10, 0);
+        input->SetValueDouble(c.value, c.decimals);
+        EXPECT_STREQ(input->GetValue(), c.shown) << c.shown;
+        EXPECT_DOUBLE_EQ(input->GetValueDouble(), c.value) << c.shown;
+        EXPECT_EQ(input->IsEmpty(1), 0) << c.shown;
+    }
+
+    // With a prompt text set, a value below one dollar is still a value, never replaced.
+    input->ResetSettings();
+    input->SetFormat('C', 10, 0);
+    input->SetCueText("Amount");
+    input->SetValueDouble(0.5, 2);
+    EXPECT_FALSE(input->cueShown());
+    EXPECT_STREQ(input->GetValue(), "0.50");
+    EXPECT_EQ(input->IsEmpty(0), 0);
+    input->SetValue("0.00");
+    EXPECT_EQ(input->IsEmpty(0), 1) << "zero money is empty";
+}

@@ -1,6 +1,7 @@
 #include "pdfwriter.h"
 
 #include "layoutfile.h"
+#include "localeswitch.h"
 #include "pdftools.h"
 #include "scriptedmessages.h"
 #include "tempfolder.h"
@@ -8,6 +9,10 @@
 #include <QImage>
 #include <QPainter>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <gtest/gtest.h>
 
 namespace {
@@ -266,4 +271,48 @@ TEST_F(PdfWriterTest, LayoutFileOnAPage) {
     EXPECT_TRUE(pdftools_dark(page, 36, 203));
     EXPECT_TRUE(pdftools_dark(page, 72, 219));
     EXPECT_FALSE(pdftools_dark(page, 76, 210));
+}
+
+namespace {
+
+// The file's bytes with what differs between any two runs masked: the creation time-stamps and
+// the document's identity.
+std::string stableBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    static const std::regex varying("D:[0-9]{14}[^)]*|[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]+[-+Z0-9:]*|"
+                                    "uuid:[0-9a-fA-F-]+|<[0-9a-fA-F]{32}>");
+    return std::regex_replace(bytes, varying, "#");
+}
+
+} // namespace
+
+TEST_F(PdfWriterTest, SameStubOnAFrenchDesktop) {
+    tmp.write("paystubs.pcl", "text: top=1.5 left=5.5 size=8.5 text=\"NET PAY\"\n"
+                              "line: top=10.5 left=2 length=60.5 thickness=8\n"
+                              "box: top=3.25 left=2 height=4.5 width=40.75 border=4\n");
+    layout_setFolder(tmp.path().string().c_str());
+    // The same file name in two folders: the name is the document's title.
+    auto make = [this](const char* folder) {
+        std::filesystem::create_directories(tmp.path() / folder);
+        std::string pdf = tmp.file(std::string(folder) + "/stub.pdf");
+        CPdfWriter writer;
+        EXPECT_EQ(writer.Open(pdf.c_str()), 0);
+        writer.NewPage();
+        writer.SetFontSize(7);
+        writer.PrintLayout("paystubs.pcl", "01");
+        EXPECT_EQ(writer.Close(), 0);
+        return stableBytes(pdf);
+    };
+    const std::string underC = make("c");
+    LocaleSwitch french(kFrenchCanadianLocale);
+    if (!french.active()) {
+        layout_setFolder("");
+        GTEST_SKIP() << localeMissingReason();
+    }
+    const std::string underFrench = make("fr");
+    layout_setFolder("");
+    ASSERT_FALSE(underC.empty());
+    EXPECT_TRUE(underC == underFrench) << "the two PDFs differ";
+    EXPECT_NE(pdftools_text(tmp.file("fr/stub.pdf")).find("NET PAY"), std::string::npos);
 }

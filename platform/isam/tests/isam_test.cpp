@@ -474,3 +474,14 @@ TEST(QorKit, CreatesAddsListsDumpsAndLocks) {
 }
 
 } // namespace
+
+TEST(QorKit, AddsToAVariableLengthFile) {
+    const char* dir = std::getenv("QOR_PROGRAM_DIR");
+    ASSERT_NE(dir, nullptr);
+    std::string kit = std::string(dir) + "/qorkit";
+    TempFolder folder;
+    std::string v = folder.file("v.01");
+    EXPECT_EQ(run(kit + " create-data " + v + " 0 var"), "rc=0");
+    EXPECT_EQ(run(kit + " add " + v + " hello"), "1\nrc=0") << "the variable flag is the file's";
+    EXPECT_EQ(run(kit + " count " + v), "1\nrc=0");
+}

@@ -399,7 +399,7 @@ void upgrade_ytdStep() {
         r.address = address;
         payytd_unpackFields(1);
         // The fields hold cents.
-        double earnings = std::atof(payytd_field(YTD_GROSS)) / 100.0;
+        double earnings = num_parse(payytd_field(YTD_GROSS)) / 100.0;
         if (earnings > kCppEarningsCap)
             earnings = kCppEarningsCap;
         std::string text = trimmedNumber(earnings * 100.0);
@@ -597,6 +597,6 @@ HolidayPaySplit upgrade_splitHolidayPay(const char* field) {
     split.accrue = text.find('W') != std::string::npos ? "Y" : "N";
     size_t x = text.find('X');
     split.exemptions = x != std::string::npos ? text.substr(x + 1) : std::string();
-    split.holidayPay = trimmedNumber(std::atof(text.c_str()));
+    split.holidayPay = trimmedNumber(num_parse(text));
     return split;
 }

@@ -4,6 +4,7 @@
 #include "hostconnection.h"
 #include "isam.h"
 #include "mailer.h"
+#include "payrollfixture.h"
 #include "process.h"
 #include "scriptedmessages.h"
 #include "sessionenvironment.h"
@@ -514,3 +515,38 @@ TEST(MailCommand, ReadsTheCommandLineTheProgramsSend) {
 }
 
 } // namespace
+
+// The shared library's own requests, through the programs' connection, against the server.
+TEST_F(AppServerTest, AnswersTheSharedLibrarysInformationAndIndexRequests) {
+    fs::create_directories(folder.path() / "inv");
+    otherFixture_createClient(folder.path() / "inv", "01");
+    ASSERT_TRUE(start("folder.inv=" + folder.file("inv") + "\ninfo.DefaultUserID=500\n")) << log();
+    HostSettings host = host_settings();
+    host.infoPassword = "info";
+    host.reportsPassword = "reports-pass";
+    host_setSettings(host);
+
+    CHostConnection connection;
+    ASSERT_EQ(connection.RequestServerInfo(), 0);
+    const ServerInfo& info = connection.serverInfo();
+    EXPECT_STREQ(info.ServerVersion, "2.110");
+    EXPECT_EQ(info.ProductVersion, 3);
+    EXPECT_EQ(info.DefaultUserId, 500);
+    EXPECT_STREQ(info.ScriptPath, folder.file("scripts").c_str());
+    EXPECT_EQ(std::strlen(info.ServerDate), 6u) << "MMDDYY";
+    EXPECT_FALSE(connection.isConnected());
+
+    ASSERT_EQ(connection.RequestSearchIndex("inv", "invpidx.01", "", 128), 0);
+    std::vector<std::string> entries;
+    char line[CHostConnection::kLineSize];
+    while (connection.ReadLine(line, 0) > 0) {
+        entries.emplace_back(line);
+        if (entries.back().rfind("END[QOR]", 0) == 0)
+            break;
+    }
+    connection.OpenSession(1);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_NE(entries[0].find("OFFICE    000000000005678"), std::string::npos) << entries[0];
+    EXPECT_NE(entries[1].find("PAPER     000000000001234"), std::string::npos) << entries[1];
+    EXPECT_EQ(entries[2], "END[QOR]");
+}

@@ -1,8 +1,8 @@
 // Outside checks of the engine for tax year 2025 (January edition): the agency's online
 // calculator's results, each case run through the same path as the paycalc tool.
 
-#include "onepayment.h"
 #include "numtext.h"
+#include "onepayment.h"
 #include "tempfolder.h"
 
 #include <QFile>
@@ -163,4 +163,48 @@ TEST(Pdoc2025January, CasesOfAnotherRuleAreReported) {
     }
     if (!skipped.empty())
         GTEST_SKIP() << "cases the engine computes by another rule:\n" << skipped;
+}
+
+// The calculator's bonus cases pay a salary and a bonus in one period; the engine pays a bonus
+// on its own and taxes it by its averaging method over the year-to-date gross. Their taxes on
+// the bonus are printed side by side: the year-to-date gross as the case gives it, and as the
+// salary's periods before the pay date would have made it.
+TEST(Pdoc2025January, BonusesRunThroughTheBonusMethod) {
+    std::filesystem::path folder = pdocFolder();
+    if (folder.empty() || !std::filesystem::exists(folder))
+        GTEST_SKIP() << "no reference folder with pdoc/2025-jan";
+    int run = 0;
+    for (const PdocCase& c : readCases(folder)) {
+        if (!c.input.contains("bonus_amount"))
+            continue;
+        const QJsonObject& in = c.input;
+        std::string date = in.value("pay_date").toString().toStdString();
+        int periods = static_cast<int>(number(in, "pay_periods"));
+        int day = std::stoi(date.substr(8, 2)), month = std::stoi(date.substr(5, 2));
+        int periodsBefore = (day + (month - 1) * 30) * periods / 365;
+        const double bonus = number(in, "bonus_amount");
+        const double calculator = number(c.expected, "bonus_total_tax");
+        for (double ytdGross : {number(in, "ytd_gross"), number(in, "salary_per_period") * periodsBefore}) {
+            std::string text = toolInput(c);
+            text += "bonus=" + amount(bonus) + "\nytd_gross=" + amount(ytdGross) + "\n";
+            text.replace(text.find("gross=0.00\n"), 11, "");
+            std::istringstream input(text);
+            std::ostringstream out, err;
+            ASSERT_EQ(onepayment_main(input, out, err), 0) << c.id << ": " << err.str() << "\n" << text;
+            double federal = outputValue(out.str(), "federal_tax"),
+                   provincial = outputValue(out.str(), "provincial_tax");
+            std::printf(
+                "%s, year-to-date gross %.2f: federal %.2f (calculator %s), provincial %.2f (calculator %s), "
+                "total %.2f against %.2f: %+.2f\n",
+                c.id.c_str(), ytdGross, federal,
+                c.expected.value("bonus_federal_tax").toString().toUtf8().data(), provincial,
+                c.expected.value("bonus_provincial_tax").toString().toUtf8().data(), federal + provincial,
+                calculator, federal + provincial - calculator);
+            // Whatever the method, a bonus is never taxed at nothing nor at more than the top rate.
+            EXPECT_GT(federal + provincial, 0) << c.id;
+            EXPECT_LT(federal + provincial, 0.5353 * bonus + 0.01) << c.id;
+            ++run;
+        }
+    }
+    EXPECT_GT(run, 0);
 }

@@ -3,6 +3,8 @@
 #include "bankfixture.h"
 #include "cpa005writer.h"
 #include "datapath.h"
+#include "scriptedmessages.h"
+#include "sessionenvironment.h"
 #include "std152writer.h"
 
 #include <sys/stat.h>
@@ -44,6 +46,7 @@ TEST(BankFileDates, DayOfTheYearAndDateFields) {
         EXPECT_STREQ(date, "123124") << "the decade letter is turned into its digit in the caller's buffer";
         ASSERT_TRUE(writer->WriteTrailer() && writer->CloseOutput());
         std::string bytes = readBytes(path);
+        expectRecords(bytes, std152 ? CStd152Writer::kRecordLength : CCpa005Writer::kRecordLength, "dated");
         if (std152) {
             EXPECT_EQ(bytes.substr(25 + 54, 7), "2024366");
             EXPECT_EQ(bytes.substr(25 + 154 + 86, 7), "2024366");
@@ -151,6 +154,7 @@ TEST(BankFileCreationNumber, SingleClientTakesItAtEveryHeader) {
         ASSERT_GT(writer.WriteItem(1.0, "004", "12345", "1", date, "A", "E:1"), 0);
         ASSERT_TRUE(writer.WriteTrailer() && writer.CloseOutput());
         EXPECT_EQ(readBytes(out).substr(0, 24), "A000000001" + lines[2] + expected);
+        expectRecords(readBytes(out), CCpa005Writer::kRecordLength, "single client");
     }
     // Common file control reads the data folder's autofc.cmn.
     lines[12] = "Y";
@@ -163,6 +167,42 @@ TEST(BankFileCreationNumber, SingleClientTakesItAtEveryHeader) {
     writer.testFlag = 1;
     EXPECT_EQ(writer.SingleClientCreationNumber(true), "TEST");
     EXPECT_EQ(readBytes(folder.file("autofc.cmn")), "0001\n");
+}
+
+TEST(BankFileCreationNumber, SingleClientWarnsOfACommonNumberNotSet) {
+    TempFolder folder;
+    MKN_SETUP(folder.dir().c_str(), "01");
+    SessionEnvironment saved = g_session;
+    g_session.payPath = folder.path().string();
+    g_session.payClient = "01";
+    g_session.payAlone = 0;
+    folder.write("pysetup.inf", "ADEP_COMMON_FC 01\n");
+    struct Case {
+        const char* line12;
+        int payAlone;
+        bool warned;
+    };
+    const Case cases[] = {{"N", 0, true}, {"Y", 0, false}, {"N", 1, false}};
+    for (const Case& c : cases) {
+        auto lines = bankSettings();
+        lines[12] = c.line12;
+        std::string settings = writeBankSettings(folder, lines);
+        g_session.payAlone = c.payAlone;
+        ScriptedMessages messages;
+        CCpa005Writer writer;
+        ASSERT_TRUE(writer.ReadSettings(settings.c_str()));
+        writer.SetSingleClientProfile();
+        EXPECT_EQ(writer.SingleClientCreationNumber(false), "0001");
+        if (c.warned) {
+            ASSERT_EQ(messages.shown().size(), 1u) << c.line12;
+            EXPECT_EQ(messages.shown()[0].text,
+                      "Warning.. common file control settings doesn't match.\n\nPlease contact Tessaly Data");
+            EXPECT_EQ(messages.shown()[0].caption, "Deprecated Setting");
+        } else {
+            EXPECT_TRUE(messages.shown().empty()) << c.line12 << " " << c.payAlone;
+        }
+    }
+    g_session = saved;
 }
 
 // Each bad input: its message, nothing at the path and no temporary file left.

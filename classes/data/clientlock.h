@@ -1,0 +1,29 @@
+#pragma once
+// The client lock "qorclient.<client>.lck" in the data folder: every program that works in a
+// client holds it shared for its life; the whole-client operations (backup, restore,
+// duplicate, delete, the data upgrade) take it exclusively without waiting, so they never copy
+// or replace files another program has open. Open-file-description locks: a crashed program
+// never leaves one behind.
+
+#include <string>
+
+class CClientLock {
+public:
+    enum Mode { Shared, Exclusive };
+    CClientLock() = default;
+    ~CClientLock();
+    CClientLock(const CClientLock&) = delete;
+    CClientLock& operator=(const CClientLock&) = delete;
+
+    // Takes the lock of the client in the folder without waiting; false when another program
+    // holds it in a way that excludes this mode, or the lock file cannot be made.
+    bool acquire(const std::string& folder, const std::string& client, Mode mode);
+    void release();
+    bool held() const { return m_fd >= 0; }
+
+    // The lock file's name for a client.
+    static std::string fileName(const std::string& client);
+
+private:
+    int m_fd = -1;
+};

@@ -1,0 +1,170 @@
+#include "payutilitiesdlg.h"
+
+#include "autodepositpage.h"
+#include "micrsetuppage.h"
+#include "paymicr.h"
+#include "resources.h"
+#include "session.h"
+#include "sessionenvironment.h"
+#include "sessionwindow.h"
+#include "setupinf.h"
+#include "utilitypages.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <cstring>
+
+namespace {
+
+constexpr int kTreeWidth = 230;
+
+} // namespace
+
+CPayUtilitiesDlg::CPayUtilitiesDlg(QWidget* parent) : QDialog(parent) {
+    setWindowTitle("Payroll Utilities");
+    setFont(QFont("Tahoma", 10));
+    m_tree = new QTreeWidget(this);
+    m_tree->setHeaderHidden(true);
+    m_tree->setObjectName("tree");
+    m_box = new QGroupBox("Settings", this);
+    m_close = new QPushButton("Close Utilities", this);
+    connect(m_close, &QPushButton::clicked, this, &CPayUtilitiesDlg::reject);
+
+    // The window's size: the first entry of the suite's window sizes, within the work area.
+    resize(1024, 740);
+    session_placeWindow(this, 0, 0, 1024, 740);
+    session_start("PAY", this, StartIcon | StartStatusBar | StartDeveloperAllowed);
+    setWindowTitle(QString::fromStdString(session_windowTitle("PAY", "Utilities")));
+    ui_createPlainFont(&m_arial, "Arial", 11);
+    ui_createPlainFont(&m_courier, "Courier", 11);
+    m_files.Open();
+    BuildTree();
+    CreatePages();
+    LayoutWindow();
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { OnSelectionChanged(); });
+    m_tree->setCurrentItem(m_tree->topLevelItem(0));
+}
+
+CPayUtilitiesDlg::~CPayUtilitiesDlg() {
+    CloseSequence();
+}
+
+void CPayUtilitiesDlg::BuildTree() {
+    const bool payAlone = g_session.payAlone != 0;
+    QTreeWidgetItem* tools = nullptr;
+    for (const UtilityPageInfo& info : utilities_tree()) {
+        if (!utilities_shown(info, payAlone))
+            continue;
+        QTreeWidgetItem* item = info.underTools && tools ? new QTreeWidgetItem(tools) : new QTreeWidgetItem(m_tree);
+        item->setText(0, info.title);
+        if (std::strcmp(info.title, kToolsNode) == 0)
+            tools = item;
+    }
+    if (tools)
+        tools->setExpanded(true);
+}
+
+void CPayUtilitiesDlg::CreatePages() {
+    const bool payAlone = g_session.payAlone != 0;
+    // One record of cheque-face settings per program: none until the MICR page reads them.
+    std::memset(&g_micrSettings, 0, sizeof g_micrSettings);
+    for (const std::string& title : utilities_creationOrder(payAlone)) {
+        PageSlot slot{title, nullptr, {}};
+        if (title == "Auto Deposit") {
+            m_autoDeposit = new CAutoDepositPage(this, setupinf_isEnabled("PAY", "HEADOFFICEADP") != 0,
+                                                 setupinf_isEnabled("PAY", "HEADOFFICEADP_MASTER") != 0);
+            m_autoDeposit->Initialize();
+            slot.window = m_autoDeposit;
+            slot.save = [this] { m_autoDeposit->Save(); };
+        } else if (title == "MICR Setup") {
+            m_micrSetup = new CMicrSetupPage(this);
+            m_micrSetup->Initialize();
+            slot.window = m_micrSetup;
+        }
+        if (!slot.window)
+            continue;
+        slot.window->hide();
+        utilities_notify("create " + title);
+        m_pages.push_back(std::move(slot));
+    }
+}
+
+QWidget* CPayUtilitiesDlg::page(const std::string& title) const {
+    QWidget* found = nullptr;
+    for (const PageSlot& slot : m_pages)
+        if (slot.title == title)
+            found = slot.window; // the last match wins
+    return found;
+}
+
+QTreeWidgetItem* CPayUtilitiesDlg::treeItem(const std::string& title) const {
+    QList<QTreeWidgetItem*> items =
+        m_tree->findItems(QString::fromStdString(title), Qt::MatchExactly | Qt::MatchRecursive);
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+void CPayUtilitiesDlg::LayoutWindow() {
+    const int w = width(), h = height();
+    m_tree->setGeometry(0, 0, kTreeWidth, h - 23);
+    const int boxLeft = kTreeWidth + 10;
+    m_box->setGeometry(boxLeft, 0, w - boxLeft - 10, h - 100);
+    m_close->setGeometry(w / 2 - 40, h - 55, 120, 23);
+    for (const PageSlot& slot : m_pages)
+        if (slot.window && slot.window->isVisible())
+            PlacePage(slot.window);
+}
+
+void CPayUtilitiesDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (m_tree)
+        LayoutWindow();
+}
+
+void CPayUtilitiesDlg::PlacePage(QWidget* window) {
+    const QRect box = m_box->geometry();
+    window->setGeometry(box.left() + 2, box.top() + 22, box.width() - 5, box.height() - 25);
+    window->raise();
+}
+
+void CPayUtilitiesDlg::OnSelectionChanged() {
+    for (const PageSlot& slot : m_pages)
+        if (slot.window)
+            slot.window->hide();
+    QTreeWidgetItem* item = m_tree->currentItem();
+    if (!item)
+        return;
+    const std::string text = item->text(0).toStdString();
+    session_setHelpTopic(utilities_helpTopic(text).c_str());
+    if (QWidget* window = page(text)) {
+        PlacePage(window);
+        window->show();
+        window->setFocus();
+    }
+}
+
+void CPayUtilitiesDlg::CloseSequence() {
+    if (m_closed)
+        return;
+    m_closed = true;
+    for (const std::string& title : utilities_saveOrder(g_session.payAlone != 0)) {
+        utilities_notify("save " + title);
+        for (const PageSlot& slot : m_pages)
+            if (slot.title == title && slot.save)
+                slot.save();
+    }
+    for (PageSlot& slot : m_pages) {
+        delete slot.window;
+        slot.window = nullptr;
+    }
+    m_autoDeposit = nullptr;
+    m_micrSetup = nullptr;
+    m_pages.clear();
+    m_files.Close();
+}
+
+void CPayUtilitiesDlg::reject() {
+    CloseSequence();
+    QDialog::reject();
+}

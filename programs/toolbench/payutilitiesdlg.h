@@ -1,0 +1,69 @@
+#pragma once
+// "Payroll Utilities": the tree of setting pages on the left, the chosen page in the "Settings"
+// box on the right. Every page is created once at start; closing runs the pages' save steps
+// in their order and closes the client files.
+
+#include "utilityfiles.h"
+
+#include <QDialog>
+#include <QFont>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CAutoDepositPage;
+class CMicrSetupPage;
+class QGroupBox;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class CPayUtilitiesDlg : public QDialog {
+    Q_OBJECT
+public:
+    // Starts the session, opens the client files, builds the tree and creates the pages.
+    explicit CPayUtilitiesDlg(QWidget* parent = nullptr);
+    ~CPayUtilitiesDlg() override;
+
+    QTreeWidget* tree() const { return m_tree; }
+    QGroupBox* settingsBox() const { return m_box; }
+    QPushButton* closeButton() const { return m_close; }
+    // The page of the title, null when it is not created.
+    QWidget* page(const std::string& title) const;
+    QTreeWidgetItem* treeItem(const std::string& title) const;
+    CAutoDepositPage* autoDepositPage() const { return m_autoDeposit; }
+    CMicrSetupPage* micrSetupPage() const { return m_micrSetup; }
+    CPayUtilitiesFiles& files() { return m_files; }
+
+public slots:
+    void reject() override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct PageSlot {
+        std::string title;
+        QWidget* window = nullptr;
+        std::function<void()> save;
+    };
+
+    void BuildTree();
+    void CreatePages();
+    void LayoutWindow();
+    void OnSelectionChanged();
+    void PlacePage(QWidget* window);
+    void CloseSequence();
+
+    CPayUtilitiesFiles m_files;
+    QTreeWidget* m_tree = nullptr;
+    QGroupBox* m_box = nullptr;
+    QPushButton* m_close = nullptr;
+    QFont m_arial;
+    QFont m_courier;
+    std::vector<PageSlot> m_pages;
+    CAutoDepositPage* m_autoDeposit = nullptr;
+    CMicrSetupPage* m_micrSetup = nullptr;
+    bool m_closed = false;
+};
