@@ -89,9 +89,10 @@ double refusalSeconds(int port, const std::string& from, const std::string& user
     return seconds;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+// The fastest of the timings: the cost of the work itself, since whatever else the machine runs
+// only ever adds to a time (a median still moves with the load of a busy machine).
+double fastest(const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
 }
 
 // The conversion account's conversation for one print file: the server's answer.
@@ -343,7 +344,7 @@ TEST_F(AppServerTest, RefusedLogInsTellNothingAndAreSlowedAndLoggedShort) {
         ASSERT_GT(known.back(), 0) << i;
         ASSERT_GT(unknown.back(), 0) << i;
     }
-    double a = median(known), b = median(unknown);
+    double a = fastest(known), b = fastest(unknown);
     EXPECT_LE(std::abs(a - b), 0.2 * std::max(a, b)) << "known " << a << " s, unknown " << b << " s";
 
     std::vector<double> quick;
