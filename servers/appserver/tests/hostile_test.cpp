@@ -338,9 +338,18 @@ TEST_F(AppServerTest, RefusedLogInsTellNothingAndAreSlowedAndLoggedShort) {
     ASSERT_TRUE(start()) << log();
     std::vector<double> known, unknown;
     for (int i = 0; i < 15; ++i) {
-        // Each from an address of its own, so that no slowing of refusals comes into it.
-        known.push_back(refusalSeconds(port, "127.0.0." + std::to_string(10 + i), "clerk", "wrong"));
-        unknown.push_back(refusalSeconds(port, "127.0.0." + std::to_string(40 + i), "nobody", "wrong"));
+        // Each from an address of its own, so that no slowing of refusals comes into it; taken
+        // in turns, so that what the server still does after one refusal weighs on both kinds.
+        auto knownOne = [&] {
+            known.push_back(refusalSeconds(port, "127.0.0." + std::to_string(10 + i), "clerk", "wrong"));
+        };
+        auto unknownOne = [&] {
+            unknown.push_back(refusalSeconds(port, "127.0.0." + std::to_string(40 + i), "nobody", "wrong"));
+        };
+        if (i % 2 == 0)
+            knownOne(), unknownOne();
+        else
+            unknownOne(), knownOne();
         ASSERT_GT(known.back(), 0) << i;
         ASSERT_GT(unknown.back(), 0) << i;
     }
