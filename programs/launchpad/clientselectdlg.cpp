@@ -340,7 +340,7 @@ void CClientSelectDlg::layout() {
     const int logoHeight = m_logo->isNull() ? 60 : m_logo->height();
     const QRect r = rect();
     m_list->setGeometry(0, logoHeight + 10, r.width(), std::max(40, r.height() - 70 - logoHeight - 10));
-    const int nameWidth = std::max(100, m_list->viewport()->width() - 60 - 100);
+    const int nameWidth = std::max(100, m_list->contentsRect().width() - 60 - 100);
     m_list->setColumnWidth(0, 60);
     m_list->setColumnWidth(1, nameWidth);
     m_list->setColumnWidth(2, 100);

@@ -5,6 +5,8 @@
 #include "session.h"
 #include "sessionwindow.h"
 
+#include <QApplication>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -12,7 +14,8 @@
 #include <thread>
 #include <unistd.h>
 
-int main() {
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
     const char* folder = std::getenv("RECORDER_FOLDER");
     if (!folder)
         return 2;
@@ -24,6 +27,9 @@ int main() {
             const char* value = std::getenv(name);
             out << name << "=" << (value ? value : "<unset>") << "\n";
         }
+        char exe[4096] = {};
+        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        out << "exe=" << (n > 0 ? exe : "") << "\n";
         out << "end\n";
     }
     std::rename((base + ".tmp").c_str(), (base + ".env").c_str());
