@@ -4,6 +4,7 @@
 #include "datapath.h"
 #include "dberror.h"
 #include "isam.h"
+#include "numtext.h"
 #include "session.h"
 #include "sessionenvironment.h"
 #include "themecolors.h"
@@ -105,9 +106,10 @@ void common_paintNow(QWidget* window) {
 }
 
 std::string common_format(std::size_t size, const char* format, va_list args) {
-    std::string text(size, '\0');
-    const int n = std::vsnprintf(text.data(), size, format ? format : "", args);
-    text.resize(n < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), size - 1));
+    // The library's texts carry '.' decimals whatever the user's locale, as the programs' do.
+    std::string text = num_vprintf(format ? format : "", args);
+    if (size > 0 && text.size() > size - 1)
+        text.resize(size - 1);
     return text;
 }
 

@@ -5,6 +5,7 @@
 #include "fieldlayout.h"
 #include "isam.h"
 #include "msgseam.h"
+#include "numtext.h"
 #include "otherlayouts.h"
 #include "text.h"
 
@@ -248,8 +249,8 @@ bool invsmast_findSalePrice(const char* item, const char* customer, bool keepNea
         const int end = date_dayNumber(otherFile_field(OtherInvSMast, 3));
         InvSaleLine line;
         line.address = address;
-        line.discountPercent = std::atof(otherFile_field(OtherInvSMast, 4));
-        line.salePrice = std::atof(otherFile_field(OtherInvSMast, 5));
+        line.discountPercent = num_parse(otherFile_field(OtherInvSMast, 4));
+        line.salePrice = num_parse(otherFile_field(OtherInvSMast, 5));
         if (today >= start && today <= end) {
             line.state = 1;
             found = line;

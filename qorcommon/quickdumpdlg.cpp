@@ -92,7 +92,7 @@ CQuickDumpDlg::CQuickDumpDlg(QWidget* owner) : QDialog(owner) {
 }
 
 void CQuickDumpDlg::done(int result) {
-    list_->DeleteRows(0);
+    list_->DeleteRows(RPT_ALL);
     list_->DeleteAllColumns();
     quickdump_model().reset();
     QDialog::done(result);

@@ -4,8 +4,10 @@
 #include "isam.h"
 #include "msgseam.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -53,4 +55,20 @@ void glmast_checkRecordSize(int fileNumber) {
                   kGlMasterLength);
     msg_box(text);
     std::exit(1);
+}
+
+bool glmast_isPostableAccount(int dataFile, int indexFile, const char* account) {
+    char key[8] = "       ";
+    if (account)
+        std::memcpy(key, account, std::min<std::size_t>(std::strlen(account), 7));
+    const long address = EQLKEY(indexFile, key);
+    if (address == 0)
+        return false;
+    char record[kGlMasterLength];
+    if (READREC(dataFile, address, record) != 0)
+        return false;
+    int offset = 0;
+    for (int f = 1; f < GLM_TYPE_CODE; ++f)
+        offset += kGlMasterRecord.fields[f].length;
+    return record[offset] == '9';
 }

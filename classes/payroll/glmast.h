@@ -13,3 +13,7 @@ extern const FieldTable kGlMasterRecord;
 
 // Ends the program when the open file under the kit number is not 450 bytes a record.
 void glmast_checkRecordSize(int fileNumber);
+
+// True when the account (seven characters, padded with blanks) has a master record, found
+// through the open glidx, whose type code begins with '9': an account that can be posted to.
+bool glmast_isPostableAccount(int dataFile, int indexFile, const char* account);

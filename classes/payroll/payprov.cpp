@@ -42,8 +42,7 @@ bool payprov_readChoiceFile(const char* path, TaxTableChoice& choice) {
     choice.rowCount = std::atoi(at(3).c_str());
     for (int r = 0; r < choice.rowCount && 4 + 3 * static_cast<size_t>(r) + 2 < lines.size(); ++r) {
         size_t first = 4 + 3 * static_cast<size_t>(r);
-        choice.rows.push_back({std::atof(lines[first].c_str()), std::atof(lines[first + 1].c_str()),
-                               std::atof(lines[first + 2].c_str())});
+        choice.rows.push_back({num_parse(lines[first]), num_parse(lines[first + 1]), num_parse(lines[first + 2])});
     }
     return true;
 }

@@ -4,15 +4,14 @@
 
 #include <cstdint>
 
-class CQOR_Input;
-
 struct QuestionRecord;
 
 // The fifth attached-question slot of an added question holds that input's own look-up
-// function instead; in a main record it is the fifth added question.
+// function instead: it gets the input's text and returns the chosen key, empty when the user
+// cancelled. In a main record the slot is only ever the fifth added question.
 union QuestionSlot {
     QuestionRecord* question;
-    void (*search)(CQOR_Input*);
+    const char* (*search)(const char* text);
 };
 
 struct QuestionRecord {
@@ -30,7 +29,7 @@ struct QuestionRecord {
     char emptyText[61] = {};
     char okText[31] = {};
     char cancelText[31] = {};
-    const void* icon = nullptr; // the box's icon, drawn at its top left; null for none
+    const void* icon = nullptr; // the box's icon (a QIcon), drawn at its top left; null for none
     std::int32_t listFlags = 0;
     // Fills the drop-down list: item index in, code and display text out (127 characters
     // each); 0 when there are no more items.

@@ -37,16 +37,23 @@ std::string employeeSearch(const std::string& text) {
 }
 
 // The outside program reads what to look for and how from its environment.
-std::string outsideSearch(char mode, const std::string& text, const OutsideSearchLauncher& launch) {
+std::string outsideSearch(char mode, const std::string& text, const OutsideSearchLauncher& launch);
+
+std::string outsideSearch(const char* which, char mode, const std::string& text,
+                          const OutsideSearchLauncher& launch) {
     setenv("QORCE", text.c_str(), 1);
     const char line[2] = {mode, '\0'};
     setenv("QORLINENO", line, 1);
     child_setReplyText("");
-    std::string program = proc_programFolder() + "/" + kOutsideSearchProgram;
+    std::string program = proc_programFolder() + "/" + which;
     if (launch)
         launch(program.c_str());
     setenv("QORLINENO", "", 1);
     return child_replyText();
+}
+
+std::string outsideSearch(char mode, const std::string& text, const OutsideSearchLauncher& launch) {
+    return outsideSearch(kOutsideSearchProgram, mode, text, launch);
 }
 
 // Account 1234-500 is looked for from 12345.
@@ -169,7 +176,50 @@ std::string search_startText(const std::string& fieldText) {
     return text;
 }
 
+namespace {
+
+std::string lookupEditSearch(int kind, const std::string& text, const OutsideSearchLauncher& launch) {
+    const QorServices& s = qor_services();
+    const SessionEnvironment& e = g_session;
+    switch (kind) {
+    case 1:
+        return oneText(s.arCustomerMasterSearch, text);
+    case 2:
+        return oneText(s.apVendorMasterSearch, text);
+    case 3:
+        return oneText(s.invItemMasterSearch, text);
+    case 4:
+        return outsideSearch('I', text, launch);
+    case 5:
+        return outsideSearch('T', text, launch);
+    case 8:
+        return outsideSearch('W', text, launch);
+    case 12:
+        return outsideSearch('V', text, launch);
+    case 6:
+        return outsideSearch(kOutsideCustomerSearchProgram, 'P', text, launch);
+    case 7:
+        return outsideSearch(kOutsideVendorSearchProgram, 'P', text, launch);
+    case 9:
+        return employeeSearch(text);
+    case 10:
+        return indexSearch(10, "gl", e.glClient, e.glPath, 259, nullptr);
+    case 11: {
+        std::string preset = text_trimmedRight(text);
+        preset.erase(0, preset.find_first_not_of(' ') == std::string::npos ? preset.size()
+                                                                           : preset.find_first_not_of(' '));
+        return indexSearch(7, "inv", e.invClient, e.invPath, 257, &preset);
+    }
+    default:
+        return "";
+    }
+}
+
+} // namespace
+
 std::string search_dispatch(SearchOwner owner, int kind, const std::string& text,
                             const OutsideSearchLauncher& launch) {
+    if (owner == SearchFromLookupEdit)
+        return lookupEditSearch(kind, text, launch);
     return owner == SearchFromInput ? inputSearch(kind, text, launch) : comboSearch(kind, text, launch);
 }

@@ -7,10 +7,13 @@
 #include <functional>
 #include <string>
 
-enum SearchOwner { SearchFromInput = 0, SearchFromCombo = 1 };
+// The shared library's own lookup edit has a table of its own too.
+enum SearchOwner { SearchFromInput = 0, SearchFromCombo = 1, SearchFromLookupEdit = 2 };
 
-// The outside inventory search program, relative to the program folder.
+// The outside search programs, relative to the program folder.
 inline constexpr const char* kOutsideSearchProgram = "inv/stockfinder.qor";
+inline constexpr const char* kOutsideCustomerSearchProgram = "ar/custfinder.qor";
+inline constexpr const char* kOutsideVendorSearchProgram = "ap/vendfinder.qor";
 
 // Runs the program (the outside search program in the program folder) as a modal child that replies; its
 // answer is then child_replyText() (childprogram.h). The controls hand in child_launchModal with their parent

@@ -7,6 +7,7 @@
 #include "gllive.h"
 #include "glmast.h"
 #include "isam.h"
+#include "numtext.h"
 #include "otherlayouts.h"
 #include "paydepos.h"
 #include "payjobm.h"
@@ -188,7 +189,7 @@ void payrollFixture_createClient(const std::filesystem::path& folder, const std:
             text_copyBounded(t.periodDate, "0115C6", sizeof t.periodDate);
             t.payCode[0] = 1;
             t.hours[0] = p.category == "S" ? 1 : 80;
-            t.rate[0] = std::atof(p.rate.c_str());
+            t.rate[0] = num_parse(p.rate);
             t.eiMarker = -1;
             t.lineCount = 1;
             paytp_addRecord(t);

@@ -9,6 +9,7 @@
 // cancelled result (an empty text, a null pointer, 0).
 
 #include "debugenvrecord.h"
+#include "questionrecord.h"
 
 #include <cstdint>
 
@@ -59,6 +60,33 @@ struct QorPrinterChoice {
 };
 
 extern "C" {
+
+// Question box: one question, answered as text (empty when cancelled).
+QORCOMMON_API const char* _questionBox(const char* prompt, const char* title, int type, int length,
+                                       int formatFlags, int boxFlags);
+// The main record with its added questions; 1 after OK.
+QORCOMMON_API int _questionBoxEx(QuestionRecord* box);
+// Attaches a question (at most five); returns the number attached.
+QORCOMMON_API int _questionBox_addQuestion(QuestionRecord* box, QuestionRecord* question);
+QORCOMMON_API int _questionBox_addQuestionQ(QuestionRecord* box, QuestionRecord* question, const char* prompt,
+                                            int type, int length, int formatFlags, int boxFlags,
+                                            const char* defaultAnswer);
+// 0 the main answer, 1 to the count an added question's, above it an empty text.
+QORCOMMON_API const char* _questionBox_getAnswer(QuestionRecord* box, int index);
+// The default answer and the empty text of the next box (60 characters each).
+QORCOMMON_API int _questionBox_setDefault(const char* text);
+QORCOMMON_API int _questionBox_setEmptyText(const char* text);
+// One row of the library's module table (1 GL ... 5 PAY) until the next session set-up.
+QORCOMMON_API void _questionBox_setPaths(int module, const char* dataPath, const char* client);
+
+// E-mail address dialog: the address book's folder and client first. 1 after OK with the
+// buffers (91, 84, 21 and 4 bytes) filled; format "PDF" or empty.
+QORCOMMON_API int _email_setpath(const char* path);
+QORCOMMON_API int _email_setclient(const char* client);
+QORCOMMON_API int _email_getaddress(char* address, char* subject, char* attachment, char* format);
+
+// Employee search: the chosen employee number (five digits), empty when cancelled.
+QORCOMMON_API const char* py_employeeSearch(const char* dataPath, const char* client, const char* startText);
 
 // Message window: one or two lines, optionally over one or two progress bars. An empty text
 // removes the window. Lines and bars are numbered 1 and 2.

@@ -5,18 +5,23 @@
 
 #include "datapath.h"
 #include "isam.h"
+#include "paymast.h"
+#include "payrollfixture.h"
 #include "qorservices.h"
 #include "sessionenvironment.h"
 #include "tempfolder.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QPushButton>
 #include <QDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -127,4 +132,48 @@ TEST_F(IsolationTest, BindingPointsTheProgramsServicesAtTheExports) {
     EXPECT_EQ(qor_services().calendarShow, &_qorcalendar_show);
     EXPECT_EQ(qor_services().calendarSetDate, &_qorcalendar_setDate);
     qor_setServices(previous);
+}
+
+TEST_F(IsolationTest, TheProgramsFilesAndLocksSurviveTheEmployeeSearch) {
+    const std::string folder = temp_.path().string();
+    payrollFixture_createClient(temp_.path());
+    // The program's own employee master, as the pay run holds it: files 1, 2 and 3, one
+    // employee locked.
+    INTISAM(8, 8, 4);
+    const std::string data = folder + "/paymast.01";
+    ASSERT_EQ(OPNFIL(PAYMAST_FILE, data.c_str(), ISAM_SHARED), 0);
+    ASSERT_EQ(OPNFIL(PAYMAST_ACCOUNT_KEY, (folder + "/payidx.01").c_str(), ISAM_SHARED), 0);
+    ASSERT_EQ(OPNFIL(PAYMAST_NAME_KEY, (folder + "/paynidx.01").c_str(), ISAM_SHARED), 0);
+    char key[8] = {};
+    const long address = FRSKEY(PAYMAST_ACCOUNT_KEY, key);
+    ASSERT_NE(address, 0);
+    ASSERT_EQ(LOKREC(PAYMAST_FILE, ISAM_LOCK_NOWAIT, address), 0);
+
+    int listed = -1;
+    QTimer::singleShot(0, [&listed] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->windowTitle() != "Employee Search") {
+            ADD_FAILURE() << "no Employee Search shown";
+            return;
+        }
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->objectName() == "5033")
+                b->click();
+        if (auto* list = dialog->findChild<QAbstractItemView*>("5035"))
+            listed = list->model()->rowCount();
+        dialog->reject();
+    });
+    EXPECT_STREQ(py_employeeSearch(folder.c_str(), "01", ""), "");
+    EXPECT_EQ(listed, 3);
+
+    for (int file : {PAYMAST_FILE, PAYMAST_ACCOUNT_KEY, PAYMAST_NAME_KEY})
+        EXPECT_NE(GETFIL(file, 3), -1) << "the program's file " << file << " is still open";
+    char again[8] = {};
+    EXPECT_EQ(FRSKEY(PAYMAST_ACCOUNT_KEY, again), address);
+    const std::string command = std::string(std::getenv("QOR_PROGRAM_DIR")) + "/qorkit lock " + data + " " +
+                                std::to_string(address) + " >/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2) << "another process is still refused the program's lock";
+    CLISAM();
 }

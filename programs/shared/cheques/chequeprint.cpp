@@ -56,19 +56,8 @@ void put(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void put(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    char small[512];
-    va_list again;
-    va_copy(again, args);
-    int n = std::vsnprintf(small, sizeof small, format, args);
+    const std::string text = num_vprintf(format, args);
     va_end(args);
-    std::string text;
-    if (n >= static_cast<int>(sizeof small)) {
-        text.resize(static_cast<std::size_t>(n));
-        std::vsnprintf(text.data(), text.size() + 1, format, again);
-    } else if (n > 0) {
-        text.assign(small, static_cast<std::size_t>(n));
-    }
-    va_end(again);
     for (char c : text)
         if (c == '\n')
             ++g_lines;
@@ -137,7 +126,7 @@ const char* ruleText(const WorkRecord& w, int d) {
 }
 
 double storedDeductionYtd(const WorkRecord& w, int d) {
-    return std::atof(w.ytdText[YtdEi + d]) / 100.0;
+    return num_parse(w.ytdText[YtdEi + d]) / 100.0;
 }
 
 bool deductionShown(const WorkRecord& w, int d) {

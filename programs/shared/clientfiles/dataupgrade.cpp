@@ -1,6 +1,7 @@
 #include "dataupgrade.h"
 
 #include "clientcreate.h"
+#include "clientlock.h"
 #include "datapath.h"
 #include "dberror.h"
 #include "deductionfile.h"
@@ -368,6 +369,12 @@ bool upgrade_checkStamp() {
     if (stamp <= kLastAskedStamp && msg_box("Data files are from an older version - Press OK to convert",
                                             "Version", MsgOkCancel) != AnswerOk)
         return false;
+    // No program may have the client's files open while they are converted.
+    CClientLock lock;
+    if (!lock.acquire(db_dataDirectory(), db_client(), CClientLock::Exclusive)) {
+        msg_box("Client " + db_client() + " is open in another window, close it and try again");
+        return false;
+    }
     std::string archive = db_makeFileName("PAYARCHIVE.");
     for (const std::string& folder : {archive, archive + "/V225"}) {
         if (!makeFolder(folder)) {
@@ -399,7 +406,7 @@ void upgrade_ytdStep() {
         r.address = address;
         payytd_unpackFields(1);
         // The fields hold cents.
-        double earnings = std::atof(payytd_field(YTD_GROSS)) / 100.0;
+        double earnings = num_parse(payytd_field(YTD_GROSS)) / 100.0;
         if (earnings > kCppEarningsCap)
             earnings = kCppEarningsCap;
         std::string text = trimmedNumber(earnings * 100.0);
@@ -597,6 +604,6 @@ HolidayPaySplit upgrade_splitHolidayPay(const char* field) {
     split.accrue = text.find('W') != std::string::npos ? "Y" : "N";
     size_t x = text.find('X');
     split.exemptions = x != std::string::npos ? text.substr(x + 1) : std::string();
-    split.holidayPay = trimmedNumber(std::atof(text.c_str()));
+    split.holidayPay = trimmedNumber(num_parse(text));
     return split;
 }
