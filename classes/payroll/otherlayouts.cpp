@@ -664,29 +664,8 @@ constexpr KeyDef kArPcMastKeys[] = {
     layout::key(7, KeyUnique, "arpcidx", {layout::segment(kArPcMastFields.defs.data(), 18)}),
 };
 
-constexpr auto kApPcMastFields = [] {
-    layout::Fields<18> f;
-    f.add(7, 'E', "GL Account");
-    f.add(25, '@', "Description");
-    f.add(9, 'C', "Current Month");
-    f.add(10, 'C', "Current Year");
-    f.add(10, 'C', "Prior Year");
-    f.add(9, 'C', "Prior Month 1");
-    f.add(9, 'C', "Prior Month 2");
-    f.add(9, 'C', "Prior Month 3");
-    f.add(9, 'C', "Prior Month 4");
-    f.add(9, 'C', "Prior Month 5");
-    f.add(9, 'C', "Prior Month 6");
-    f.add(9, 'C', "Prior Month 7");
-    f.add(9, 'C', "Prior Month 8");
-    f.add(9, 'C', "Prior Month 9");
-    f.add(9, 'C', "Prior Month 10");
-    f.add(9, 'C', "Prior Month 11");
-    f.add(9, 'C', "Prior Month 12");
-    f.add(7, 'A', "Product Code");
-    return f;
-}();
-static_assert(layout::widthOf(kApPcMastFields.defs.data(), 18) == 176); // 4 unnamed bytes end the record
+// The payables product codes are laid out as the receivables ones.
+constexpr auto& kApPcMastFields = kArPcMastFields;
 constexpr KeyDef kApPcMastKeys[] = {
     layout::unusedKeyZero(),
     layout::key(7, KeyUnique, "appcidx", {layout::segment(kApPcMastFields.defs.data(), 18)}),
