@@ -158,8 +158,13 @@ TEST_F(Toolbench, TreeAndPagesOnBothRoads) {
         size_t items;
         std::vector<std::string> created;
     };
-    const Case cases[] = {{Road::Suite, 16, {"open glmast", "create Auto Deposit", "create MICR Setup"}},
-                          {Road::PayAlone, 14, {"create Auto Deposit"}}};
+    const Case cases[] = {{Road::Suite,
+                           16,
+                           {"open glmast", "create Auto Deposit", "create T4 E-File",
+                            "create Set Provincial Tax Table", "create MICR Setup"}},
+                          {Road::PayAlone,
+                           14,
+                           {"create Auto Deposit", "create T4 E-File", "create Set Provincial Tax Table"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.road == Road::Suite ? "suite" : "payroll-alone");
         events.clear();
@@ -481,9 +486,11 @@ TEST_F(Toolbench, UnwritableSettingsAreReportedAndTheWindowCloses) {
         dialog->close();
         EXPECT_FALSE(dialog->isVisible());
     }
-    ASSERT_EQ(messages.texts().size(), 2u);
+    ASSERT_EQ(messages.texts().size(), 3u);
     EXPECT_EQ(messages.texts()[1].rfind("Could not write " + payFile("paydepinfo.01") + "\n\n", 0), 0u)
         << messages.texts()[1];
+    EXPECT_EQ(messages.texts()[2].rfind("Could not write " + payFile("pyt619.01") + "\n\n", 0), 0u)
+        << messages.texts()[2];
     dialog.reset();
     EXPECT_EQ(tmp.read("pay/paydepinfo.01"), "Royal\n");
     EXPECT_EQ(tmp.read("pay/paymicr.01"), "Acme Ltd\n");
