@@ -1,5 +1,6 @@
 #include "clientlock.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@ std::string CClientLock::fileName(const std::string& client) {
 
 bool CClientLock::acquire(const std::string& folder, const std::string& client, Mode mode) {
     release();
+    m_refusedByHolder = false;
     std::string dir = folder;
     if (!dir.empty() && dir.back() != '/')
         dir += '/';
@@ -25,6 +27,7 @@ bool CClientLock::acquire(const std::string& folder, const std::string& client, 
     lk.l_start = 0;
     lk.l_len = 1;
     if (fcntl(fd, F_OFD_SETLK, &lk) != 0) {
+        m_refusedByHolder = errno == EAGAIN || errno == EACCES;
         ::close(fd);
         return false;
     }

@@ -20,10 +20,14 @@ public:
     bool acquire(const std::string& folder, const std::string& client, Mode mode);
     void release();
     bool held() const { return m_fd >= 0; }
+    // After a refused acquire: true when another program holds the lock, false when the lock file
+    // could not be made at all.
+    bool refusedByHolder() const { return m_refusedByHolder; }
 
     // The lock file's name for a client.
     static std::string fileName(const std::string& client);
 
 private:
     int m_fd = -1;
+    bool m_refusedByHolder = false;
 };

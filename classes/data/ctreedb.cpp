@@ -244,6 +244,7 @@ bool CQOR_CtreeDB::OpenFiles(const char* path, const char* client) {
         if (m_traceLevel >= 1)
             Trace("OpenFiles Checking:" + dataName);
         struct stat st {};
+        bool created = false;
         if (stat(dataName.c_str(), &st) != 0) {
             if (m_traceLevel >= 1)
                 Trace("OpenFiles Create:" + dataName);
@@ -251,15 +252,27 @@ bool CQOR_CtreeDB::OpenFiles(const char* path, const char* client) {
             if (CREDAT(m_fileNumber, dataName.c_str(), length, 0, m_variable ? 7 : 3) != 0)
                 return ReportError(dataName.c_str(), 2, kSource), false;
             CLSFIL(m_fileNumber, 3);
-            for (const DeclaredKey& k : m_keys) {
-                std::string indexName = FullFileName(k.def->indexName);
-                if (m_traceLevel >= 1)
-                    Trace("OpenFiles Create:" + indexName);
-                if (CREIDX(k.number, indexName.c_str(), k.def->keyLength, 0,
-                           k.def->kind == KeyDuplicates ? 1 : 0, 0, 0, 3) != 0)
-                    return ReportError(indexName.c_str(), 2, kSource), false;
-                CLSFIL(k.number, 3);
+            created = true;
+        }
+        // A program stopped while it created the files leaves an empty data file without some
+        // of its indexes: they are made now, as they would have been.
+        bool empty = created;
+        for (const DeclaredKey& k : m_keys) {
+            std::string indexName = FullFileName(k.def->indexName);
+            if (stat(indexName.c_str(), &st) == 0)
+                continue;
+            if (!empty && OPNFIL(m_fileNumber, dataName.c_str(), m_variable ? 7 : 3) == 0) {
+                empty = DATENT(m_fileNumber) == 0 && isam_error() == 0;
+                CLSFIL(m_fileNumber, 3);
             }
+            if (!empty)
+                break; // an index missing beside records: the open reports it
+            if (m_traceLevel >= 1)
+                Trace("OpenFiles Create:" + indexName);
+            if (CREIDX(k.number, indexName.c_str(), k.def->keyLength, 0, k.def->kind == KeyDuplicates ? 1 : 0, 0, 0,
+                       3) != 0)
+                return ReportError(indexName.c_str(), 2, kSource), false;
+            CLSFIL(k.number, 3);
         }
     }
     std::string dataName = FullFileName(m_tableName.c_str());
@@ -271,7 +284,11 @@ bool CQOR_CtreeDB::OpenFiles(const char* path, const char* client) {
         std::string indexName = FullFileName(m_keys[i].def->indexName);
         if (m_traceLevel >= 1)
             Trace("OpenFiles Open:" + indexName);
-        if (OPNFIL(m_keys[i].number, indexName.c_str(), 3) != 0) {
+        if (OPNFIL(m_keys[i].number, indexName.c_str(), 3) == 0) {
+            // The index keeps how its texts are made, for the kit's checks and rebuilds; a file
+            // that cannot be written (a read-only copy) just goes without.
+            isam_setKeyLayout(m_keys[i].number, KeyLayout(m_keys[i].def).c_str());
+        } else {
             ReportError(indexName.c_str(), 2, kSource);
             // A half-opened table closes again what it opened, so that it can be opened later.
             CLSFIL(m_fileNumber, 3);
@@ -285,6 +302,40 @@ bool CQOR_CtreeDB::OpenFiles(const char* path, const char* client) {
     int errors = m_errorCount;
     CheckRecordSize();
     return m_errorCount == errors;
+}
+
+std::string CQOR_CtreeDB::KeyLayout(const KeyDef* def) const {
+    if (!def || !m_table)
+        return {};
+    std::string layout = def->kind == KeyNumericText ? "n:" : "";
+    bool first = true;
+    for (int s = 0; s < def->segmentCount && s < 6; ++s) {
+        const KeySegment& seg = def->segments[s];
+        int field = seg.field;
+        if (field < 1 || field > FieldCount())
+            continue;
+        for (int i = 1; i <= field; ++i) {
+            if (FieldType(i) == '^')
+                return {}; // behind a value of its own length: no fixed place in the record
+        }
+        int fieldOffset = FieldOffset(field);
+        int width = m_fieldDefs[field].length;
+        std::vector<std::pair<int, int>> parts;
+        if (FieldType(field) == 'G' && width == 6) {
+            if (seg.length == 2)
+                continue;
+            parts = {{fieldOffset + 4, 2}, {fieldOffset, 4}};
+        } else {
+            int from = std::max(0, seg.offset - fieldOffset);
+            int length = std::max(0, std::min(seg.length, width - from));
+            parts = {{fieldOffset + from, length}};
+        }
+        for (const auto& [offset, length] : parts) {
+            layout += (first ? "" : ",") + std::to_string(offset) + "+" + std::to_string(length);
+            first = false;
+        }
+    }
+    return layout;
 }
 
 bool CQOR_CtreeDB::IsOpen(int fileNumber) {
@@ -661,7 +712,7 @@ int CQOR_CtreeDB::WriteKeys(int position, int mode, char* block, bool& reported)
     return 0;
 }
 
-int CQOR_CtreeDB::UpdateKeys(int mode, std::vector<int>* done, std::string* failure) {
+int CQOR_CtreeDB::UpdateKeys(int mode, std::string* failure, int* failedKind) {
     int result = 0;
     for (size_t i = 0; i < m_keys.size(); ++i) {
         char block[3 * kKeyPart] = {};
@@ -677,35 +728,70 @@ int CQOR_CtreeDB::UpdateKeys(int mode, std::vector<int>* done, std::string* fail
         }
         if (r == -1)
             r = 4;
-        bool changed = !(mode == 0 && std::strcmp(block, block + kKeyPart) == 0);
-        if (r == 0 || r == 5) {
-            if (done && changed && mode != -1)
-                done->push_back(static_cast<int>(i));
-        }
-        if (r == 5) {
+        if (r == 5 && isam_error() == ISAM_ERR_KEY_DELETE) {
+            // The old entry was missing already: reported, and the record's other keys go on.
             if (ReportError(block + 2 * kKeyPart, 5, kSource) != 0)
                 result = 5;
             continue;
         }
-        if (r == 4) {
+        if (r == 4 || r == 5) {
             if (failure)
-                *failure = std::string(block + 2 * kKeyPart) + "-" + (block + kKeyPart);
+                *failure = std::string(block + 2 * kKeyPart) + (r == 4 ? std::string("-") + (block + kKeyPart) : "");
+            if (failedKind)
+                *failedKind = r;
             return 4;
         }
     }
     return result;
 }
 
-// Takes back the keys a failed add or rewrite changed, so that the record stays as it was.
-void CQOR_CtreeDB::UndoKeys(int mode, const std::vector<int>& done) {
-    for (int position : done) {
-        char block[3 * kKeyPart] = {};
-        int number = m_keys[static_cast<size_t>(position)].number;
-        BuildKey(number, 0, block);
-        if (mode == 0)
-            ADDKEY(number, block, m_address, 0);
-        DELCHK(number, block + kKeyPart, m_address);
+// A variable record that grows moves: a new record takes its keys (an unchanged unique text must
+// leave the old address first); the caller writes it, then lets the old record go, all in one group.
+int CQOR_CtreeDB::MoveRecord(std::string& failure, int& kind) {
+    long from = m_address;
+    long to = NEWVREC(m_fileNumber, static_cast<unsigned>(PackedLength()));
+    if (to == 0 || isam_error() != 0) {
+        failure = m_tableName;
+        kind = 3;
+        return 4;
     }
+    for (size_t i = 0; i < m_keys.size(); ++i) {
+        if (!m_keys[i].def)
+            continue;
+        char block[3 * kKeyPart] = {};
+        std::snprintf(block + 2 * kKeyPart, kKeyPart, "%s", m_keys[i].description.c_str());
+        BuildKey(m_keys[i].number, 0, block);
+        if (m_traceLevel >= 1) {
+            char line[700];
+            std::snprintf(line, sizeof line, "WriteKeys Mode:2 DRN:%ld File:%s Orig:%s* New:%s* Desc:%s", to,
+                          m_tableName.c_str(), block, block + kKeyPart, block + 2 * kKeyPart);
+            Trace(line);
+        }
+        if (DELCHK(m_keys[i].number, block, from) != 0) {
+            debuglog_writeError(block + 2 * kKeyPart, block, block + kKeyPart, from, LoggedImage(),
+                                m_errorCallback != nullptr);
+            if (isam_error() != ISAM_ERR_KEY_DELETE) {
+                failure = block + 2 * kKeyPart;
+                kind = 5;
+                return 4;
+            }
+            ReportError(block + 2 * kKeyPart, 5, kSource);
+        }
+        if (ADDKEY(m_keys[i].number, block + kKeyPart, to, 0) != 0) {
+            debuglog_writeError(block + 2 * kKeyPart, block, block + kKeyPart, to, LoggedImage(),
+                                m_errorCallback != nullptr);
+            failure = std::string(block + 2 * kKeyPart) + "-" + (block + kKeyPart);
+            kind = 4;
+            return 4;
+        }
+    }
+    m_address = to;
+    return 0;
+}
+
+// The report of a failed write names a full disk as such.
+std::string CQOR_CtreeDB::FailureName(const std::string& name) const {
+    return isam_error() == ISAM_ERR_DISK_FULL ? name + " - disk full" : name;
 }
 
 bool CQOR_CtreeDB::WriteRecord(bool isNew) {
@@ -719,57 +805,68 @@ bool CQOR_CtreeDB::WriteRecord(bool isNew) {
             return false;
         }
     }
+    // One group: the record and every key change are on disk together or not at all.
+    long before = m_address;
+    isam_beginGroup();
     std::string failure;
-    std::vector<int> done;
+    int kind = 0;
+    bool moved = false;
     if (!isNew && m_variable) {
         // The stored record gives its length and the old key texts; a record that grows moves.
         ReadImage();
         if (PackedLength() > m_readLength) {
-            DeleteRecord();
-            isNew = true;
+            moved = true;
+            MoveRecord(failure, kind);
         }
     }
-    if (!isNew) {
-        if (UpdateKeys(0, &done, &failure) == 4) {
-            UndoKeys(0, done);
-            ReportError(failure.c_str(), 4, kSource);
-            return false;
-        }
-    } else {
-        m_address =
-            m_variable ? NEWVREC(m_fileNumber, static_cast<unsigned>(PackedLength())) : NEWREC(m_fileNumber);
-        if (m_address == 0 || isam_error() != 0) {
-            m_address = 0;
-            ReportError(m_tableName.c_str(), 3, kSource);
-            return false;
-        }
-        if (UpdateKeys(1, &done, &failure) == 4) {
-            // Nothing of a refused new record stays: its keys and its address go back.
-            UndoKeys(1, done);
-            m_variable ? RETVREC(m_fileNumber, m_address) : RETREC(m_fileNumber, m_address);
-            m_address = 0;
-            ReportError(failure.c_str(), 4, kSource);
-            return false;
-        }
-    }
-    Pack();
-    int length = PackedLength();
-    int rc = m_variable ? WRTVREC(m_fileNumber, m_address, m_image.data(), static_cast<unsigned>(length))
-                        : WRTREC(m_fileNumber, m_address, m_image.data());
-    if (rc != 0) {
-        if (isNew) {
-            UndoKeys(1, done);
-            m_variable ? RETVREC(m_fileNumber, m_address) : RETREC(m_fileNumber, m_address);
+    if (kind == 0 && !moved) {
+        if (!isNew) {
+            UpdateKeys(0, &failure, &kind);
         } else {
-            UndoKeys(0, done);
+            m_address = m_variable ? NEWVREC(m_fileNumber, static_cast<unsigned>(PackedLength()))
+                                   : NEWREC(m_fileNumber);
+            if (m_address == 0 || isam_error() != 0) {
+                failure = m_tableName;
+                kind = 3;
+            } else {
+                UpdateKeys(1, &failure, &kind);
+            }
         }
-        ReportError(m_tableName.c_str(), 7, kSource);
+    }
+    int length = 0;
+    if (kind == 0) {
+        Pack();
+        length = PackedLength();
+        int rc = m_variable ? WRTVREC(m_fileNumber, m_address, m_image.data(), static_cast<unsigned>(length))
+                            : WRTREC(m_fileNumber, m_address, m_image.data());
+        if (rc != 0) {
+            failure = m_tableName;
+            kind = 7;
+        } else if (moved && RETVREC(m_fileNumber, before) != 0) {
+            failure = m_tableName;
+            kind = 6;
+        }
+    }
+    if (kind == 0 && isam_commitGroup() != 0) {
+        failure = m_tableName;
+        kind = 7;
+    } else if (kind != 0) {
+        // Nothing of a refused write stays: the group takes back every record and key it changed.
+        isam_abortGroup();
+    }
+    if (kind != 0) {
+        m_address = isNew ? 0 : before;
+        ReportError(FailureName(failure).c_str(), kind, kSource);
         return false;
     }
     m_readLength = length;
+    if (moved)
+        ForgetCachedRecord(before);
     if (m_cacheOn)
         m_cache[m_address] = std::string(m_image.data(), static_cast<size_t>(length));
     LOKREC(m_fileNumber, 0, m_address);
+    if (moved)
+        LOKREC(m_fileNumber, 0, before);
     return true;
 }
 
@@ -777,10 +874,25 @@ void CQOR_CtreeDB::DeleteRecord() {
     if (!m_table)
         return;
     ReadImage();
-    UpdateKeys(-1, nullptr, nullptr);
-    int rc = m_variable ? RETVREC(m_fileNumber, m_address) : RETREC(m_fileNumber, m_address);
-    if (rc != 0) {
-        ReportError(m_tableName.c_str(), 6, kSource);
+    isam_beginGroup();
+    std::string failure;
+    int kind = 0;
+    UpdateKeys(-1, &failure, &kind);
+    if (kind == 0) {
+        int rc = m_variable ? RETVREC(m_fileNumber, m_address) : RETREC(m_fileNumber, m_address);
+        if (rc != 0) {
+            failure = m_tableName;
+            kind = 6;
+        }
+    }
+    if (kind == 0 && isam_commitGroup() != 0) {
+        failure = m_tableName;
+        kind = 6;
+    } else if (kind != 0) {
+        isam_abortGroup();
+    }
+    if (kind != 0) {
+        ReportError(FailureName(failure).c_str(), kind, kSource);
         return;
     }
     ForgetCachedRecord(m_address);

@@ -148,8 +148,13 @@ protected:
     bool ReadImage(); // into the read buffer and the record image only
     void SplitImage(int mode);
     int WriteKeys(int position, int mode, char* block, bool& retry);
-    int UpdateKeys(int mode, std::vector<int>* done, std::string* failure);
-    void UndoKeys(int mode, const std::vector<int>& done);
+    // 0 done (or a missing old key reported), 4 failed: `failure` and `failedKind` say what to
+    // report once the group is taken back.
+    int UpdateKeys(int mode, std::string* failure, int* failedKind);
+    int MoveRecord(std::string& failure, int& kind);
+    std::string FailureName(const std::string& name) const;
+    // How the key's text is cut from a packed record, as the kit stores it (empty: not fixed).
+    std::string KeyLayout(const KeyDef* def) const;
     long FindContains(int key, const char* text, bool first, bool caseBlind);
     void TraceSearch(const std::string& target, int key);
     // The key's definition for a search; without one the search is traced and finds nothing.

@@ -1,5 +1,7 @@
 #include "flatrecordfile.h"
 
+#include "isam.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,6 +19,8 @@ CFlatRecordFile::OpenResult CFlatRecordFile::open(const std::string& path, int r
     close();
     m_path = path;
     m_recordSize = recordSize;
+    // A group another program left unfinished in the folder is taken back before anything is read.
+    isam_recoverFolderOf(path.c_str());
     m_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (m_fd < 0 && errno == ENOENT) {
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -56,7 +60,7 @@ std::vector<long> CFlatRecordFile::readHeader(int lines) {
     if (m_fd < 0)
         return numbers;
     std::string slot(static_cast<size_t>(m_recordSize), '\0');
-    ssize_t got = ::pread(m_fd, slot.data(), slot.size(), 0);
+    long got = isam_fileRead(m_fd, slot.data(), slot.size(), 0);
     if (got <= 0)
         return numbers;
     slot.resize(static_cast<size_t>(got));
@@ -75,19 +79,19 @@ bool CFlatRecordFile::writeHeader(const std::string& text) {
     if (m_fd < 0)
         return false;
     size_t n = std::min(text.size(), static_cast<size_t>(m_recordSize));
-    return ::pwrite(m_fd, text.data(), n, 0) == static_cast<ssize_t>(n);
+    return isam_fileWrite(m_fd, text.data(), n, 0) == 0;
 }
 
 bool CFlatRecordFile::readSlot(int n, void* record) {
     if (m_fd < 0 || n < 1)
         return false;
     off_t at = static_cast<off_t>(n) * m_recordSize;
-    return ::pread(m_fd, record, static_cast<size_t>(m_recordSize), at) == m_recordSize;
+    return isam_fileRead(m_fd, record, static_cast<size_t>(m_recordSize), at) == m_recordSize;
 }
 
 bool CFlatRecordFile::writeSlot(int n, const void* record) {
     if (m_fd < 0 || n < 1)
         return false;
     off_t at = static_cast<off_t>(n) * m_recordSize;
-    return ::pwrite(m_fd, record, static_cast<size_t>(m_recordSize), at) == m_recordSize;
+    return isam_fileWrite(m_fd, record, static_cast<size_t>(m_recordSize), at) == 0;
 }

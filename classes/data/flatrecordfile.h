@@ -1,7 +1,8 @@
 #pragma once
 // A file of fixed-size records with a text header in slot 0 (the FlatRecordFile convention):
 // slot n of a file of record size S lies at byte n x S. One program at a time holds a file,
-// guarded by a lock on its first 4 bytes that ends with the file's close or the program.
+// guarded by a lock on its first 4 bytes that ends with the file's close or the program. Writes
+// made inside a kit group reach the file when the group commits (reads see them before).
 
 #include <string>
 #include <vector>

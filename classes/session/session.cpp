@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include "clientlock.h"
+
 #include "controlfile.h"
 #include "datapath.h"
 #include "datetext.h"
@@ -315,6 +317,24 @@ std::string session_userFolderName(const std::string& user) {
     return isPlainFileName(login) ? login : "nouser";
 }
 
+namespace {
+
+// Held for the program's life; see session_start.
+void holdClientLock(const std::string& code, int flags) {
+    // Owned here: the program's shared hold on its payroll client.
+    static CClientLock lock;
+    const SessionEnvironment& s = g_session;
+    if (code != "PAY" || (flags & StartMenu) || s.payPath.empty() || s.payClient.empty())
+        return;
+    if (!lock.acquire(s.payPath, s.payClient, CClientLock::Shared) && lock.refusedByHolder()) {
+        msg_box("Client " + s.payClient +
+                " is being backed up, restored or upgraded in another window, try again when it is done");
+        std::exit(1);
+    }
+}
+
+} // namespace
+
 void session_start(const char* moduleCode, QWidget* window, int flags) {
     num_useCNumericLocale();
     SessionEnvironment& s = g_session;
@@ -358,6 +378,7 @@ void session_start(const char* moduleCode, QWidget* window, int flags) {
             registerExitHook();
         }
         MKN_SETUP(s.payPath.c_str(), s.payClient.c_str());
+        holdClientLock(code, flags);
         return;
     }
 
@@ -431,4 +452,5 @@ void session_start(const char* moduleCode, QWidget* window, int flags) {
     const std::string folder = moduleFolder(code);
     if (s.moduleNumber != 0)
         MKN_SETUP(folder.c_str(), s.currentClient.c_str());
+    holdClientLock(code, flags);
 }

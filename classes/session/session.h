@@ -16,12 +16,15 @@ enum SessionStartFlags {
     StartStatusBar = 0x08,    // status bar along the bottom, unless docked
     StartDeveloperAllowed = 0x10,
     StartNoHelpPane = 0x20,
+    StartMenu = 0x40, // the two menus: they take no client lock of their own
 };
 
 // Module numbers of the module codes "GL", "AR", "AP", "INV", "PAY".
 enum ModuleNumber { ModuleGL = 1, ModuleAR = 2, ModuleAP = 3, ModuleINV = 4, ModulePAY = 5 };
 
-// Starts the session; may end the process with exit code 1 after a "Configure Error".
+// Starts the session; may end the process with exit code 1 after a "Configure Error". A payroll
+// program other than the menus holds its client's lock shared for its life; while a backup,
+// restore, duplicate, delete or upgrade of the client runs, it does not start (exit code 1).
 void session_start(const char* moduleCode, QWidget* mainWindow, int startFlags);
 
 void session_readEnvironment();

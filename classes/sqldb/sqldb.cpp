@@ -220,6 +220,60 @@ std::string sqldb_escape(MYSQL* connection, std::string_view text) {
     return escaped;
 }
 
+bool sqldb_isPlainTableName(std::string_view name) {
+    if (name.empty() || name.size() > 64)
+        return false;
+    for (char c : name) {
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        if (!plain)
+            return false;
+    }
+    return true;
+}
+
+int sqldb_tableExists(MYSQL* connection, const char* table) {
+    if (connection == nullptr || table == nullptr || table[0] == '\0')
+        return 0;
+    if (!sqldb_queryFormat(connection, "SHOW TABLES LIKE '%s'", sqldb_escape(connection, table).c_str()))
+        return 0;
+    MYSQL_RES* result = mysql_store_result(connection);
+    if (result == nullptr)
+        return 0;
+    int found = 0;
+    while (MYSQL_ROW row = mysql_fetch_row(result)) {
+        if (row[0] != nullptr && std::string_view(row[0]) == table) {
+            found = 1;
+            break;
+        }
+    }
+    mysql_free_result(result);
+    return found;
+}
+
+int sqldb_countRows(MYSQL* connection, const char* table) {
+    // The name stands as an identifier, where no escaping helps: only a plain one is taken.
+    if (table == nullptr || !sqldb_isPlainTableName(table)) {
+        setError("Not a table name");
+        return -1;
+    }
+    if (!sqldb_tableExists(connection, table))
+        return -1;
+    if (!sqldb_queryFormat(connection, "SELECT COUNT(*) FROM `%s`", table))
+        return -1;
+    MYSQL_RES* result = mysql_store_result(connection);
+    if (result == nullptr)
+        return -1;
+    int count = -1;
+    if (MYSQL_ROW row = mysql_fetch_row(result); row != nullptr && row[0] != nullptr)
+        count = std::atoi(row[0]);
+    mysql_free_result(result);
+    return count;
+}
+
+int sqldb_run(MYSQL* connection, const char* statement) {
+    return sqldb_query(connection, statement);
+}
+
 const char* sqldb_lastError() {
     return errorText().c_str();
 }

@@ -51,6 +51,19 @@ MYSQL* sqldb_openQuiet(int showMessages);
 // escaped as the server's character set and SQL mode require.
 std::string sqldb_escape(MYSQL* connection, std::string_view text);
 
+// A table name that may stand in a statement: letters, digits and '_' only, at most 64.
+bool sqldb_isPlainTableName(std::string_view name);
+
+// 1 only when the database holds a table of exactly this name (case counts; the wildcards of
+// the LIKE pattern alone never make a match); 0 when the statement fails or nothing matches.
+int sqldb_tableExists(MYSQL* connection, const char* table);
+
+// The table's row count; -1 when the table does not exist or the count fails.
+int sqldb_countRows(MYSQL* connection, const char* table);
+
+// The access layer's name for sqldb_query.
+int sqldb_run(MYSQL* connection, const char* statement);
+
 // The last failure of this layer: the client library's message followed by "\n". Kept until
 // the next failure.
 const char* sqldb_lastError();

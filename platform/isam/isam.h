@@ -4,8 +4,43 @@
 // none) and leaves the instance's error number for isam_error().
 //
 // Each kit file, data or index, is one self-contained SQLite database at exactly the name the
-// caller gives, so that files can be copied, moved and backed up one by one. Record locks live
-// in a sidecar "<data file>.lck" and vanish with the process that holds them.
+// caller gives, so that files can be copied, moved and backed up one by one. Record locks are
+// open-file-description locks on the data file itself, far beyond any byte SQLite locks, so every
+// name of a file (a symbolic or a hard link) reaches the same lock, and they vanish with the
+// process that holds them.
+//
+// Groups. Every write belongs to a group: isam_beginGroup .. isam_commitGroup around any number of
+// kit writes (of any files, of several data folders) and of flat-file writes and whole-file
+// replacements made through isam_fileWrite and isam_replaceFile; a write made outside a group is
+// a group of its own. After isam_commitGroup returns 0 every write of the group is on disk; after
+// a crash at any instant the next program that opens any of the files sees all of them or none.
+// An inner begin and commit inside an outer group only count; an inner abort takes back what was
+// written since its begin, and the outer group goes on.
+//
+// How: each kit file touched by a group holds an open SQLite transaction (BEGIN IMMEDIATE), so
+// reads of the group see its writes and other programs see none of them; the file's user_version
+// is set to the group's number inside that transaction. Every write also keeps, in memory, how to
+// take it back (the record image or key entry it replaced or removed). Flat-file writes are held
+// in memory and read back through isam_fileRead; replacements wait for the commit. A group of one
+// kit file and nothing else commits as that file's SQLite transaction, nothing more. A larger group
+// commits so:
+//   1. it locks each of its data folders (flock on the folder, in name order);
+//   2. it writes "qorkit.grp" in every folder but the first, a note naming the first folder's
+//      journal, then "qorkit.grp" in the first folder: the undo journal, with everything needed to
+//      take the group back (each kit file's group number and undo steps, the flat files' bytes
+//      and lengths before the group, each replaced file's saved old version), each file synced;
+//   3. it commits each kit file, writes the flat files (synced) and makes the replacements;
+//   4. it removes the journal (the commit point), then the notes, syncs the folders and unlocks.
+// A failure in step 3 (a full disk) takes back what step 3 did from the journal, in process.
+// Recovery: the first OPNFIL, CREDAT, CREIDX or isam_recoverFolderOf of a data folder, and the
+// first write of a group to a folder, find a "qorkit.grp" left by a program that died (its folder
+// lock is free) and take that group back under the folders' locks: a kit file whose user_version
+// still is the group's number is undone from the journal in one transaction that also resets the
+// number (so a crash during recovery recovers again), the flat files get their old bytes and
+// lengths, the replaced files their old versions. A kit file whose number differs was never
+// committed: SQLite's own rollback journal has put it back. A folder's note whose journal is gone
+// belongs to a group that committed. The change hook fires once a group has committed, never for
+// one taken back.
 
 #include <cstddef>
 
@@ -20,7 +55,10 @@ enum IsamError {
     ISAM_ERR_NOT_OPEN = 26,     // file number not open
     ISAM_ERR_BAD_ADDRESS = 29,  // no record at that address
     ISAM_ERR_READ = 36,         // read failed (also a busy file)
-    ISAM_ERR_WRITE = 37,        // write failed (also a busy file)
+    ISAM_ERR_WRITE = 37,        // write refused: the file is busy
+    ISAM_ERR_DISK_FULL = 38,    // write failed for lack of space (a full disk, a file-size limit)
+    ISAM_ERR_IO = 39,           // write failed for another reason (an I/O error, a read-only file)
+    ISAM_ERR_BAD_FILE = 40,     // stored record length, key length or duplicates flag out of bounds
     ISAM_ERR_LOCKED = 42,       // record lock refused
     ISAM_ERR_IN_USE = 46,       // file number already open
     ISAM_ERR_BAD_MODE = 48,     // mode not supported
@@ -28,6 +66,10 @@ enum IsamError {
     ISAM_ERR_RUNNING = 125,     // the instance is already running
     ISAM_ERR_BUFFER = 153,      // variable record longer than the buffer
 };
+
+// What a kit file can hold: records (fixed length, or a variable record's length) and keys.
+constexpr int ISAM_MAX_RECORD = 65535;
+constexpr int ISAM_MAX_KEY = 256;
 
 // Open modes: 3 shared, 7 shared variable-length.
 enum IsamMode { ISAM_SHARED = 3, ISAM_VARIABLE = 4 };
@@ -49,6 +91,8 @@ int CLSFIL(int fileNumber, int mode);
 // unique keys, 2 for one that takes duplicates; mode 3: -1 when not open, else the open mode,
 // with ISAM_VARIABLE for a variable-length file however it was opened.
 long GETFIL(int fileNumber, int mode);
+// Whether an open data file holds variable-length records.
+bool isam_isVariable(int fileNumber);
 // Active records of a data file.
 long DATENT(int fileNumber);
 
@@ -87,8 +131,44 @@ int LOKREC(int fileNumber, int mode, long address);
 // The error number of the last call of the current instance; -1 when no instance runs.
 int isam_error();
 
+// Groups (see the top of this header). Each returns 0 or the kit's error; isam_commitGroup of the
+// outermost group reports the first failure of the group, which is then taken back whole.
+int isam_beginGroup();
+int isam_commitGroup();
+int isam_abortGroup();
+// isam_abortGroup leaves the kit's error number as it was, for the report of what failed.
+// Depth of the current group, 0 outside one.
+int isam_groupDepth();
+
+// Flat files under groups: reads see the group's own writes, which reach the file at commit.
+// isam_fileRead returns the bytes read (-1 on error), isam_fileWrite 0 or an error.
+long isam_fileRead(int fd, void* buffer, unsigned long length, long long offset);
+int isam_fileWrite(int fd, const void* data, unsigned long length, long long offset);
+// Puts a whole file written under a new name (`written`) in place of `target`; in a group at its
+// commit. The written file is synced first.
+int isam_replaceFile(const char* written, const char* target);
+// Recovers the data folder of `path` (a file in it) when a group was left unfinished there.
+int isam_recoverFolderOf(const char* path);
+
+// Key layout an index file keeps for checks and rebuilds: text of "offset+length" segments
+// separated by ",", "n:" in front for a numeric-text key. Empty when none was stored.
+int isam_setKeyLayout(int keyNumber, const char* layout);
+const char* isam_keyLayout(int keyNumber);
+
+// The address of the first record after `address` (0 starts at the beginning), 0 when none: the
+// checks of a whole file walk it so.
+long isam_nextRecord(int fileNumber, long address);
+
+// Test hook: with QOR_ISAM_CRASH_AT=N in the environment the process kills itself (SIGKILL) at its
+// N-th write step (every statement of a write, every step of a commit); QOR_ISAM_STEPS names a
+// file that gets the count of steps taken so far at each step. isam_setCrashAt does the same
+// from code (0 never) and starts the count again; isam_stepCount tells the steps taken.
+void isam_setCrashAt(long step);
+long isam_stepCount();
+
 // Called after every successful fixed or variable write and delete, with the name the data
-// file was opened under, the record address and "WRTREC", "WRTVREC", "RETREC" or "RETVREC".
+// file was opened under, the record address and "WRTREC", "WRTVREC", "RETREC" or "RETVREC"; for a
+// write of a group, once the group has committed.
 using IsamChangeHook = void (*)(const char* fileName, long address, const char* type);
 IsamChangeHook isam_setChangeHook(IsamChangeHook hook);
 

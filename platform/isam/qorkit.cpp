@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,11 @@ int usage() {
                          "  qorkit count DATA-FILE\n"
                          "  qorkit info FILE\n"
                          "  qorkit lock DATA-FILE ADDRESS [SECONDS]\n"
+                         "  qorkit check DATA-FILE INDEX-FILE...\n"
+                         "  qorkit repair DATA-FILE INDEX-FILE[=LAYOUT]...\n"
+                         "A layout says how a key is cut from a record: OFFSET+LENGTH parts joined\n"
+                         "by commas, \"n:\" in front for a numeric-text key; repair stores the one\n"
+                         "given, check and repair use the one an index keeps.\n"
                          "Key texts are padded with blanks to the key length; bytes outside\n"
                          "printable ASCII are shown and may be given as \\xHH.\n");
     return 64;
@@ -96,8 +102,9 @@ int add(const std::vector<std::string>& args) {
     if (!openIndexes(args, 2))
         return 1;
     std::string image = unescape(args[1]);
-    bool variable = (GETFIL(kData, 3) & ISAM_VARIABLE) != 0;
+    bool variable = isam_isVariable(kData);
     long address = 0;
+    isam_beginGroup(); // the record and its keys together
     if (variable) {
         if (image.size() < static_cast<size_t>(GETFIL(kData, 0)))
             image.resize(static_cast<size_t>(GETFIL(kData, 0)), ' ');
@@ -106,23 +113,27 @@ int add(const std::vector<std::string>& args) {
         image.resize(static_cast<size_t>(GETFIL(kData, 0)), ' ');
         address = NEWREC(kData);
     }
-    if (address == 0)
-        return report("cannot add a record to", args[0]);
+    if (address == 0) {
+        report("cannot add a record to", args[0]);
+        isam_abortGroup();
+        return 1;
+    }
     int n = kFirstIndex;
     for (size_t i = 2; i + 1 < args.size(); i += 2, ++n) {
         if (ADDKEY(n, keyBytes(n, args[i + 1]).data(), address, 0) != 0) {
             int error = isam_error();
-            for (int back = kFirstIndex; back < n; ++back)
-                DELCHK(back, keyBytes(back, args[2 + 2 * (back - kFirstIndex) + 1]).data(), address);
-            variable ? RETVREC(kData, address) : RETREC(kData, address);
+            isam_abortGroup();
             std::fprintf(stderr, "qorkit: cannot add key to %s: error %d\n", args[i].c_str(), error);
             return 1;
         }
     }
     int rc = variable ? WRTVREC(kData, address, image.data(), static_cast<unsigned>(image.size()))
                       : WRTREC(kData, address, image.data());
-    if (rc != 0)
-        return report("cannot write to", args[0]);
+    if (rc != 0 || isam_commitGroup() != 0) {
+        report("cannot write to", args[0]);
+        isam_abortGroup();
+        return 1;
+    }
     std::printf("%ld\n", address);
     return 0;
 }
@@ -135,14 +146,21 @@ int removeRecord(const std::vector<std::string>& args) {
     if (!openIndexes(args, 2))
         return 1;
     long address = std::atol(args[1].c_str());
+    isam_beginGroup();
     int n = kFirstIndex;
     for (size_t i = 2; i + 1 < args.size(); i += 2, ++n) {
-        if (DELCHK(n, keyBytes(n, args[i + 1]).data(), address) != 0)
-            return report("cannot delete the key from", args[i]);
+        if (DELCHK(n, keyBytes(n, args[i + 1]).data(), address) != 0) {
+            report("cannot delete the key from", args[i]);
+            isam_abortGroup();
+            return 1;
+        }
     }
-    bool variable = (GETFIL(kData, 3) & ISAM_VARIABLE) != 0;
-    if ((variable ? RETVREC(kData, address) : RETREC(kData, address)) != 0)
-        return report("cannot delete the record from", args[0]);
+    bool variable = isam_isVariable(kData);
+    if ((variable ? RETVREC(kData, address) : RETREC(kData, address)) != 0 || isam_commitGroup() != 0) {
+        report("cannot delete the record from", args[0]);
+        isam_abortGroup();
+        return 1;
+    }
     return 0;
 }
 
@@ -165,7 +183,7 @@ int dump(const std::vector<std::string>& args) {
         return report("cannot open", args[0]);
     long address = std::atol(args[1].c_str());
     std::vector<char> image;
-    if (GETFIL(kData, 3) & ISAM_VARIABLE) {
+    if (isam_isVariable(kData)) {
         long length = GTVLEN(kData, address);
         image.resize(static_cast<size_t>(length > 0 ? length : 1));
         if (length <= 0 || REDVREC(kData, address, image.data(), static_cast<unsigned>(length)) != 0)
@@ -226,6 +244,258 @@ int info(const std::vector<std::string>& args) {
     return 0;
 }
 
+
+// ---- check and repair
+
+struct Layout {
+    bool numeric = false;
+    std::vector<std::pair<long, long>> parts;
+    bool valid = false;
+};
+
+Layout parseLayout(const std::string& text) {
+    Layout l;
+    std::string rest = text;
+    if (rest.rfind("n:", 0) == 0) {
+        l.numeric = true;
+        rest = rest.substr(2);
+    }
+    if (rest.empty())
+        return l;
+    size_t at = 0;
+    while (at <= rest.size()) {
+        size_t comma = rest.find(',', at);
+        std::string part = rest.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        size_t plus = part.find('+');
+        if (plus == std::string::npos)
+            return l;
+        char* end = nullptr;
+        long offset = std::strtol(part.c_str(), &end, 10);
+        long length = std::strtol(part.c_str() + plus + 1, nullptr, 10);
+        if (end != part.c_str() + plus || offset < 0 || length <= 0 || offset + length > ISAM_MAX_RECORD)
+            return l;
+        l.parts.push_back({offset, length});
+        if (comma == std::string::npos)
+            break;
+        at = comma + 1;
+    }
+    l.valid = true;
+    return l;
+}
+
+// The key's text as the table class makes it from a packed record (without a duplicates
+// address), `textLength` bytes, then zero bytes to the key length.
+std::string keyFromRecord(const Layout& l, const std::string& image, size_t keyLength, bool duplicates) {
+    std::string text;
+    for (const auto& [offset, length] : l.parts) {
+        std::string part = static_cast<size_t>(offset) < image.size() ? image.substr(offset, length) : "";
+        part.resize(strnlen(part.c_str(), part.size()));
+        part.resize(static_cast<size_t>(length), ' ');
+        text += part;
+    }
+    size_t textLength = keyLength - (duplicates ? 4 : 0);
+    if (l.numeric) {
+        size_t zeros = text.find_first_not_of('0');
+        text = zeros == std::string::npos ? std::string() : text.substr(zeros);
+        text.resize(15, ' ');
+    } else if (text.size() < textLength) {
+        text.resize(textLength, ' ');
+    }
+    text.resize(std::min(text.size(), static_cast<size_t>(127)));
+    text.resize(keyLength, '\0');
+    return text;
+}
+
+bool blankImage(const std::string& image) {
+    return image.find_first_not_of(std::string("\0 ", 2)) == std::string::npos;
+}
+
+bool readRecordImage(long address, std::string& image) {
+    bool variable = isam_isVariable(kData);
+    if (variable) {
+        long length = GTVLEN(kData, address);
+        if (length <= 0) {
+            image.clear();
+            return isam_error() == 0;
+        }
+        image.assign(static_cast<size_t>(length), '\0');
+        return REDVREC(kData, address, image.data(), static_cast<unsigned>(length)) == 0;
+    }
+    image.assign(static_cast<size_t>(GETFIL(kData, 0)), '\0');
+    return READREC(kData, address, image.data()) == 0;
+}
+
+struct Entry {
+    std::string key;
+    long address;
+};
+
+std::vector<Entry> entriesOf(int keyNumber) {
+    std::vector<Entry> out;
+    size_t length = static_cast<size_t>(GETFIL(keyNumber, 0));
+    std::vector<char> key(length + 1, '\0');
+    for (long a = FRSKEY(keyNumber, key.data()); a != 0; a = NXTKEY(keyNumber, key.data()))
+        out.push_back({std::string(key.data(), length), a});
+    return out;
+}
+
+std::vector<long> recordAddresses() {
+    std::vector<long> out;
+    for (long a = isam_nextRecord(kData, 0); a != 0; a = isam_nextRecord(kData, a))
+        out.push_back(a);
+    return out;
+}
+
+int check(const std::vector<std::string>& args) {
+    if (args.size() < 2)
+        return usage();
+    if (OPNFIL(kData, args[0].c_str(), ISAM_SHARED) != 0)
+        return report("cannot open", args[0]);
+    int faults = 0;
+    auto say = [&](const std::string& line) {
+        std::printf("%s\n", line.c_str());
+        ++faults;
+    };
+    std::vector<long> records = recordAddresses();
+    std::map<long, std::string> images;
+    for (long a : records) {
+        std::string image;
+        if (!readRecordImage(a, image))
+            return report("cannot read", args[0]);
+        images[a] = image;
+    }
+    long count = DATENT(kData);
+    for (size_t i = 1; i < args.size(); ++i) {
+        int number = kFirstIndex + static_cast<int>(i) - 1;
+        const std::string& name = args[i];
+        if (OPNFIL(number, name.c_str(), ISAM_SHARED) != 0)
+            return report("cannot open", name);
+        size_t keyLength = static_cast<size_t>(GETFIL(number, 0));
+        Layout layout = parseLayout(isam_keyLayout(number));
+        bool duplicates = false;
+        std::vector<Entry> entries = entriesOf(number);
+        std::map<long, int> seen;
+        for (const Entry& e : entries) {
+            ++seen[e.address];
+            auto it = images.find(e.address);
+            std::string shown = escape(e.key.data(), e.key.size());
+            if (it == images.end()) {
+                say(name + ": key " + shown + " leads to a missing record at " + std::to_string(e.address));
+                continue;
+            }
+            if (blankImage(it->second)) {
+                say(name + ": key " + shown + " leads to a blank record at " + std::to_string(e.address));
+                continue;
+            }
+            if (layout.valid) {
+                // A duplicates entry ends in its address; the text part is what the record gives.
+                auto a = static_cast<unsigned long>(e.address);
+                duplicates = keyLength > 4;
+                for (int b = 0; b < 4 && duplicates; ++b)
+                    duplicates = static_cast<unsigned char>(e.key[keyLength - 1 - b]) == ((a >> (8 * b)) & 0xFF);
+                std::string expected = keyFromRecord(layout, it->second, keyLength, duplicates);
+                size_t text = keyLength - (duplicates ? 4 : 0);
+                if (e.key.compare(0, text, expected, 0, text) != 0)
+                    say(name + ": key " + shown + " differs from its record at " + std::to_string(e.address) +
+                        ", which gives " + escape(expected.data(), text));
+            }
+        }
+        for (const auto& [a, image] : images) {
+            auto it = seen.find(a);
+            if (it == seen.end() && !blankImage(image))
+                say(name + ": record at " + std::to_string(a) + " has no key");
+            else if (it != seen.end() && it->second > 1)
+                say(name + ": record at " + std::to_string(a) + " has " + std::to_string(it->second) + " keys");
+        }
+        if (static_cast<long>(entries.size()) != count)
+            say(name + ": " + std::to_string(entries.size()) + " keys, " + args[0] + ": " + std::to_string(count) +
+                " records");
+    }
+    if (faults == 0)
+        std::printf("ok\n");
+    return faults == 0 ? 0 : 1;
+}
+
+int repair(const std::vector<std::string>& args) {
+    if (args.size() < 2)
+        return usage();
+    if (OPNFIL(kData, args[0].c_str(), ISAM_SHARED) != 0)
+        return report("cannot open", args[0]);
+    bool variable = isam_isVariable(kData);
+    std::vector<Layout> layouts;
+    for (size_t i = 1; i < args.size(); ++i) {
+        int number = kFirstIndex + static_cast<int>(i) - 1;
+        std::string name = args[i];
+        std::string given;
+        size_t eq = name.find('=');
+        if (eq != std::string::npos) {
+            given = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        }
+        if (OPNFIL(number, name.c_str(), ISAM_SHARED) != 0)
+            return report("cannot open", name);
+        if (!given.empty() && !parseLayout(given).valid) {
+            std::fprintf(stderr, "qorkit: %s: layout %s is not OFFSET+LENGTH,...\n", name.c_str(), given.c_str());
+            return 64;
+        }
+        if (!given.empty() && isam_setKeyLayout(number, given.c_str()) != 0)
+            return report("cannot store the layout in", name);
+        Layout layout = parseLayout(isam_keyLayout(number));
+        if (!layout.valid) {
+            std::fprintf(stderr, "qorkit: %s keeps no key layout: give it as %s=LAYOUT\n", name.c_str(), name.c_str());
+            return 64;
+        }
+        layouts.push_back(layout);
+    }
+    // One group: the files are rebuilt whole or left as they were.
+    isam_beginGroup();
+    int dropped = 0;
+    std::vector<std::pair<long, std::string>> records;
+    for (long a : recordAddresses()) {
+        std::string image;
+        if (!readRecordImage(a, image)) {
+            isam_abortGroup();
+            return report("cannot read", args[0]);
+        }
+        if (blankImage(image)) {
+            // A record never written (its program stopped after making it) holds nothing.
+            if ((variable ? RETVREC(kData, a) : RETREC(kData, a)) != 0) {
+                isam_abortGroup();
+                return report("cannot delete a blank record from", args[0]);
+            }
+            ++dropped;
+            continue;
+        }
+        records.push_back({a, image});
+    }
+    for (size_t i = 0; i < layouts.size(); ++i) {
+        int number = kFirstIndex + static_cast<int>(i);
+        for (const Entry& e : entriesOf(number)) {
+            if (DELCHK(number, e.key.data(), e.address) != 0) {
+                isam_abortGroup();
+                return report("cannot delete a key from", args[i + 1]);
+            }
+        }
+        size_t keyLength = static_cast<size_t>(GETFIL(number, 0));
+        // The index's own meta knows whether it takes duplicates; an add tells.
+        for (const auto& [a, image] : records) {
+            std::string key = keyFromRecord(layouts[i], image, keyLength, false);
+            if (ADDKEY(number, key.data(), a, 0) != 0) {
+                int error = isam_error();
+                isam_abortGroup();
+                std::fprintf(stderr, "qorkit: %s: the record at %ld gives key %s: error %d\n",
+                             args[i + 1].c_str(), a, escape(key.data(), keyLength).c_str(), error);
+                return 1;
+            }
+        }
+    }
+    if (isam_commitGroup() != 0)
+        return report("cannot write", args[0]);
+    std::printf("%zu records, %d blank records removed, %zu indexes rebuilt\n", records.size(), dropped,
+                layouts.size());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -259,6 +529,10 @@ int main(int argc, char** argv) {
         rc = count(args);
     } else if (command == "lock") {
         rc = lock(args);
+    } else if (command == "check") {
+        rc = check(args);
+    } else if (command == "repair") {
+        rc = repair(args);
     } else {
         rc = usage();
     }

@@ -4,6 +4,7 @@
 #include "micrsetuppage.h"
 #include "paymicr.h"
 #include "provincialtaxpage.h"
+#include "qorcommon.h"
 #include "resources.h"
 #include "session.h"
 #include "sessionenvironment.h"
@@ -34,9 +35,8 @@ CPayUtilitiesDlg::CPayUtilitiesDlg(QWidget* parent) : QDialog(parent) {
     m_close = new QPushButton("Close Utilities", this);
     connect(m_close, &QPushButton::clicked, this, &CPayUtilitiesDlg::reject);
 
-    // The window's size: the first entry of the suite's window sizes, within the work area.
-    resize(1024, 740);
-    session_placeWindow(this, 0, 0, 1024, 740);
+    qor_setResolution(this, 1, QOR_SWP_NOZORDER | QOR_SWP_NOREDRAW | QOR_SWP_NOACTIVATE);
+    session_placeWindow(this, 0, 0, 0, 0);
     session_start("PAY", this, StartIcon | StartStatusBar | StartDeveloperAllowed);
     setWindowTitle(QString::fromStdString(session_windowTitle("PAY", "Utilities")));
     ui_createPlainFont(&m_arial, "Arial", 11);

@@ -348,7 +348,7 @@ TEST_F(CtreeDBTest, VariableRecordThatGrowsMovesAndOneThatShrinksStays) {
     isam_setChangeHook(previous);
     EXPECT_EQ(spooled, (std::vector<std::string>{
                            "WRTVREC:" + std::to_string(first), "WRTVREC:" + std::to_string(first),
-                           "RETVREC:" + std::to_string(first), "WRTVREC:" + std::to_string(moved)}));
+                           "WRTVREC:" + std::to_string(moved), "RETVREC:" + std::to_string(first)}));
 }
 
 TEST_F(CtreeDBTest, VariableValueLongerThanItsSizeFieldHoldsIsRefused) {

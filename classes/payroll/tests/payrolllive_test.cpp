@@ -7,6 +7,7 @@
 #include "tempfolder.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstring>
 #include <string>
@@ -62,14 +63,23 @@ TEST_F(PayrollLiveTest, IdNumbersCountPerSystemDate) {
     EXPECT_STREQ(reports.GetField(PL_CHEQUE), "1003");
 }
 
-// Another program takes the id between the lookup and the key's add.
+// Another program takes the id between the lookup and the key's add: its own connection writes
+// the entry, outside the group of this record.
 class RacedLiveFile : public CPayrollLiveFile {
 public:
     void BuildKey(int key, int mode, char* out) override {
         CPayrollLiveFile::BuildKey(key, mode, out);
         if (key == kIdKey && mode == 1 && races > 0) {
             --races;
-            ADDKEY(kIdKey, out + kKeyPart, 999 * 500, 0);
+            sqlite3* other = nullptr;
+            ASSERT_EQ(sqlite3_open(FullFileName(FindKeyDef(kIdKey)->indexName), &other), SQLITE_OK);
+            sqlite3_stmt* s = nullptr;
+            sqlite3_prepare_v2(other, "INSERT INTO idx(k,addr) VALUES(?1,?2)", -1, &s, nullptr);
+            sqlite3_bind_blob(s, 1, out + kKeyPart, 12, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(s, 2, 999 * 500);
+            EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+            sqlite3_finalize(s);
+            sqlite3_close(other);
         }
     }
     int races = 0;

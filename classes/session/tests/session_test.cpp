@@ -1,3 +1,4 @@
+#include "clientlock.h"
 #include "controlfile.h"
 #include "datapath.h"
 #include "isam.h"
@@ -843,3 +844,27 @@ TEST(SessionStart, ServerVersionReadsTheSameOnAFrenchDesktop) {
     unsetenv("QORCCVERSION");
     g_session = saved;
 }
+
+namespace {
+
+// A payroll program holds its client shared for its life; it does not start while a whole-client
+// operation holds the client, and the menus take no hold of their own.
+TEST(SessionStart, ClientLockKeepsProgramsAndWholeClientWorkApart) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.path() / "pay");
+    const std::string pay = folder.dir() + "pay";
+    const std::vector<std::string> env = {"QORPAYALONE=YES", "QORPAYCL=03", "QORPAYPATH=" + pay};
+    CClientLock operation;
+    ASSERT_TRUE(operation.acquire(pay, "03", CClientLock::Exclusive));
+    auto refused = runProbe(folder.dir(), env, "PAY", "0x19");
+    EXPECT_EQ(refused.exitCode, 1);
+    bool said = false;
+    for (const std::string& line : refused.lines)
+        said = said || line.find("MSG Client 03 is being backed up, restored or upgraded in another window") == 0;
+    EXPECT_TRUE(said);
+    EXPECT_EQ(runProbe(folder.dir(), env, "PAY", "0x49").exitCode, 0) << "a menu takes no hold";
+    operation.release();
+    EXPECT_EQ(runProbe(folder.dir(), env, "PAY", "0x19").exitCode, 0);
+}
+
+} // namespace

@@ -327,7 +327,7 @@ TEST_F(IsamTest, LocksBelongToTheOpenFileNotTheProcess) {
     EXPECT_EQ(LOKREC(9, ISAM_LOCK_NOWAIT, a), ISAM_ERR_LOCKED) << "closing another descriptor keeps the lock";
     EXPECT_EQ(LOKREC(kData, ISAM_LOCK_FREE, a), 0);
     EXPECT_EQ(LOKREC(9, ISAM_LOCK_NOWAIT, a), 0);
-    EXPECT_TRUE(std::filesystem::exists(data + ".lck"));
+    EXPECT_FALSE(std::filesystem::exists(data + ".lck")) << "locks live on the data file itself";
 }
 
 TEST_F(IsamTest, SecondCopyOfTheKitInOneProcessIsAnotherHolder) {

@@ -1,6 +1,7 @@
 #include "dataupgrade.h"
 
 #include "clientcreate.h"
+#include "clientlock.h"
 #include "datapath.h"
 #include "dberror.h"
 #include "deductionfile.h"
@@ -368,6 +369,12 @@ bool upgrade_checkStamp() {
     if (stamp <= kLastAskedStamp && msg_box("Data files are from an older version - Press OK to convert",
                                             "Version", MsgOkCancel) != AnswerOk)
         return false;
+    // No program may have the client's files open while they are converted.
+    CClientLock lock;
+    if (!lock.acquire(db_dataDirectory(), db_client(), CClientLock::Exclusive)) {
+        msg_box("Client " + db_client() + " is open in another window, close it and try again");
+        return false;
+    }
     std::string archive = db_makeFileName("PAYARCHIVE.");
     for (const std::string& folder : {archive, archive + "/V225"}) {
         if (!makeFolder(folder)) {

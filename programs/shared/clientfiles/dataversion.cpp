@@ -1,6 +1,7 @@
 #include "dataversion.h"
 
 #include "clientcreate.h"
+#include "clientlock.h"
 #include "datapath.h"
 #include "dataupgrade.h"
 #include "msgseam.h"
@@ -38,6 +39,14 @@ DataVersionOutcome check_data_version(const DataConverterRun& runConverter) {
     }
     if (version > 500 || (version >= 271 && version <= 286)) {
         msg_box("Unsupported file version, contact QOR");
+        outcome.endProgram = true;
+        outcome.exitCode = 1;
+        return outcome;
+    }
+    // The stamp is changed only while no program has the client open.
+    CClientLock lock;
+    if (!lock.acquire(db_dataDirectory(), db_client(), CClientLock::Exclusive)) {
+        msg_box("Client " + db_client() + " is open in another window, close it and try again");
         outcome.endProgram = true;
         outcome.exitCode = 1;
         return outcome;

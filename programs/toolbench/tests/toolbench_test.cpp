@@ -5,6 +5,7 @@
 #include "micrsetuppage.h"
 #include "msgseam.h"
 #include "payrollfixture.h"
+#include "qorcommon.h"
 #include "payutilitiesdlg.h"
 #include "scriptedmessages.h"
 #include "session.h"
@@ -182,6 +183,9 @@ TEST_F(Toolbench, TreeAndPagesOnBothRoads) {
         EXPECT_EQ(tools->childCount(), 2);
         EXPECT_EQ(d.tree()->currentItem()->text(0), "General Settings");
         EXPECT_EQ(d.windowTitle(), "01 - Utilities (Sample Payroll Co.)");
+        QWidget sized;
+        qor_setResolution(&sized, 1, 28);
+        EXPECT_EQ(d.size(), sized.size()) << "the suite's window size 1";
 
         select("Auto Deposit");
         QWidget* page = d.page("Auto Deposit");

@@ -6,6 +6,7 @@
 #include "scriptedmessages.h"
 
 #include <QImage>
+#include <sqlite3.h>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -522,8 +523,13 @@ TEST_F(AppServerTest, MalformedAccountLinesAreRefusedAtStart) {
 
 TEST_F(AppServerTest, AnIndexClaimingAHugeKeyIsRefusedUnread) {
     const std::string index = folder.file("pay/payhuge.01");
-    ASSERT_EQ(CREIDX(7, index.c_str(), 100000000, 0, 0, 0, 0, ISAM_SHARED), 0);
+    // The kit makes no such file: one is written by hand.
+    ASSERT_EQ(CREIDX(7, index.c_str(), 10, 0, 0, 0, 0, ISAM_SHARED), 0);
     CLSFIL(7, 0);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(index.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE kit_meta SET keylen=100000000", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
     ASSERT_TRUE(start()) << log();
     CHostConnection host;
     ASSERT_EQ(host.OpenSession(0), 0);
@@ -533,7 +539,8 @@ TEST_F(AppServerTest, AnIndexClaimingAHugeKeyIsRefusedUnread) {
     for (const char* value : {"pay", "payhuge.01", "", "10"})
         host.SendText(std::string(value) + "\n");
     ASSERT_GT(host.ReadLine(line, 0), 0);
-    EXPECT_STREQ(line, "Error: the index payhuge.01 cannot be read");
+    // The kit refuses the file at its open, before anything is allocated on its word.
+    EXPECT_STREQ(line, "Error: the index payhuge.01 cannot be opened");
     host.OpenSession(1);
 }
 

@@ -444,3 +444,20 @@ TEST(ArchiveNames, ClientFiles) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ArchiveTest, BackupNeverFollowsALink) {
+    fs::create_symlink("/etc/passwd", folder.path() / "paylink.03");
+    fs::create_directories(folder.path() / "elsewhere");
+    folder.write("elsewhere/secret.txt", "not the client's");
+    fs::create_directory_symlink(folder.path() / "elsewhere", folder.path() / "PAYSTUBS.03" / "linked");
+    ASSERT_EQ(archive_create("03", true), 1);
+    std::string names = run("unzip -Z1 " + archive());
+    EXPECT_EQ(names.find("paylink.03"), std::string::npos) << names;
+    EXPECT_EQ(names.find("linked"), std::string::npos) << names;
+    EXPECT_EQ(names.find("secret"), std::string::npos) << names;
+    EXPECT_NE(names.find("PAYSTUBS.03/stub.031.pdf"), std::string::npos) << names;
+}
+
+} // namespace

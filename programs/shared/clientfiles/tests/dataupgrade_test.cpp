@@ -1,4 +1,5 @@
 #include "clientcreate.h"
+#include "clientlock.h"
 #include "datapath.h"
 #include "dataupgrade.h"
 #include "dataversion.h"
@@ -537,6 +538,29 @@ TEST(UpgradeText, HolidayPay) {
         EXPECT_EQ(s.accrue, c.accrue) << c.field;
         EXPECT_EQ(s.exemptions, c.exemptions) << c.field;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UpgradeTest, OpenClientIsNotUpgraded) {
+    CClientLock program;
+    ASSERT_TRUE(program.acquire(folder.dir(), "01", CClientLock::Shared));
+    const char* refused = "Client 01 is open in another window, close it and try again";
+    setStamp(folder, "V224");
+    EXPECT_FALSE(upgrade_checkStamp());
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{kAsk, refused}));
+    EXPECT_EQ(stampOf(folder), "V224");
+    messages.clear();
+    setStamp(folder, "V215");
+    DataVersionOutcome outcome = check_data_version([] { return 0; });
+    EXPECT_TRUE(outcome.endProgram);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{refused});
+    EXPECT_EQ(stampOf(folder), "V215");
+    program.release();
+    EXPECT_TRUE(upgrade_checkStamp());
+    EXPECT_EQ(stampOf(folder), "V232");
 }
 
 } // namespace

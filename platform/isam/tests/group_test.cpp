@@ -1,0 +1,344 @@
+// Kit groups: writes of several files and folders commit whole or not at all, also when the
+// program is killed at any step of them or of the recovery that follows.
+
+#include "isam.h"
+#include "tempfolder.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kPay = 1, kPayKey = 2, kLedger = 3, kLedgerKey = 4;
+
+// Runs `body` in a child process with its own kit; the child's exit status.
+template <typename Body>
+int inChild(Body body) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        CLISAM();
+        INTISAM(8, 16, 4);
+        int rc = body();
+        CLISAM();
+        _exit(rc);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+// Another program: the kit's command-line tool, its standard output.
+std::string kit(const std::string& arguments) {
+    std::string command = std::string(std::getenv("QOR_PROGRAM_DIR")) + "/qorkit " + arguments;
+    FILE* p = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[256];
+    size_t n;
+    while (p && (n = fread(buffer, 1, sizeof buffer, p)) > 0)
+        out.append(buffer, n);
+    if (p)
+        pclose(p);
+    return out;
+}
+
+bool killed(int status) {
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+class GroupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directory(folder.file("gl"));
+        pay = folder.file("paychq.01");
+        payKey = folder.file("paychq_id.01");
+        ledger = folder.file("gl/gldetail.01");
+        ledgerKey = folder.file("gl/gldetail_id.01");
+        flat = folder.file("paychl.01");
+        totals = folder.file("payrun.01");
+        ASSERT_EQ(INTISAM(8, 16, 4), 0);
+        ASSERT_EQ(CREDAT(kPay, pay.c_str(), 8, 0, ISAM_SHARED), 0);
+        ASSERT_EQ(CREIDX(kPayKey, payKey.c_str(), 4, 0, 0, 0, 0, ISAM_SHARED), 0);
+        ASSERT_EQ(CREDAT(kLedger, ledger.c_str(), 8, 0, ISAM_SHARED), 0);
+        ASSERT_EQ(CREIDX(kLedgerKey, ledgerKey.c_str(), 4, 0, 0, 0, 0, ISAM_SHARED), 0);
+        folder.write("paychl.01", std::string(16, '.'));
+        folder.write("payrun.01", "before");
+        CLISAM();
+    }
+    void TearDown() override {
+        CLISAM();
+        isam_setChangeHook(nullptr);
+    }
+    // Back to the files as SetUp makes them.
+    void fresh() {
+        CLISAM();
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            std::filesystem::remove_all(entry.path());
+        SetUp();
+    }
+
+    bool openAll() {
+        return OPNFIL(kPay, pay.c_str(), ISAM_SHARED) == 0 && OPNFIL(kPayKey, payKey.c_str(), ISAM_SHARED) == 0 &&
+               OPNFIL(kLedger, ledger.c_str(), ISAM_SHARED) == 0 &&
+               OPNFIL(kLedgerKey, ledgerKey.c_str(), ISAM_SHARED) == 0;
+    }
+
+    // One payment: a cheque record with its key, a GL record with its key in the other folder, a
+    // slot of the flat file and the run totals rewritten whole.
+    int post(const std::string& id) {
+        if (isam_beginGroup() != 0)
+            return 10;
+        for (auto [data, key] : {std::pair{kPay, kPayKey}, std::pair{kLedger, kLedgerKey}}) {
+            long a = NEWREC(data);
+            std::string image = id + "DATA";
+            if (a == 0 || WRTREC(data, a, image.data()) != 0 || ADDKEY(key, id.data(), a, 0) != 0)
+                return 11;
+        }
+        int fd = open(flat.c_str(), O_RDWR | O_CLOEXEC);
+        std::string slot = id + id;
+        if (fd < 0 || isam_fileWrite(fd, slot.data(), slot.size(), 8) != 0)
+            return 12;
+        char back[8] = {};
+        if (isam_fileRead(fd, back, 8, 8) != 8 || std::string(back, 8) != slot)
+            return 13; // the group reads its own write
+        close(fd);
+        std::string written = totals + ".new";
+        int out = open(written.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        std::string text = "after" + id;
+        if (out < 0 || write(out, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            return 14;
+        close(out);
+        if (isam_replaceFile(written.c_str(), totals.c_str()) != 0)
+            return 15;
+        return isam_commitGroup() == 0 ? 0 : 16;
+    }
+
+    // What the next program sees: "none", "all" or what is mixed.
+    std::string seen(const std::string& id) {
+        CLISAM();
+        INTISAM(8, 16, 4);
+        EXPECT_TRUE(openAll());
+        bool payDone = EQLKEY(kPayKey, id.data()) != 0 && DATENT(kPay) == 1;
+        bool payNone = EQLKEY(kPayKey, id.data()) == 0 && DATENT(kPay) == 0;
+        bool glDone = EQLKEY(kLedgerKey, id.data()) != 0 && DATENT(kLedger) == 1;
+        bool glNone = EQLKEY(kLedgerKey, id.data()) == 0 && DATENT(kLedger) == 0;
+        std::string slot = folder.read("paychl.01");
+        std::string run = folder.read("payrun.01");
+        bool flatDone = slot == "........" + id + id, flatNone = slot == std::string(16, '.');
+        bool runDone = run == "after" + id, runNone = run == "before";
+        CLISAM();
+        if (payDone && glDone && flatDone && runDone)
+            return "all";
+        if (payNone && glNone && flatNone && runNone)
+            return "none";
+        return "mixed: pay " + std::to_string(payDone) + std::to_string(payNone) + " gl " +
+               std::to_string(glDone) + std::to_string(glNone) + " flat [" + slot + "] run [" + run + "]";
+    }
+
+    TempFolder folder;
+    std::string pay, payKey, ledger, ledgerKey, flat, totals;
+};
+
+std::vector<std::string> g_hooks;
+void recordHook(const char* file, long address, const char* type) {
+    g_hooks.push_back(std::string(type) + " " + std::filesystem::path(file).filename().string() + " " +
+                      std::to_string(address));
+}
+
+TEST_F(GroupTest, OtherProgramsSeeNothingUntilTheCommitThenEverything) {
+    ASSERT_EQ(INTISAM(8, 16, 4), 0);
+    ASSERT_TRUE(openAll());
+    isam_setChangeHook(recordHook);
+    g_hooks.clear();
+    ASSERT_EQ(isam_beginGroup(), 0);
+    long a = NEWREC(kPay);
+    ASSERT_NE(a, 0);
+    ASSERT_EQ(WRTREC(kPay, a, "0001DATA"), 0);
+    ASSERT_EQ(ADDKEY(kPayKey, "0001", a, 0), 0);
+    long g = NEWREC(kLedger);
+    ASSERT_EQ(WRTREC(kLedger, g, "0001DATA"), 0);
+    EXPECT_EQ(EQLKEY(kPayKey, "0001"), a) << "the group reads its own writes";
+    EXPECT_EQ(DATENT(kPay), 1);
+    EXPECT_TRUE(g_hooks.empty()) << "the hook waits for the commit";
+    auto countElsewhere = [&] { return kit("count " + pay) + kit("count " + ledger); };
+    EXPECT_EQ(countElsewhere(), "0\n0\n") << "another program sees none of an open group";
+    ASSERT_EQ(isam_commitGroup(), 0);
+    EXPECT_EQ(countElsewhere(), "1\n1\n");
+    EXPECT_EQ(g_hooks, (std::vector<std::string>{"WRTREC paychq.01 8", "WRTREC gldetail.01 8"}));
+
+    g_hooks.clear();
+    ASSERT_EQ(isam_beginGroup(), 0);
+    ASSERT_EQ(RETREC(kPay, a), 0);
+    ASSERT_EQ(DELCHK(kPayKey, "0001", a), 0);
+    ASSERT_EQ(WRTREC(kLedger, g, "0001GONE"), 0);
+    ASSERT_EQ(isam_abortGroup(), 0);
+    EXPECT_TRUE(g_hooks.empty()) << "an undone group announces nothing";
+    char image[9] = {};
+    EXPECT_EQ(READREC(kPay, a, image), 0);
+    EXPECT_EQ(EQLKEY(kPayKey, "0001"), a);
+    EXPECT_EQ(READREC(kLedger, g, image), 0);
+    EXPECT_STREQ(image, "0001DATA");
+}
+
+TEST_F(GroupTest, AnInnerAbortTakesBackOnlyItsOwnWrites) {
+    ASSERT_EQ(INTISAM(8, 16, 4), 0);
+    ASSERT_TRUE(openAll());
+    ASSERT_EQ(isam_beginGroup(), 0);
+    long a = NEWREC(kPay);
+    ASSERT_EQ(WRTREC(kPay, a, "0001DATA"), 0);
+    ASSERT_EQ(ADDKEY(kPayKey, "0001", a, 0), 0);
+    ASSERT_EQ(isam_beginGroup(), 0);
+    EXPECT_EQ(isam_groupDepth(), 2);
+    long b = NEWREC(kPay);
+    ASSERT_EQ(WRTREC(kPay, b, "0002DATA"), 0);
+    ASSERT_EQ(ADDKEY(kPayKey, "0002", b, 0), 0);
+    ASSERT_EQ(WRTREC(kPay, a, "0001MORE"), 0);
+    EXPECT_EQ(ADDKEY(kPayKey, "0001", b, 0), ISAM_ERR_DUPLICATE) << "a refused key leaves the group going";
+    ASSERT_EQ(isam_abortGroup(), 0);
+    ASSERT_EQ(isam_beginGroup(), 0);
+    long c = NEWREC(kLedger);
+    ASSERT_EQ(WRTREC(kLedger, c, "0003DATA"), 0);
+    ASSERT_EQ(isam_commitGroup(), 0) << "an inner commit only counts";
+    ASSERT_EQ(isam_commitGroup(), 0);
+    EXPECT_EQ(isam_groupDepth(), 0);
+    EXPECT_EQ(DATENT(kPay), 1);
+    EXPECT_EQ(EQLKEY(kPayKey, "0002"), 0);
+    char image[9] = {};
+    EXPECT_EQ(READREC(kPay, a, image), 0);
+    EXPECT_STREQ(image, "0001DATA");
+    EXPECT_EQ(DATENT(kLedger), 1);
+    long d = NEWREC(kPay);
+    EXPECT_GT(d, b) << "a number taken back is not given again";
+}
+
+// The child is killed at each step of the payment in turn, and at each step of the recovery
+// after one of them; the next program sees the payment whole or not at all.
+TEST_F(GroupTest, AKillAtAnyStepLeavesThePaymentWholeOrAbsent) {
+    int steps = 0;
+    int completed = 0;
+    for (int at = 1; at < 200 && !completed; ++at) {
+        int status = inChild([&] {
+            if (!openAll())
+                return 20;
+            isam_setCrashAt(at);
+            return post("0001");
+        });
+        if (!killed(status)) {
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "step " << at << " status " << status;
+            completed = at;
+            EXPECT_EQ(seen("0001"), "all");
+            break;
+        }
+        ++steps;
+        if (at % 3 == 0) {
+            // A recovery killed part way recovers again.
+            for (int r = 1; r < 10; ++r) {
+                int again = inChild([&] {
+                    isam_setCrashAt(r);
+                    return OPNFIL(1, pay.c_str(), ISAM_SHARED) == 0 ? 0 : 30;
+                });
+                if (!killed(again))
+                    break;
+            }
+        }
+        std::string state = seen("0001");
+        EXPECT_TRUE(state == "none" || state == "all") << "killed at step " << at << ": " << state;
+        if (state == "all")
+            return; // the commit point passed: nothing later may take it back
+        fresh();
+    }
+    EXPECT_GT(steps, 10) << "every write and commit step was tried";
+}
+
+TEST_F(GroupTest, RecoveryStartsFromAnyFolderOfTheGroup) {
+    // Killed after the journal and the first file's commit: the GL folder's note leads back.
+    int at = 0;
+    for (int n = 1; n < 200; ++n) {
+        int status = inChild([&] {
+            if (!openAll())
+                return 20;
+            isam_setCrashAt(n);
+            return post("0001");
+        });
+        ASSERT_TRUE(killed(status)) << "no step left the journal behind";
+        if (std::filesystem::exists(folder.file("qorkit.grp")) &&
+            std::filesystem::exists(folder.file("gl/qorkit.grp"))) {
+            sqlite3* db = nullptr;
+            sqlite3_open(ledger.c_str(), &db);
+            sqlite3_stmt* s = nullptr;
+            sqlite3_prepare_v2(db, "SELECT count(*) FROM rec", -1, &s, nullptr);
+            sqlite3_step(s);
+            int committed = sqlite3_column_int(s, 0);
+            sqlite3_finalize(s);
+            sqlite3_close(db);
+            if (committed == 1) {
+                at = n;
+                break;
+            }
+        }
+        fresh();
+    }
+    ASSERT_NE(at, 0);
+    ASSERT_EQ(INTISAM(8, 16, 4), 0);
+    ASSERT_EQ(OPNFIL(kLedger, ledger.c_str(), ISAM_SHARED), 0);
+    EXPECT_EQ(DATENT(kLedger), 0) << "the GL file's part is taken back";
+    EXPECT_FALSE(std::filesystem::exists(folder.file("qorkit.grp")));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("gl/qorkit.grp")));
+    EXPECT_EQ(seen("0001"), "none");
+}
+
+TEST_F(GroupTest, FilesClaimingWhatNoKitFileHoldsAreRefused) {
+    struct Case {
+        const char* name;
+        bool index;
+        const char* change;
+    };
+    const Case cases[] = {
+        {"duplicates key of 2 bytes", true, "UPDATE kit_meta SET keylen=2, dup=1"},
+        {"key of 4e8 bytes", true, "UPDATE kit_meta SET keylen=400000000"},
+        {"fixed record of 0 bytes", false, "UPDATE kit_meta SET reclen=0"},
+        {"record of 2^31 bytes", false, "UPDATE kit_meta SET reclen=2147483648"},
+        {"negative key length", true, "UPDATE kit_meta SET keylen=-8"},
+    };
+    for (const Case& c : cases) {
+        fresh();
+        const std::string& name = c.index ? payKey : pay;
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(name.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, c.change, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        ASSERT_EQ(INTISAM(8, 16, 4), 0);
+        EXPECT_EQ(OPNFIL(5, name.c_str(), ISAM_SHARED), ISAM_ERR_BAD_FILE) << c.name;
+        EXPECT_EQ(GETFIL(5, 3), -1) << c.name;
+        CLISAM();
+    }
+    ASSERT_EQ(INTISAM(8, 16, 4), 0);
+    EXPECT_EQ(CREIDX(6, folder.file("wide.01").c_str(), ISAM_MAX_KEY + 1, 0, 0, 0, 0, 3), ISAM_ERR_BAD_MODE);
+    EXPECT_EQ(CREDAT(7, folder.file("long.01").c_str(), ISAM_MAX_RECORD + 1, 0, 3), ISAM_ERR_BAD_MODE);
+}
+
+TEST_F(GroupTest, LinksToADataFileReachTheSameRecordLocks) {
+    std::string sym = folder.file("linked.01");
+    std::string hard = folder.file("gl/hard.01");
+    std::filesystem::create_symlink(pay, sym);
+    std::filesystem::create_hard_link(pay, hard);
+    ASSERT_EQ(INTISAM(8, 16, 4), 0);
+    ASSERT_EQ(OPNFIL(kPay, pay.c_str(), ISAM_SHARED), 0);
+    ASSERT_EQ(LOKREC(kPay, ISAM_LOCK_NOWAIT, 16), 0);
+    for (const std::string& name : {sym, hard}) {
+        EXPECT_EQ(kit("lock " + name + " 16"), "refused\n") << name;
+        EXPECT_EQ(kit("lock " + name + " 24"), "granted\n") << name;
+    }
+}
+
+} // namespace
