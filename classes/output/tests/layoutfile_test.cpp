@@ -167,28 +167,33 @@ TEST(LayoutFile, AttributeTableIsBounded) {
 }
 
 TEST(LayoutFile, ValuesFarOffThePageAndEndlessRepeatsStayBounded) {
-    Layout layout;
-    struct Case {
-        const char* name;
-        const char* line;
-    };
-    const Case cases[] = {
-        {"a top of 1e300", "line: top=1e300 left=5 length=1\n"},
-        {"a top below INT_MIN", "line: top=-2147483648 left=-1e300 length=-1e300\n"},
-        {"not a number", "box: top=nan left=inf height=nan width=-inf border=99999999999\n"},
-        {"a huge integer", "text: top=5 left=5 size=1e300 angle=99999999999999 text=X\n"},
-        {"grid positions", "positionStyle: style=2\nline: top=1e300 left=1e300 length=1e300 thickness=1e300\n"},
-    };
-    for (const Case& c : cases) {
-        std::string pcl = layout.print(c.line);
-        EXPECT_FALSE(pcl.empty()) << c.name;
-        EXPECT_EQ(pcl.find("-2147483"), std::string::npos) << c.name << ": no wrapped integer in\n" << pcl;
+    {
+        Layout layout;
+        struct Case {
+            const char* name;
+            const char* line;
+        };
+        const Case cases[] = {
+            {"a top of 1e300", "line: top=1e300 left=5 length=1\n"},
+            {"a top below INT_MIN", "line: top=-2147483648 left=-1e300 length=-1e300\n"},
+            {"not a number", "box: top=nan left=inf height=nan width=-inf border=99999999999\n"},
+            {"a huge integer", "text: top=5 left=5 size=1e300 angle=99999999999999 text=X\n"},
+            {"grid positions",
+             "positionStyle: style=2\nline: top=1e300 left=1e300 length=1e300 thickness=1e300\n"},
+        };
+        for (const Case& c : cases) {
+            std::string pcl = layout.print(c.line);
+            EXPECT_FALSE(pcl.empty()) << c.name;
+            EXPECT_EQ(pcl.find("-2147483"), std::string::npos) << c.name << ": no wrapped integer in\n"
+                                                               << pcl;
+        }
     }
+    // One print job at a time: the first one's capture is closed before this one starts.
     Layout fresh;
     auto begun = std::chrono::steady_clock::now();
     std::string pcl = fresh.print("line: top=+1 length=1 repeat=2147483647\n"
-                                   "line: top=+1 length=1 repeat=1000000\n"
-                                   "line: top=3 length=1 repeat=2\n");
+                                  "line: top=+1 length=1 repeat=1000000\n"
+                                  "line: top=3 length=1 repeat=2\n");
     EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(2));
     EXPECT_EQ(count(pcl, "\033*c30a0B"), 3u) << "the lines past the repeat limit are refused";
 }
@@ -199,9 +204,8 @@ TEST(LayoutFile, ImagesComeFromTheLayoutFolderOnly) {
     outside.write("secret.pcl", "SECRET IMAGE");
     layout.folder.write("logo.pcl", "LOGO IMAGE");
     std::string pcl = layout.print("image: top=1 left=1 filename=" + outside.file("secret.pcl") + "\n" +
-                                   "image: top=1 left=1 filename=../" +
-                                   outside.path().filename().string() + "/secret.pcl\n" +
-                                   "image: top=1 left=1 filename=logo.pcl\n");
+                                   "image: top=1 left=1 filename=../" + outside.path().filename().string() +
+                                   "/secret.pcl\n" + "image: top=1 left=1 filename=logo.pcl\n");
     EXPECT_EQ(pcl.find("SECRET"), std::string::npos);
     EXPECT_NE(pcl.find("LOGO IMAGE"), std::string::npos);
     pcl = layout.print("image: top=1 left=1 filename=" + outside.file("secret.pcl") + "\n", 2);
@@ -220,8 +224,11 @@ TEST(LayoutFile, PrintFileIsTheSameOnAFrenchDesktop) {
         report_printf("%-10s%10.2f\n", "00042", 1234.56);
         return pcl + layout.capture.take();
     };
-    Layout plain;
-    const std::string underC = job(plain);
+    std::string underC;
+    {
+        Layout plain; // closed before the next print job starts
+        underC = job(plain);
+    }
     EXPECT_EQ(count(underC, "\033(s8.50V"), 1u) << underC;
     EXPECT_NE(underC.find("00042        1234.56\n"), std::string::npos);
 

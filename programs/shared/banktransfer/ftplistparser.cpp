@@ -1,5 +1,6 @@
 #include "ftplistparser.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -14,6 +15,12 @@ long long number(std::string_view s) {
         value = value * 10 + (c - '0');
     }
     return value;
+}
+
+// A day, year, hour or minute: taken no larger than a billion, so that the second counts made
+// of it stay far inside a long long whatever a line says.
+long long datePart(std::string_view s) {
+    return std::min(number(s), 1000000000LL);
 }
 
 int monthOf(std::string_view s) {
@@ -46,6 +53,8 @@ FtpListParser::FtpListParser(std::time_t now) : now_(static_cast<long long>(now)
 long long FtpListParser::DaySeconds(long long year, int month, int day) {
     // Days from 1 March of year 0, then moved to 1970 (Howard Hinnant's civil day count).
     long long m = month + 1;
+    // Far beyond any listing's year: the day count cannot overflow.
+    year = std::clamp(year, -1000000000LL, 1000000000LL);
     long long y = year - (m <= 2 ? 1 : 0);
     long long era = (y >= 0 ? y : y - 399) / 400;
     long long yoe = y - era * 400;
@@ -161,21 +170,21 @@ bool FtpListParser::Parse(std::string_view buf) {
                 }
                 break;
             case 6:
-                day = number(word);
+                day = datePart(word);
                 state = 7;
                 break;
             case 7:
                 if (word.size() == 4 && word[1] == ':') {
                     timeKind = TimeRemoteMinute;
-                    modified = GuessYearSeconds(month, static_cast<int>(day)) + number(word.substr(0, 1)) * 3600 +
-                               number(word.substr(2, 2)) * 60;
+                    modified = GuessYearSeconds(month, static_cast<int>(day)) + datePart(word.substr(0, 1)) * 3600 +
+                               datePart(word.substr(2, 2)) * 60;
                 } else if (word.size() == 5 && word[2] == ':') {
                     timeKind = TimeRemoteMinute;
-                    modified = GuessYearSeconds(month, static_cast<int>(day)) + number(word.substr(0, 2)) * 3600 +
-                               number(word.substr(3, 2)) * 60;
+                    modified = GuessYearSeconds(month, static_cast<int>(day)) + datePart(word.substr(0, 2)) * 3600 +
+                               datePart(word.substr(3, 2)) * 60;
                 } else if (word.size() >= 4) {
                     timeKind = TimeRemoteDay;
-                    modified = DaySeconds(number(word), month, static_cast<int>(day));
+                    modified = DaySeconds(datePart(word), month, static_cast<int>(day));
                 } else {
                     break;
                 }
@@ -232,7 +241,7 @@ bool FtpListParser::Parse(std::string_view buf) {
         size_t j = i;
         if (!skip(j, [](char c) { return c == '-'; }))
             return false;
-        long long day = number(buf.substr(i, j - i));
+        long long day = datePart(buf.substr(i, j - i));
         if (!skip(j, [](char c) { return c != '-'; }))
             return false;
         i = j;
@@ -246,19 +255,19 @@ bool FtpListParser::Parse(std::string_view buf) {
         i = j;
         if (!skip(j, blank))
             return false;
-        long long year = number(buf.substr(i, j - i));
+        long long year = datePart(buf.substr(i, j - i));
         if (!skip(j, other))
             return false;
         i = j;
         if (!skip(j, [](char c) { return c == ':'; }))
             return false;
-        long long hour = number(buf.substr(i, j - i));
+        long long hour = datePart(buf.substr(i, j - i));
         if (!skip(j, [](char c) { return c != ':'; }))
             return false;
         i = j;
         if (!skip(j, [](char c) { return c == ':' || c == ' '; }))
             return false;
-        long long minute = number(buf.substr(i, j - i));
+        long long minute = datePart(buf.substr(i, j - i));
         timeKind = TimeRemoteMinute;
         modified = DaySeconds(year, month, static_cast<int>(day)) + hour * 3600 + minute * 60;
         return true;
@@ -276,19 +285,19 @@ bool FtpListParser::Parse(std::string_view buf) {
         i = 0;
         if (!skipTo([](char c) { return c == '-'; }))
             return false;
-        int month = static_cast<int>(number(buf.substr(i, j - i))) - 1;
+        int month = static_cast<int>(datePart(buf.substr(i, j - i))) - 1;
         if (!skipTo([](char c) { return c != '-'; }))
             return false;
         i = j;
         if (!skipTo([](char c) { return c == '-'; }))
             return false;
-        long long day = number(buf.substr(i, j - i));
+        long long day = datePart(buf.substr(i, j - i));
         if (!skipTo([](char c) { return c != '-'; }))
             return false;
         i = j;
         if (!skipTo([](char c) { return c == ' '; }))
             return false;
-        long long year = number(buf.substr(i, j - i));
+        long long year = datePart(buf.substr(i, j - i));
         if (year < 50)
             year += 2000;
         if (year < 1000)
@@ -298,13 +307,13 @@ bool FtpListParser::Parse(std::string_view buf) {
         i = j;
         if (!skipTo([](char c) { return c == ':'; }))
             return false;
-        long long hour = number(buf.substr(i, j - i));
+        long long hour = datePart(buf.substr(i, j - i));
         if (!skipTo([](char c) { return c != ':'; }))
             return false;
         i = j;
         if (!skipTo([](char c) { return c == 'A' || c == 'P'; }))
             return false;
-        long long minute = number(buf.substr(i, j - i));
+        long long minute = datePart(buf.substr(i, j - i));
         if (hour == 12)
             hour = 0;
         if (buf[j] == 'A' && ++j == len)

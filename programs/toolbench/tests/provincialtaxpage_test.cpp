@@ -27,7 +27,7 @@ std::string golden(const std::string& name) {
     return s.str();
 }
 
-ino_t inodeOf(const std::string& path) {
+ino_t fileInode(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
@@ -199,7 +199,7 @@ TEST_F(ProvincialTaxPageTest, TheYearEndGuardReadsTheLedgersLog) {
         if (!c.log.empty())
             writeLog(c.log);
         const std::string before = payText("payprov.01");
-        const ino_t beforeInode = inodeOf(payFile("payprov.01"));
+        const ino_t beforeInode = fileInode(payFile("payprov.01"));
         start(Road::Suite);
         select("Set Provincial Tax Table");
         choose(5, c.year);
@@ -216,7 +216,7 @@ TEST_F(ProvincialTaxPageTest, TheYearEndGuardReadsTheLedgersLog) {
             EXPECT_EQ(messages.shown()[0].caption, "Last Year End");
         }
         // Installed means written anew, even with the same lines.
-        EXPECT_EQ(inodeOf(payFile("payprov.01")) != beforeInode, c.installed);
+        EXPECT_EQ(fileInode(payFile("payprov.01")) != beforeInode, c.installed);
         if (!c.installed) {
             EXPECT_EQ(payText("payprov.01"), before);
         }

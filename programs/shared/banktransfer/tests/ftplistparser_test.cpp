@@ -102,3 +102,19 @@ TEST(FtpListParser, FactsOfTheLastLine) {
 }
 
 } // namespace
+
+TEST(FtpListParser, DatesOfAnySizeGiveNoOverflow) {
+    FtpListParser parser(static_cast<std::time_t>(utc(2026, 12, 27)));
+    const char* const lines[] = {
+        "drwxr-xr-x   2 bank  bank      4096 Jan  2  2777777777024 returns",
+        "-rw-r--r--   1 bank  bank      1234 Mar 999999999999999999 10:30 DEPOSIT.TXT",
+        "-rw-r--r--   1 bank  bank      1234 Mar 15 999999999999:99999999999 DEPOSIT.TXT",
+        "04-27-999999999999  99999999999:09PM       <DIR>          licensed",
+        "CORE.DIR;1      1 8-SEP-999999999999999 999999999:999999999 [SYSTEM] (RWE,RWE,RE,RE)",
+    };
+    for (const char* line : lines) {
+        FtpListEntry entry;
+        parser.ToEntry(line, entry); // the sanitizer build stops at an overflow
+        EXPECT_GT(FtpListParser::DaySeconds(999999999999999LL, 0, 1), 0) << line;
+    }
+}
