@@ -18,33 +18,4 @@ protected:
     fs::path gl = tmp.path() / "gl";
 };
 
-// Writes into the folder fail while it lives: a read-only folder, or for root, which no mode
-// stops, a file size limit of nothing.
-class Unwritable {
-public:
-    explicit Unwritable(const fs::path& folder) : folder_(folder) {
-        if (geteuid() == 0) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            getrlimit(RLIMIT_FSIZE, &old_);
-            rlimit none = old_;
-            none.rlim_cur = 0;
-            setrlimit(RLIMIT_FSIZE, &none);
-        } else {
-            chmod(folder.c_str(), 0555);
-        }
-    }
-    ~Unwritable() {
-        if (geteuid() == 0)
-            setrlimit(RLIMIT_FSIZE, &old_);
-        else
-            chmod(folder_.c_str(), 0755);
-    }
-    Unwritable(const Unwritable&) = delete;
-    Unwritable& operator=(const Unwritable&) = delete;
-
-private:
-    fs::path folder_;
-    rlimit old_{};
-};
-
 } // namespace pagetest
