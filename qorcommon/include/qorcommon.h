@@ -161,4 +161,8 @@ QORCOMMON_API const char* qorsearch_Showsearch();
 // zeros, fifteen zeros after Cancel.
 QORCOMMON_API const char* _showItemAlternates(const char* item);
 
+// The change history of one key in the "History" window: product 4 is payroll (paytrack); the
+// second key is accepted and not used.
+QORCOMMON_API void histTracker_show(int product, const char* key, const char* secondKey);
+
 } // extern "C"
