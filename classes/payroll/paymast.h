@@ -10,7 +10,10 @@
 enum EmployeeMasterField {
     EMP_NAME = 1,
     EMP_DATE_OF_BIRTH = 7,
+    EMP_TD1_FEDERAL = 11,
+    EMP_TERM_DATE = 19,
     EMP_FIRST_DEDUCTION = 25, // amount of deduction d at 25 + 3 (d - 1), its code at +1, its maximum at +2
+    EMP_TD1_PROVINCIAL = 99,
     EMP_NUMBER = 103,
     EMP_RESERVED_3 = 122,
 };

@@ -1,6 +1,8 @@
 #include "payutilitiesdlg.h"
 
 #include "autodepositpage.h"
+#include "companypages.h"
+#include "toolpages.h"
 #include "micrsetuppage.h"
 #include "paymicr.h"
 #include "qorcommon.h"
@@ -72,7 +74,35 @@ void CPayUtilitiesDlg::CreatePages() {
     std::memset(&g_micrSettings, 0, sizeof g_micrSettings);
     for (const std::string& title : utilities_creationOrder(payAlone)) {
         PageSlot slot{title, nullptr, {}};
-        if (title == "Auto Deposit") {
+        if (title == "General Settings") {
+            auto* page = new CGeneralSettingsPage(this);
+            page->Initialize();
+            slot.window = page;
+            slot.save = [page] { page->Save(); };
+        } else if (title == "Cheques") {
+            auto* page = new CChequeSettingsPage(this, m_files.store());
+            page->Initialize();
+            slot.window = page;
+            slot.save = [page] { page->Save(); };
+        } else if (title == "Default Printers") {
+            auto* page = new CDefaultPrintersPage(this);
+            page->Initialize();
+            slot.window = page;
+            slot.save = [page] { page->Save(); };
+        } else if (title == "Password") {
+            auto* page = new CPasswordPage(this);
+            page->Initialize();
+            slot.window = page;
+        } else if (title == "Set TD1 Amounts") {
+            auto* page = new CTd1AmountsPage(this);
+            page->Initialize();
+            slot.window = page;
+        } else if (title == "Emailing") {
+            // The store the frame opened: the page sets its own section before each use.
+            auto* page = new CEmailingPage(this, m_files.store());
+            page->Initialize();
+            slot.window = page;
+        } else if (title == "Auto Deposit") {
             m_autoDeposit = new CAutoDepositPage(this, setupinf_isEnabled("PAY", "HEADOFFICEADP") != 0,
                                                  setupinf_isEnabled("PAY", "HEADOFFICEADP_MASTER") != 0);
             m_autoDeposit->Initialize();

@@ -59,7 +59,34 @@ struct QorPrinterChoice {
     std::int32_t slot;     // a slot number, or a negative pseudo-destination code
 };
 
+// The detail record of the form chosen by _formpick_getform (1960 bytes).
+struct FormDetailRecord {
+    std::int32_t copiesGiven;
+    std::int32_t copies;
+    char copyMessages[4][81]; // entries 1 to 3 used
+    char reserved1[488];
+    std::int32_t messageGiven;
+    char messageField1[31];
+    char messageField2[6];
+    char messageField3[3];
+    char messageText[1024];
+    char formName[50];
+    char reserved2;
+    char formLetter;
+    char kind;
+    char showFlag;
+    char reserved3[2];
+    std::int32_t recordNumber; // within its table
+    char reserved4[12];
+};
+
 extern "C" {
+
+// The library's messages and questions go to the program's own message seam, so that the
+// program shows (or its tests script) them all in one place; null gives the library its own
+// default back. qorcommon_bindServices() sets it.
+typedef int (*QorMessageSeam)(const char* text, const char* caption, int buttons);
+QORCOMMON_API void qorcommon_setMessageSeam(QorMessageSeam seam);
 
 // Question box: one question, answered as text (empty when cancelled).
 QORCOMMON_API const char* _questionBox(const char* prompt, const char* title, int type, int length,
@@ -164,5 +191,24 @@ QORCOMMON_API const char* _showItemAlternates(const char* item);
 // The change history of one key in the "History" window: product 4 is payroll (paytrack); the
 // second key is accepted and not used.
 QORCOMMON_API void histTracker_show(int product, const char* key, const char* secondKey);
+
+// Quick SQL report: the rows of a statement over the SQL mirror in a "Report" window; flags bit
+// 0 shows them as a list of values. The built-in views 1 work order, 2 quote, 3 purchase order and
+// 4 service order (the package key only for 4) show a document with its header.
+QORCOMMON_API void qor_quickSQLReport(const char* title, const char* statement, int flags);
+QORCOMMON_API void qor_quickSQLReportBuiltIn(int view, const char* title, const char* documentNumber,
+                                             const char* packageKey);
+
+// Form selector: the data path, client and program key of the next _formpick_getform (each
+// returns its text's length plus 1); options: showFlagged 0 leaves out forms flagged 'Y', hideP 1
+// leaves out kind 'P' and 0 kind 'E'. _formpick_getform: mode 1 the program's default form
+// without asking, another mode the "Form Selector" dialog; the form's letter or 0.
+QORCOMMON_API int _formpick_setpath(const char* path);
+QORCOMMON_API int _formpick_setclient(const char* client);
+QORCOMMON_API int _formpick_setprogram(const char* key);
+QORCOMMON_API void _formpick_setoptions(int showFlagged, int hideP);
+QORCOMMON_API char _formpick_getform(int mode);
+// The detail record of the last _formpick_getform, valid until the next one.
+QORCOMMON_API FormDetailRecord* _formpick_getFDetail();
 
 } // extern "C"

@@ -1,139 +1,8 @@
-#include "autodepositpage.h"
-#include "combobox.h"
-#include "input.h"
-#include "isam.h"
-#include "micrsetuppage.h"
-#include "msgseam.h"
-#include "payrollfixture.h"
+#include "toolbenchfixture.h"
+
 #include "qorcommon.h"
-#include "payutilitiesdlg.h"
-#include "scriptedmessages.h"
-#include "session.h"
-#include "sessionenvironment.h"
-#include "tempfolder.h"
-#include "utilitypages.h"
-
-#include <QApplication>
-#include <QGroupBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QTest>
-#include <QTreeWidget>
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <csignal>
-#include <filesystem>
-#include <memory>
-#include <pwd.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace {
-
-std::string loginName() {
-    const passwd* pw = getpwuid(geteuid());
-    return pw ? pw->pw_name : "";
-}
-
-ino_t inodeOf(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
-}
-
-enum class Road { Suite, PayAlone };
-
-class Toolbench : public ::testing::Test {
-protected:
-    void SetUp() override {
-        old = fs::current_path();
-        fs::current_path(tmp.path());
-        // Cases of one test start again from a whole client.
-        fs::remove_all(pay);
-        fs::remove_all(tmp.path() / "gl");
-        fs::create_directories(pay);
-        payrollFixture_createClient(pay, "01");
-        utilities_setObserver([this](const std::string& e) { events.push_back(e); });
-    }
-    void TearDown() override {
-        dialog.reset();
-        utilities_setObserver({});
-        for (const char* name :
-             {"QORPAYALONE", "QORPAYCL", "QORPAYPATH", "QORUSER", "QORCTLFILE", "QORGLCL", "QORFOCUSMENU",
-              "QORUNIXPATH"})
-            unsetenv(name);
-        CLISAM();
-        g_session = SessionEnvironment{};
-        fs::current_path(old);
-    }
-
-    void environment(Road road) {
-        if (road == Road::PayAlone) {
-            setenv("QORPAYALONE", "YES", 1);
-            setenv("QORPAYCL", "01", 1);
-            setenv("QORPAYPATH", (pay.string() + "/").c_str(), 1);
-            return;
-        }
-        const fs::path gl = tmp.path() / "gl";
-        fs::create_directories(gl);
-        INTISAM(4, 4, 4);
-        CREDAT(40, (gl / "glmast.01").c_str(), 450, 8192, 3);
-        CREIDX(41, (gl / "glidx.01").c_str(), 7, 0, 0, 0, 8192, 3);
-        CLISAM();
-        tmp.write("qor.ctl", "winbasepath=" + tmp.path().string() + "\npay=" + pay.string() + "\ngl=" + gl.string() +
-                                 "\nserver=127.0.0.1\n");
-        setenv("QORUSER", loginName().c_str(), 1);
-        setenv("QORCTLFILE", tmp.file("qor.ctl").c_str(), 1);
-        setenv("QORPAYCL", "01", 1);
-        setenv("QORGLCL", "01", 1);
-        setenv("QORFOCUSMENU", "NO", 1);
-        setenv("QORUNIXPATH", "/usr/data", 1);
-    }
-
-    CPayUtilitiesDlg& start(Road road) {
-        environment(road);
-        dialog = std::make_unique<CPayUtilitiesDlg>();
-        dialog->show();
-        return *dialog;
-    }
-    // Closes by the button and leaves the files closed.
-    void closeDialog() {
-        dialog->closeButton()->click();
-        dialog.reset();
-    }
-    std::string payFile(const std::string& name) const { return (pay / name).string(); }
-    void select(const std::string& title) { dialog->tree()->setCurrentItem(dialog->treeItem(title)); }
-    // From the top of the page down.
-    std::vector<std::string> visibleLabels(QWidget* page) const {
-        std::vector<std::pair<int, std::string>> found;
-        for (QLabel* label : page->findChildren<QLabel*>())
-            if (label->isVisibleTo(page))
-                found.emplace_back(label->y(), label->text().toStdString());
-        std::sort(found.begin(), found.end());
-        std::vector<std::string> out;
-        for (const auto& [y, text] : found)
-            out.push_back(text);
-        return out;
-    }
-    void type(CQOR_Input* input, const std::string& text) {
-        input->setFocus();
-        input->selectAll();
-        QTest::keyClicks(input, QString::fromStdString(text));
-        QFocusEvent out(QEvent::FocusOut);
-        QApplication::sendEvent(input, &out);
-    }
-
-    TempFolder tmp;
-    fs::path pay = tmp.path() / "pay";
-    fs::path old;
-    ScriptedMessages messages;
-    std::vector<std::string> events;
-    std::unique_ptr<CPayUtilitiesDlg> dialog;
-};
 
 std::vector<std::string> treeTexts(QTreeWidget* tree) {
     std::vector<std::string> out;
@@ -159,8 +28,15 @@ TEST_F(Toolbench, TreeAndPagesOnBothRoads) {
         size_t items;
         std::vector<std::string> created;
     };
-    const Case cases[] = {{Road::Suite, 16, {"open glmast", "create Auto Deposit", "create MICR Setup"}},
-                          {Road::PayAlone, 14, {"create Auto Deposit"}}};
+    const Case cases[] = {{Road::Suite,
+                           16,
+                           {"open glmast", "create General Settings", "create Cheques", "create Auto Deposit",
+                            "create Default Printers", "create Password", "create MICR Setup",
+                            "create Set TD1 Amounts", "create Emailing"}},
+                          {Road::PayAlone,
+                           14,
+                           {"create General Settings", "create Cheques", "create Auto Deposit", "create Password",
+                            "create Set TD1 Amounts", "create Emailing"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.road == Road::Suite ? "suite" : "payroll-alone");
         events.clear();
@@ -438,33 +314,6 @@ TEST_F(Toolbench, MicrSettingsAreSavedByTheirButtonOnly) {
     EXPECT_EQ(tmp.read("pay/paymicr.01"), text) << "Modify without Save changes nothing";
 }
 
-// A folder made read-only, or for the super-user whom permissions do not bind, a file size limit
-// of nothing: either way the settings file cannot be replaced.
-class Unwritable {
-public:
-    explicit Unwritable(const fs::path& folder) : folder_(folder) {
-        if (geteuid() == 0) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            getrlimit(RLIMIT_FSIZE, &old_);
-            rlimit none = old_;
-            none.rlim_cur = 0;
-            setrlimit(RLIMIT_FSIZE, &none);
-        } else {
-            chmod(folder.c_str(), 0555);
-        }
-    }
-    ~Unwritable() {
-        if (geteuid() == 0)
-            setrlimit(RLIMIT_FSIZE, &old_);
-        else
-            chmod(folder_.c_str(), 0755);
-    }
-
-private:
-    fs::path folder_;
-    rlimit old_{};
-};
-
 TEST_F(Toolbench, UnwritableSettingsAreReportedAndTheWindowCloses) {
     tmp.write("pay/paydepinfo.01", "Royal\n");
     tmp.write("pay/paymicr.01", "Acme Ltd\n");
@@ -477,7 +326,7 @@ TEST_F(Toolbench, UnwritableSettingsAreReportedAndTheWindowCloses) {
         micr->modifyButton()->click();
         micr->input(0)->SetValue("Other Ltd");
         micr->modifyButton()->click();
-        ASSERT_EQ(messages.texts().size(), 1u);
+        ASSERT_EQ(messages.texts().size(), 1u) << ::testing::PrintToString(messages.texts());
         EXPECT_EQ(messages.texts()[0].rfind("Could not write " + payFile("paymicr.01") + "\n\n", 0), 0u)
             << messages.texts()[0];
         EXPECT_TRUE(micr->editing()) << "the page keeps its values";
