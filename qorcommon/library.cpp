@@ -1,6 +1,7 @@
 // The library's own copy of the class library calls the library's dialogs through its own
 // service table (the calendar button of its inputs, for one); it is bound when the library is
 // loaded, before any export runs.
+#include "msgseam.h"
 #include "qorcommon.h"
 #include "qorservices.h"
 
@@ -25,3 +26,13 @@ const bool g_servicesBound = [] {
 }();
 
 } // namespace
+
+extern "C" void qorcommon_setMessageSeam(QorMessageSeam seam) {
+    if (!seam) {
+        msg_setHandler(nullptr);
+        return;
+    }
+    msg_setHandler([seam](const std::string& text, const std::string& caption, int buttons) {
+        return seam(text.c_str(), caption.c_str(), buttons);
+    });
+}

@@ -9,6 +9,7 @@
 #include "windowhelpers.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
@@ -114,6 +115,12 @@ CQuickSqlReportDlg::CQuickSqlReportDlg(QWidget* owner, const std::string& title,
     detail_->setObjectName(QStringLiteral("5103"));
     loading_->setObjectName(QStringLiteral("5104"));
     loading_->setGeometry(10, 10, 300, 24);
+    // The views' cells carry bold markup; the header lists are label and value lines without
+    // column titles, so that the header area holds exactly their rows.
+    for (CSqlResultList* list : {headerA_, headerB_, detail_})
+        list->setOwnerDrawnCells(1);
+    for (CSqlResultList* list : {headerA_, headerB_})
+        list->horizontalHeader()->hide();
 }
 
 void CQuickSqlReportDlg::start() {

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -157,19 +158,25 @@ int main(int argc, char** argv) {
     sqlite3_reset(all);
     double bareWalk = seconds(t);
 
-    sqlite3_stmt* gt = prepare(x, "SELECT k,addr FROM idx WHERE k>?1 ORDER BY k LIMIT 1");
+    // The kit's walk reads ahead: batches of 8, then 4 times more each time up to 4096, each a
+    // statement of its own. The bare side runs the same statements.
+    sqlite3_stmt* gt = prepare(x, "SELECT k,addr FROM idx WHERE k>?1 ORDER BY k LIMIT ?2");
     t = Clock::now();
     std::string from(kKeyLength, '\0');
     long stepped = 0;
-    for (;;) {
+    for (int batch = 8;; batch = std::min(batch * 4, 4096)) {
         sqlite3_bind_blob(gt, 1, from.data(), kKeyLength, SQLITE_TRANSIENT);
-        if (sqlite3_step(gt) != SQLITE_ROW)
-            break;
-        from.assign(static_cast<const char*>(sqlite3_column_blob(gt, 0)), kKeyLength);
+        sqlite3_bind_int(gt, 2, batch);
+        int got = 0;
+        while (sqlite3_step(gt) == SQLITE_ROW) {
+            from.assign(static_cast<const char*>(sqlite3_column_blob(gt, 0)), kKeyLength);
+            ++got;
+        }
         sqlite3_reset(gt);
-        ++stepped;
+        stepped += got;
+        if (got < batch)
+            break;
     }
-    sqlite3_reset(gt);
     double bareSeek = seconds(t);
     for (sqlite3_stmt* s : {ge, rd, all, gt})
         sqlite3_finalize(s);
@@ -178,64 +185,109 @@ int main(int argc, char** argv) {
 
     line("key search then read", lookups, kitSearch, bareSearch);
     line("NXTKEY walk", walked, kitWalk, bareWalk);
-    line("NXTKEY walk, bare seek per key", walked, kitWalk, bareSeek);
+    line("NXTKEY walk, bare read-ahead", walked, kitWalk, bareSeek);
 
-    // New record with two keys, every step durable on its own as the programs write.
+    // New record with two keys. Alone, each of the kit's four calls is its own commit, as a
+    // program writing outside a group makes them; the bare side makes the same four commits.
+    // Atomic: the four calls in one group, against bare SQLite writing the same rows into the
+    // three files attached to one connection in one transaction (its own atomic commit over
+    // several files), both synchronous=FULL with rollback journals.
     const long adds = 300;
-    std::string wdata = dir + "/benchnew.01", wk1 = dir + "/benchnew_a.01", wk2 = dir + "/benchnew_b.01";
-    INTISAM(8, 8, 4);
-    CREDAT(kData, wdata.c_str(), kRecordLength, 0, ISAM_SHARED);
-    CREIDX(kKey, wk1.c_str(), kKeyLength, 0, 0, 0, 0, ISAM_SHARED);
-    CREIDX(kKey2, wk2.c_str(), kKeyLength + 4, 0, 1, 0, 0, ISAM_SHARED);
     std::string img(kRecordLength, ' ');
-    t = Clock::now();
-    for (long i = 1; i <= adds; ++i) {
-        std::string k = keyOf(i);
-        long a = NEWREC(kData);
-        ADDKEY(kKey, k.data(), a, 0);
-        std::string k2 = k + "    ";
-        ADDKEY(kKey2, k2.data(), a, 0);
-        WRTREC(kData, a, img.data());
-    }
-    double kitAdd = seconds(t);
-    CLISAM();
-
-    std::string bdata = dir + "/barenew.db", bk1 = dir + "/barenew_a.db", bk2 = dir + "/barenew_b.db";
-    sqlite3* bd = openDb(bdata);
-    sqlite3* b1 = openDb(bk1);
-    sqlite3* b2 = openDb(bk2);
-    sqlite3_exec(bd, "CREATE TABLE rec(n INTEGER PRIMARY KEY AUTOINCREMENT, img BLOB)", nullptr, nullptr,
-                 nullptr);
-    sqlite3_exec(b1, "CREATE TABLE idx(k BLOB PRIMARY KEY, addr INT) WITHOUT ROWID", nullptr, nullptr,
-                 nullptr);
-    sqlite3_exec(b2, "CREATE TABLE idx(k BLOB PRIMARY KEY, addr INT) WITHOUT ROWID", nullptr, nullptr,
-                 nullptr);
-    sqlite3_stmt* ins = prepare(bd, "INSERT INTO rec(img) VALUES(?1)");
-    sqlite3_stmt* i1 = prepare(b1, "INSERT INTO idx VALUES(?1,?2)");
-    sqlite3_stmt* i2 = prepare(b2, "INSERT INTO idx VALUES(?1,?2)");
-    t = Clock::now();
-    for (long i = 1; i <= adds; ++i) {
-        std::string k = keyOf(i);
-        sqlite3_bind_blob(ins, 1, img.data(), kRecordLength, SQLITE_STATIC);
-        sqlite3_step(ins);
-        sqlite3_reset(ins);
-        long a = static_cast<long>(sqlite3_last_insert_rowid(bd)) * kRecordLength;
-        sqlite3_bind_blob(i1, 1, k.data(), kKeyLength, SQLITE_STATIC);
-        sqlite3_bind_int64(i1, 2, a);
-        sqlite3_step(i1);
-        sqlite3_reset(i1);
-        std::string k2 = k + "    ";
-        sqlite3_bind_blob(i2, 1, k2.data(), kKeyLength + 4, SQLITE_STATIC);
-        sqlite3_bind_int64(i2, 2, a);
-        sqlite3_step(i2);
-        sqlite3_reset(i2);
-    }
-    double bareAdd = seconds(t);
-    for (sqlite3_stmt* s : {ins, i1, i2})
-        sqlite3_finalize(s);
-    for (sqlite3* db : {bd, b1, b2})
-        sqlite3_close(db);
-    line("new record with two keys", adds, kitAdd, bareAdd);
+    auto kitAdds = [&](const std::string& stem, bool atomic) {
+        std::string wdata = dir + "/" + stem + ".01", wk1 = dir + "/" + stem + "_a.01",
+                    wk2 = dir + "/" + stem + "_b.01";
+        INTISAM(8, 8, 4);
+        CREDAT(kData, wdata.c_str(), kRecordLength, 0, ISAM_SHARED);
+        CREIDX(kKey, wk1.c_str(), kKeyLength, 0, 0, 0, 0, ISAM_SHARED);
+        CREIDX(kKey2, wk2.c_str(), kKeyLength + 4, 0, 1, 0, 0, ISAM_SHARED);
+        auto start = Clock::now();
+        for (long i = 1; i <= adds; ++i) {
+            std::string k = keyOf(i);
+            if (atomic)
+                isam_beginGroup();
+            long a = NEWREC(kData);
+            ADDKEY(kKey, k.data(), a, 0);
+            std::string k2 = k + "    ";
+            ADDKEY(kKey2, k2.data(), a, 0);
+            WRTREC(kData, a, img.data());
+            if (atomic && isam_commitGroup() != 0) {
+                std::fprintf(stderr, "group failed: %d\n", isam_error());
+                std::exit(1);
+            }
+        }
+        double took = seconds(start);
+        if (DATENT(kData) != adds) {
+            std::fprintf(stderr, "the kit wrote %ld records\n", DATENT(kData));
+            std::exit(1);
+        }
+        CLISAM();
+        return took;
+    };
+    auto bareAdds = [&](const std::string& stem, bool atomic) {
+        std::string bdata = dir + "/" + stem + ".db", bk1 = dir + "/" + stem + "_a.db",
+                    bk2 = dir + "/" + stem + "_b.db";
+        sqlite3* bd = openDb(bdata);
+        sqlite3* b1 = atomic ? bd : openDb(bk1);
+        sqlite3* b2 = atomic ? bd : openDb(bk2);
+        const char* a1 = "main";
+        const char* a2 = "main";
+        if (atomic) {
+            std::string attach = "ATTACH '" + bk1 + "' AS a1; ATTACH '" + bk2 +
+                                 "' AS a2; PRAGMA a1.journal_mode=DELETE; PRAGMA a2.journal_mode=DELETE;"
+                                 " PRAGMA a1.synchronous=FULL; PRAGMA a2.synchronous=FULL";
+            sqlite3_exec(bd, attach.c_str(), nullptr, nullptr, nullptr);
+            a1 = "a1";
+            a2 = "a2";
+        }
+        sqlite3_exec(bd, "CREATE TABLE rec(n INTEGER PRIMARY KEY AUTOINCREMENT, img BLOB)", nullptr, nullptr,
+                     nullptr);
+        std::string idx1 = std::string("CREATE TABLE ") + a1 + ".idx(k BLOB PRIMARY KEY, addr INT) WITHOUT ROWID";
+        std::string idx2 = std::string("CREATE TABLE ") + a2 + ".idx(k BLOB PRIMARY KEY, addr INT) WITHOUT ROWID";
+        sqlite3_exec(b1, idx1.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(b2, idx2.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_stmt* ins = prepare(bd, "INSERT INTO rec(img) VALUES(zeroblob(?1))");
+        sqlite3_stmt* upd = prepare(bd, "UPDATE rec SET img=?2 WHERE n=?1");
+        sqlite3_stmt* i1 = prepare(b1, (std::string("INSERT INTO ") + a1 + ".idx VALUES(?1,?2)").c_str());
+        sqlite3_stmt* i2 = prepare(b2, (std::string("INSERT INTO ") + a2 + ".idx VALUES(?1,?2)").c_str());
+        auto start = Clock::now();
+        for (long i = 1; i <= adds; ++i) {
+            std::string k = keyOf(i);
+            if (atomic)
+                sqlite3_exec(bd, "BEGIN", nullptr, nullptr, nullptr);
+            sqlite3_bind_int(ins, 1, kRecordLength);
+            sqlite3_step(ins);
+            sqlite3_reset(ins);
+            long n = static_cast<long>(sqlite3_last_insert_rowid(bd));
+            long a = n * kRecordLength;
+            sqlite3_bind_blob(i1, 1, k.data(), kKeyLength, SQLITE_STATIC);
+            sqlite3_bind_int64(i1, 2, a);
+            sqlite3_step(i1);
+            sqlite3_reset(i1);
+            std::string k2 = k + "    ";
+            sqlite3_bind_blob(i2, 1, k2.data(), kKeyLength + 4, SQLITE_STATIC);
+            sqlite3_bind_int64(i2, 2, a);
+            sqlite3_step(i2);
+            sqlite3_reset(i2);
+            sqlite3_bind_int64(upd, 1, n);
+            sqlite3_bind_blob(upd, 2, img.data(), kRecordLength, SQLITE_STATIC);
+            sqlite3_step(upd);
+            sqlite3_reset(upd);
+            if (atomic)
+                sqlite3_exec(bd, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        double took = seconds(start);
+        for (sqlite3_stmt* s : {ins, upd, i1, i2})
+            sqlite3_finalize(s);
+        sqlite3_close(bd);
+        if (!atomic) {
+            sqlite3_close(b1);
+            sqlite3_close(b2);
+        }
+        return took;
+    };
+    line("new record with two keys", adds, kitAdds("benchnew", false), bareAdds("barenew", false));
+    line("new record with two keys, atomic", adds, kitAdds("benchgrp", true), bareAdds("baregrp", true));
     std::printf("(ratio: sqlite per second / kit per second; checksum %ld, %ld %ld)\n", sum, bareWalked,
                 stepped);
     std::filesystem::remove_all(dir);

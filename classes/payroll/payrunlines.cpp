@@ -60,7 +60,8 @@ GlDetailLine gldetail_unpack(const unsigned char* image) {
 
 void gldetail_pack(const GlDetailLine& l, unsigned char* image) {
     std::memset(image, 0, kGlDetailLineSize);
-    putText(image, kParty, l.party);
+    // A six-digit employee number fills its field; the cheque number follows at once.
+    std::memcpy(image + kParty.at, l.party.data(), std::min(l.party.size(), static_cast<size_t>(kParty.width)));
     putText(image, kReference, l.reference);
     putText(image, kDate, l.date);
     putText(image, kDebit, l.debitAccount);

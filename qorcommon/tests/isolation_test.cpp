@@ -8,6 +8,7 @@
 #include "paymast.h"
 #include "payrollfixture.h"
 #include "qorservices.h"
+#include "scriptedmessages.h"
 #include "sessionenvironment.h"
 #include "tempfolder.h"
 
@@ -176,4 +177,14 @@ TEST_F(IsolationTest, TheProgramsFilesAndLocksSurviveTheEmployeeSearch) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2) << "another process is still refused the program's lock";
     CLISAM();
+}
+
+TEST_F(IsolationTest, TheLibrarysMessagesReachTheProgramsSeam) {
+    qorcommon_bindServices();
+    ScriptedMessages messages;
+    EXPECT_EQ(_questionBoxEx(nullptr), 0);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "Missing QuestionBox Structure");
+    EXPECT_EQ(messages.shown()[0].caption, "Programmer Error");
+    qorcommon_setMessageSeam(nullptr);
 }

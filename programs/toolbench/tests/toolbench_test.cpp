@@ -314,33 +314,6 @@ TEST_F(Toolbench, MicrSettingsAreSavedByTheirButtonOnly) {
     EXPECT_EQ(tmp.read("pay/paymicr.01"), text) << "Modify without Save changes nothing";
 }
 
-// A folder made read-only, or for the super-user whom permissions do not bind, a file size limit
-// of nothing: either way the settings file cannot be replaced.
-class Unwritable {
-public:
-    explicit Unwritable(const fs::path& folder) : folder_(folder) {
-        if (geteuid() == 0) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            getrlimit(RLIMIT_FSIZE, &old_);
-            rlimit none = old_;
-            none.rlim_cur = 0;
-            setrlimit(RLIMIT_FSIZE, &none);
-        } else {
-            chmod(folder.c_str(), 0555);
-        }
-    }
-    ~Unwritable() {
-        if (geteuid() == 0)
-            setrlimit(RLIMIT_FSIZE, &old_);
-        else
-            chmod(folder_.c_str(), 0755);
-    }
-
-private:
-    fs::path folder_;
-    rlimit old_{};
-};
-
 TEST_F(Toolbench, UnwritableSettingsAreReportedAndTheWindowCloses) {
     tmp.write("pay/paydepinfo.01", "Royal\n");
     tmp.write("pay/paymicr.01", "Acme Ltd\n");

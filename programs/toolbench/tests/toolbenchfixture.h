@@ -46,6 +46,33 @@
 namespace fs = std::filesystem;
 
 
+// A folder made read-only, or for the super-user whom permissions do not bind, a file size limit
+// of nothing: either way the settings file cannot be replaced.
+class Unwritable {
+public:
+    explicit Unwritable(const fs::path& folder) : folder_(folder) {
+        if (geteuid() == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            getrlimit(RLIMIT_FSIZE, &old_);
+            rlimit none = old_;
+            none.rlim_cur = 0;
+            setrlimit(RLIMIT_FSIZE, &none);
+        } else {
+            chmod(folder.c_str(), 0555);
+        }
+    }
+    ~Unwritable() {
+        if (geteuid() == 0)
+            setrlimit(RLIMIT_FSIZE, &old_);
+        else
+            chmod(folder_.c_str(), 0755);
+    }
+
+private:
+    fs::path folder_;
+    rlimit old_{};
+};
+
 inline std::string loginName() {
     const passwd* pw = getpwuid(geteuid());
     return pw ? pw->pw_name : "";

@@ -1,5 +1,6 @@
 #include "toolbenchfixture.h"
 
+#include "companypages.h"
 #include "companysettings.h"
 #include "isam.h"
 #include "payname.h"
@@ -73,6 +74,27 @@ TEST_F(Toolbench, OlderClearPasswordIsCheckedCaseBlindAndReplacedByAHash) {
     page->applyButton()->click();
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Password changed"});
     EXPECT_EQ(line9(payFile("payname.01")).rfind("$qp1$", 0), 0u);
+}
+
+TEST_F(Toolbench, UnwritableCompanyFileChangesNothing) {
+    const std::string before = tmp.read("pay/payname.01");
+    start(Road::PayAlone);
+    auto* password = static_cast<CPasswordPage*>(dialog->page("Password"));
+    password->newPassword()->SetValue("Secret");
+    password->confirmPassword()->SetValue("Secret");
+    auto* general = static_cast<CGeneralSettingsPage*>(dialog->page("General Settings"));
+    select("General Settings");
+    type(general->input(0), "Acme Ltd");
+    {
+        Unwritable guard(pay);
+        password->applyButton()->click();
+        closeDialog();
+    }
+    const std::string expected = "Could not write " + payFile("payname.01") + "\n\n";
+    ASSERT_EQ(messages.texts().size(), 2u) << ::testing::PrintToString(messages.texts());
+    for (const std::string& text : messages.texts())
+        EXPECT_EQ(text.rfind(expected, 0), 0u) << text << ": no \"Password changed\"";
+    EXPECT_EQ(tmp.read("pay/payname.01"), before);
 }
 
 TEST(CompanySettings, CountMessages) {

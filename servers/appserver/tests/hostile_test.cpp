@@ -89,9 +89,10 @@ double refusalSeconds(int port, const std::string& from, const std::string& user
     return seconds;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+// The fastest of the timings: the cost of the work itself, since whatever else the machine runs
+// only ever adds to a time (a median still moves with the load of a busy machine).
+double fastest(const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
 }
 
 // The conversion account's conversation for one print file: the server's answer.
@@ -337,13 +338,22 @@ TEST_F(AppServerTest, RefusedLogInsTellNothingAndAreSlowedAndLoggedShort) {
     ASSERT_TRUE(start()) << log();
     std::vector<double> known, unknown;
     for (int i = 0; i < 15; ++i) {
-        // Each from an address of its own, so that no slowing of refusals comes into it.
-        known.push_back(refusalSeconds(port, "127.0.0." + std::to_string(10 + i), "clerk", "wrong"));
-        unknown.push_back(refusalSeconds(port, "127.0.0." + std::to_string(40 + i), "nobody", "wrong"));
+        // Each from an address of its own, so that no slowing of refusals comes into it; taken
+        // in turns, so that what the server still does after one refusal weighs on both kinds.
+        auto knownOne = [&] {
+            known.push_back(refusalSeconds(port, "127.0.0." + std::to_string(10 + i), "clerk", "wrong"));
+        };
+        auto unknownOne = [&] {
+            unknown.push_back(refusalSeconds(port, "127.0.0." + std::to_string(40 + i), "nobody", "wrong"));
+        };
+        if (i % 2 == 0)
+            knownOne(), unknownOne();
+        else
+            unknownOne(), knownOne();
         ASSERT_GT(known.back(), 0) << i;
         ASSERT_GT(unknown.back(), 0) << i;
     }
-    double a = median(known), b = median(unknown);
+    double a = fastest(known), b = fastest(unknown);
     EXPECT_LE(std::abs(a - b), 0.2 * std::max(a, b)) << "known " << a << " s, unknown " << b << " s";
 
     std::vector<double> quick;

@@ -4,6 +4,8 @@
 
 #include "fieldlayout.h"
 #include "isam.h"
+#include "mysqlaccess.h"
+#include "scriptedmessages.h"
 #include "otherlayouts.h"
 #include "sessionenvironment.h"
 #include "spool.h"
@@ -85,6 +87,9 @@ protected:
         server = *found;
         const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
         database = "qm_" + std::string(test->name()) + "_" + std::to_string(getpid());
+        // "localhost" in sqlserver.ctl reaches the server through the client library's default
+        // socket, which the library reads once, at its first handle.
+        setenv("MYSQL_UNIX_PORT", server.socket.c_str(), 1);
         admin = mysql_init(nullptr);
         mysql_options(admin, MYSQL_SET_CHARSET_NAME, "latin1");
         ASSERT_NE(mysql_real_connect(admin, nullptr, server.user.c_str(), server.password.c_str(), nullptr, 0,
@@ -120,6 +125,7 @@ protected:
             sql("DROP DATABASE IF EXISTS `" + database + "`");
             mysql_close(admin);
         }
+        unsetenv("MYSQL_UNIX_PORT");
         g_session = SessionEnvironment{};
         spool_resetState();
     }
@@ -207,6 +213,19 @@ TEST_F(SqlMirrorService, WritesRewritesAndDeletes) {
                                                       row(b, "0|O'Brien\\'); DROP TABLE x;|0|2026-03-15")}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM AR_Customers_01"),
               std::vector<std::string>{std::to_string(DATENT(kArMast))});
+
+    // The searches' own check agrees: in step to the record, and one change behind once a
+    // record goes while the service is not running.
+    base.write("rowmirror/sqlserver.ctl", "localhost\n" + server.user + "\n" + server.password + "\n" + database + "\n");
+    chmod(base.file("rowmirror/sqlserver.ctl").c_str(), 0600);
+    ScriptedMessages messages;
+    CMySqlAccess access;
+    EXPECT_EQ(access.CheckMirrorTable("AR_Customers_01", kArMast, 0, 1), 1);
+    ASSERT_EQ(RETREC(kArMast, a), 0);
+    EXPECT_EQ(access.CheckMirrorTable("AR_Customers_01", kArMast, 0, 0), 0);
+    EXPECT_EQ(access.CheckMirrorTable("AR_Customers_01", kArMast, 5, 0), 1);
+    access.Close();
+    EXPECT_TRUE(messages.texts().empty()) << messages.texts()[0];
 }
 
 TEST_F(SqlMirrorService, ASpoolAppliedTwiceGivesTheSameRows) {
