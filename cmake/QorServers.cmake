@@ -5,6 +5,7 @@
 #   mariadb      MariaDB on a Unix socket only
 #   mariadb_tcp  MariaDB on a Unix socket and a free port of 127.0.0.1
 #   ftps         vsftpd on two free ports of 127.0.0.1, one requiring TLS and one without it
+#   xvfb         a virtual X server for screenshots
 find_program(QOR_MARIADBD mariadbd PATHS /usr/sbin /usr/libexec)
 if(QOR_MARIADBD)
     foreach(fixture mariadb mariadb_tcp)
@@ -32,3 +33,12 @@ if(QOR_VSFTPD)
     set_tests_properties(ftps_stop PROPERTIES FIXTURES_CLEANUP ftps TIMEOUT 60)
     set(QOR_FIXTURE_ENV_ftps "QOR_FTPS_DIR=${state}")
 endif()
+
+# xvfb: a virtual X server for the screenshot tests; such a suite runs with QT_QPA_PLATFORM=xcb
+# and finds its display through testXvfbDisplay().
+set(state ${CMAKE_BINARY_DIR}/servers/xvfb)
+add_test(NAME xvfb_start COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/xvfb-test-start ${state})
+set_tests_properties(xvfb_start PROPERTIES FIXTURES_SETUP xvfb TIMEOUT 60)
+add_test(NAME xvfb_stop COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/xvfb-test-stop ${state})
+set_tests_properties(xvfb_stop PROPERTIES FIXTURES_CLEANUP xvfb TIMEOUT 60)
+set(QOR_FIXTURE_ENV_xvfb "QOR_XVFB_DIR=${state}" "QOR_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots")
