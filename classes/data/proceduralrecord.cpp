@@ -318,3 +318,12 @@ void CProceduralRecord::close() {
     for (const Key& k : m_keys)
         CLSFIL(k.number, 3);
 }
+
+void CProceduralRecord::setFileNumbers(int dataFile, const std::vector<int>& keyNumbers) {
+    m_dataFile = dataFile;
+    for (size_t i = 0; i < m_keys.size() && i < keyNumbers.size(); ++i) {
+        if (m_retryKey == m_keys[i].number)
+            m_retryKey = keyNumbers[i];
+        m_keys[i].number = keyNumbers[i];
+    }
+}

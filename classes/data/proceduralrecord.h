@@ -28,6 +28,10 @@ public:
     // right-aligned in the field width.
     void setRightAlignedNumber(int field);
 
+    // Moves the family to other kit numbers before it is opened, for a program whose files
+    // already take the usual ones: the data file, then the keys in the order they were declared.
+    void setFileNumbers(int dataFile, const std::vector<int>& keyNumbers);
+
     const FieldTable& table() const { return m_table; }
     int dataFile() const { return m_dataFile; }
     int fieldCount() const { return m_table.fieldCount; }

@@ -1,0 +1,136 @@
+#pragma once
+// The employees program's one window: the employee list on the left, the Employee ID box, the
+// record in a header and tabs, and the buttons of the mode along the bottom.
+
+#include "emplock.h"
+#include "lockadvisefile.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CEmployeeListCtrl;
+class CNotesEdit;
+class CQOR_ComboBox;
+class CQOR_Input;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
+enum class EmployeeMode { Idle, New, Edit, View };
+
+struct FieldControlEntry {
+    int page = 99; // tab index, 99 the header
+    int source = 0; // 0 master, 1 pay rate of a pay code, 2 bank account
+    int field = 0;
+    int row = 0, column = 0, labelRow = 0, labelColumn = 0;
+    int check = 0; // 1 required, 2 recommended
+    std::string label;
+    CQOR_Input* input = nullptr;
+    CQOR_ComboBox* choice = nullptr;
+    QLabel* labelWidget = nullptr;
+};
+
+class CEmployeesDlg : public QDialog {
+public:
+    explicit CEmployeesDlg(QWidget* parent = nullptr);
+    ~CEmployeesDlg() override;
+
+    void OpenFiles();
+    void CloseFiles();
+    void FillEmployeeList();
+    int LoadEmployee(int edit);
+    void ClearEmployee();
+    void LayoutButtons();
+    void ReleaseEmployeeLock(long address);
+
+    void OnNewEmployee();
+    void OnEditEmployee();
+    void OnDelete();
+    void OnDocuments();
+    void OnCancel();
+    int OnEmployeeIdEnter(const std::string& typed);
+    void OnListItemChanged();
+
+    // Where New asks for the number (the library's question box unless replaced).
+    using AskId = std::function<std::string(const std::string& proposal)>;
+    void setIdAsker(AskId ask) { m_askId = std::move(ask); }
+    static std::string ProposeEmployeeId();
+
+    EmployeeMode mode() const { return m_mode; }
+    bool terminated() const { return m_terminated; }
+    const std::string& currentId() const { return m_id; }
+    long currentAddress() const { return m_address; }
+    CEmployeeListCtrl* list() const { return m_list; }
+    CQOR_ComboBox* idCombo() const { return m_idCombo; }
+    QTabWidget* tabs() const { return m_tabs; }
+    CNotesEdit* notes() const { return m_notes; }
+    QLabel* ageLabel() const { return m_age; }
+    // Captions of the shown buttons, left to right.
+    std::vector<std::string> shownButtons() const;
+    QPushButton* button(const std::string& caption) const;
+    const std::vector<FieldControlEntry>& fieldControls() const { return m_entries; }
+    int FindFieldControl(int source, int field) const;
+    std::string FieldText(int source, int field) const;
+    QWidget* FieldWidget(int source, int field) const;
+    int documentsIcon() const { return m_documentsIcon; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void reject() override;
+
+private:
+    void CreateButtons();
+    void CreateTabs();
+    void DefineFieldControls();
+    void AddFieldControl(int page, int source, int field, int row, int column, int labelColumn, int check,
+                         const std::string& label);
+    void CreateFieldControls();
+    void CreateChoiceLists();
+    void LayoutFieldControls();
+    void ShowTabPage();
+    void ShowAge();
+    void LoadNotes();
+    void SetFieldText(FieldControlEntry& entry, const std::string& text);
+    void EnableFieldControls(bool enable, bool writable);
+    void UpdateDocumentsButton();
+    void StartNewEmployee(const std::string& id);
+    long FindMaster(const std::string& id);
+
+    CEmployeeListCtrl* m_list = nullptr;
+    CQOR_ComboBox* m_idCombo = nullptr;
+    QPushButton* m_search = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    CNotesEdit* m_notes = nullptr;
+    QLabel* m_age = nullptr;
+    QWidget* m_frame = nullptr;
+    QWidget* m_deductionsPage = nullptr;
+    QWidget* m_slipsPage = nullptr;
+    QPushButton *m_new = nullptr, *m_save = nullptr, *m_edit = nullptr, *m_delete = nullptr,
+                *m_utilities = nullptr, *m_reactivate = nullptr, *m_banking = nullptr, *m_documents = nullptr,
+                *m_cancel = nullptr;
+    std::vector<FieldControlEntry> m_entries;
+    int m_pageRates = 0, m_pageDeductions = 1, m_pageAdmin = 2, m_pageDeposit = -1, m_pageNotes = 3,
+        m_pageSlips = 4;
+
+    EmployeeMode m_mode = EmployeeMode::Idle;
+    bool m_terminated = false;
+    std::string m_id;
+    long m_address = 0;
+    bool m_lockHeld = false;
+    bool m_filling = false;
+    bool m_depositFiles = false;
+    bool m_filesOpen = false;
+    bool m_closed = false;
+    bool m_edit5 = false;
+    bool m_payAlone = false;
+    int m_userLevel = 1;
+    bool m_bankingApproval = false;
+    int m_documentsIcon = 0;
+    std::vector<long> m_noteAddresses;
+    CLockAdviseFile m_lockAdvise;
+    CEmployeeProgramLock m_programLock;
+    AskId m_askId;
+};

@@ -1,0 +1,345 @@
+#include "combobox.h"
+#include "employeeid.h"
+#include "employeelistctrl.h"
+#include "employeesdlg.h"
+#include "emplock.h"
+#include "input.h"
+#include "isam.h"
+#include "notesedit.h"
+#include "datapath.h"
+#include "paymast.h"
+#include "payytd.h"
+#include "msgseam.h"
+#include "payrollfixture.h"
+#include "scriptedmessages.h"
+#include "session.h"
+#include "sessionenvironment.h"
+#include "tempfolder.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <iostream>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <pwd.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string loginName() {
+    const passwd* pw = getpwuid(geteuid());
+    return pw ? pw->pw_name : "";
+}
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    std::array<char, 256> buffer{};
+    while (fgets(buffer.data(), buffer.size(), pipe))
+        out += buffer.data();
+    pclose(pipe);
+    return out;
+}
+
+// The security file of the Windows base folder with one user and its payroll rights.
+void writeSecurityFile(const fs::path& base, const std::string& user, const std::string& payFlags) {
+    INTISAM(8, 8, 4);
+    const std::string data = (base / "qorsecurity").string(), index = (base / "qorsecurity_user").string();
+    ASSERT_EQ(CREDAT(0, data.c_str(), 2214, 8192, 3), 0);
+    ASSERT_EQ(CREIDX(1, index.c_str(), 30, 0, 0, 0, 8192, 3), 0);
+    std::string image(2214, ' ');
+    image.replace(0, user.size(), user);
+    image.replace(1226, payFlags.size(), payFlags);
+    std::string key = user;
+    key.resize(30, ' ');
+    const long address = NEWREC(0);
+    ASSERT_EQ(WRTREC(0, address, image.data()), 0);
+    ASSERT_EQ(ADDKEY(1, key.data(), address, 0), 0);
+    CLISAM();
+}
+
+enum class Road { Suite, PayAlone };
+
+class Staffbook : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old = fs::current_path();
+        fs::current_path(tmp.path());
+        fs::create_directories(pay);
+        fs::create_directories(win);
+        fs::create_directories(tmp.path() / "resource");
+        QImage picture(13, 13, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        picture.save("resource/calendar.bmp", "BMP");
+        payrollFixture_createClient(pay, "01");
+        // A terminated employee 9, never listed.
+        INTISAM(8, 8, 4);
+        MKN_SETUP(pay.c_str(), "01");
+        paymast_openOrCreate();
+        paymast_record().clearSlots();
+        std::snprintf(paymast_field(EMP_NUMBER), 6, "00009");
+        std::snprintf(paymast_field(EMP_NAME), 20, "Zed, Tom");
+        std::snprintf(paymast_field(19), 8, "0105C6");
+        paymast_saveRecord(1);
+        paymast_close();
+        CLISAM();
+    }
+    void TearDown() override {
+        dialog.reset();
+        for (const char* name : {"QORPAYALONE", "QORPAYCL", "QORPAYPATH", "QORUSER", "QORCTLFILE", "QORGLCL",
+                                 "QORFOCUSMENU", "QORUNIXPATH"})
+            unsetenv(name);
+        CLISAM();
+        g_session = SessionEnvironment{};
+        fs::current_path(old);
+    }
+    void environment(Road road) {
+        if (road == Road::PayAlone) {
+            setenv("QORPAYALONE", "YES", 1);
+            setenv("QORPAYCL", "01", 1);
+            setenv("QORPAYPATH", (pay.string() + "/").c_str(), 1);
+            return;
+        }
+        const fs::path gl = tmp.path() / "gl";
+        fs::create_directories(gl);
+        INTISAM(4, 4, 4);
+        CREDAT(40, (gl / "glmast.01").c_str(), 450, 8192, 3);
+        CREIDX(41, (gl / "glidx.01").c_str(), 7, 0, 0, 0, 8192, 3);
+        CLISAM();
+        tmp.write("qor.ctl", "winbasepath=" + win.string() + "\npay=" + pay.string() + "\ngl=" + gl.string() +
+                                 "\nserver=127.0.0.1\n");
+        setenv("QORUSER", loginName().c_str(), 1);
+        setenv("QORCTLFILE", tmp.file("qor.ctl").c_str(), 1);
+        setenv("QORPAYCL", "01", 1);
+        setenv("QORGLCL", "01", 1);
+        setenv("QORFOCUSMENU", "NO", 1);
+        setenv("QORUNIXPATH", "/usr/data", 1);
+    }
+    CEmployeesDlg& start(Road road) {
+        environment(road);
+        dialog = std::make_unique<CEmployeesDlg>();
+        dialog->show();
+        return *dialog;
+    }
+
+    // Gross of the employee's year to date, through the program's own open files.
+    void setYtdGross(const std::string& employee, const std::string& gross) {
+        const long at = EQLKEY(11, employee.c_str());
+        ASSERT_GT(at, 0);
+        payytd_record().address = at;
+        payytd_unpackFields(0);
+        std::snprintf(payytd_field(YTD_GROSS), 20, "%s", gross.c_str());
+        payytd_saveRecord(0);
+    }
+
+    TempFolder tmp;
+    fs::path pay = tmp.path() / "pay";
+    fs::path win = tmp.path() / "win";
+    fs::path old;
+    ScriptedMessages messages;
+    std::unique_ptr<CEmployeesDlg> dialog;
+};
+
+TEST(EmployeeId, IncrementsWithCarryAndOverflow) {
+    struct Case {
+        const char* from;
+        const char* to;
+    } cases[] = {{"00041", "00042"}, {"00099", "00100"}, {"0A129", "0A130"}, {"99999", ""}, {"ZZ9Z9", ""}};
+    for (const Case& c : cases) {
+        std::string id = c.from;
+        employeeId_increment(id);
+        EXPECT_EQ(id, c.to) << c.from;
+    }
+    EXPECT_TRUE(employeeId_isValid("A12"));
+    EXPECT_FALSE(employeeId_isValid("1/2"));
+    EXPECT_FALSE(employeeId_isValid("123456"));
+    EXPECT_EQ(employeeId_normalise("1"), "00001");
+}
+
+TEST_F(Staffbook, ListsActiveEmployeesInNameOrder) {
+    CEmployeesDlg& d = start(Road::PayAlone);
+    ASSERT_GE(d.list()->GetRowCount(), 3);
+    EXPECT_EQ(d.list()->GetItemText(0, 0), "Adams, Alice<br><font color=#A0A0A0>1</font>");
+    EXPECT_EQ(d.list()->GetRowCount(), 3);
+    EXPECT_EQ(d.idCombo()->itemData(0, Qt::UserRole + 1).toString().toStdString(), "1     - Adams, Alice");
+    const int last = d.idCombo()->count() - 1;
+    EXPECT_EQ(d.idCombo()->itemData(last, Qt::UserRole + 1).toString().toStdString(), "9     - x Zed, Tom");
+    EXPECT_EQ(d.mode(), EmployeeMode::Idle);
+    EXPECT_EQ(d.shownButtons(), (std::vector<std::string>{"New Employee", "&Close"}));
+    // Zed opens when typed.
+    EXPECT_EQ(d.OnEmployeeIdEnter("9"), 0);
+    EXPECT_TRUE(d.terminated());
+    EXPECT_EQ(d.shownButtons(), (std::vector<std::string>{"Save", "Utilities", "Reactivate", "Delete", "&Cancel"}));
+}
+
+TEST_F(Staffbook, ButtonsFollowModeAndRights) {
+    struct Case {
+        const char* name;
+        bool payAlone;
+        const char* payFlags;
+        std::vector<std::string> idle, view;
+    } cases[] = {
+        {"payroll alone", true, "", {"New Employee", "&Close"}, {"New Employee", "Edit Employee", "&Cancel"}},
+        {"code 5", false, "11111111111111111", {"New Employee", "&Close"},
+         {"New Employee", "Edit Employee", "Documents", "&Cancel"}},
+        {"no code 5", false, "11111011111111111", {"&Close"}, {"Documents", "&Cancel"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.payAlone)
+            writeSecurityFile(win, loginName(), c.payFlags);
+        CEmployeesDlg& d = start(c.payAlone ? Road::PayAlone : Road::Suite);
+        EXPECT_EQ(d.shownButtons(), c.idle);
+        d.list()->QTableView::selectRow(0);
+        EXPECT_EQ(d.mode(), EmployeeMode::View);
+        EXPECT_EQ(d.shownButtons(), c.view);
+        d.button("&Cancel")->click();
+        EXPECT_EQ(d.mode(), EmployeeMode::Idle);
+        // Enter without the right to edit opens for viewing only.
+        d.OnEmployeeIdEnter("1");
+        EXPECT_EQ(d.mode(), std::string(c.name) == "no code 5" ? EmployeeMode::View : EmployeeMode::Edit);
+        if (d.mode() == EmployeeMode::Edit)
+            EXPECT_EQ(d.shownButtons(), (std::vector<std::string>{"Save", "Utilities", "Delete", "&Cancel"}));
+        dialog.reset();
+        CLISAM();
+        g_session = SessionEnvironment{};
+        fs::remove(win / "qorsecurity");
+        fs::remove(win / "qorsecurity_user");
+        for (const char* name : {"QORPAYALONE", "QORUSER", "QORCTLFILE"})
+            unsetenv(name);
+    }
+}
+
+TEST_F(Staffbook, RecordLockOfAnotherProcessRefusesEdit) {
+    writeSecurityFile(win, loginName(), "11111111111111111");
+    CEmployeesDlg& d = start(Road::Suite);
+    d.list()->QTableView::selectRow(0);
+    const long address = d.currentAddress();
+    ASSERT_GT(address, 0);
+    d.button("&Cancel")->click();
+    // Another process holds the record for a while.
+    const std::string holder = std::string(QORKIT_PATH) + " lock " + (pay / "paymast.01").string() + " " +
+                               std::to_string(address) + " 30 >" + tmp.file("held.txt") + " 2>&1 & echo $!";
+    const std::string pid = run(holder);
+    for (int i = 0; i < 200 && run("cat " + tmp.file("held.txt")).empty(); ++i)
+        QTest::qWait(50);
+    messages.clear();
+    EXPECT_EQ(d.OnEmployeeIdEnter("1"), 1);
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Employee Record is locked by another user (Unknown)"}));
+    EXPECT_EQ(d.mode(), EmployeeMode::Idle);
+    run("kill " + pid);
+    QTest::qWait(200);
+
+    // While this program edits, the other is refused and the note carries a time stamp.
+    ASSERT_EQ(d.OnEmployeeIdEnter("1"), 0);
+    EXPECT_EQ(d.mode(), EmployeeMode::Edit);
+    const std::string refused = run(std::string(QORKIT_PATH) + " lock " + (pay / "paymast.01").string() + " " +
+                                    std::to_string(address) + " 2>&1");
+    EXPECT_NE(refused.find("refused"), std::string::npos) << refused;
+    EXPECT_EQ(run(std::string(QORKIT_PATH) + " count " + (win / "qorLockAdvise.qor").string()), "1\n");
+    d.button("&Cancel")->click();
+    EXPECT_EQ(run(std::string(QORKIT_PATH) + " count " + (win / "qorLockAdvise.qor").string()), "0\n");
+}
+
+TEST_F(Staffbook, NewEmployeeProposesNextNumberAndDefaults) {
+    CEmployeesDlg& d = start(Road::PayAlone);
+    EXPECT_EQ(CEmployeesDlg::ProposeEmployeeId(), "00010");
+    std::string asked;
+    d.setIdAsker([&](const std::string& proposal) {
+        asked = proposal;
+        return std::string("1/2");
+    });
+    d.OnNewEmployee();
+    EXPECT_EQ(asked, "00010");
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Employee ID may contain only letters and digits"}));
+    EXPECT_EQ(d.mode(), EmployeeMode::Idle);
+    messages.clear();
+    d.setIdAsker([](const std::string&) { return std::string("1"); });
+    d.OnNewEmployee();
+    ASSERT_FALSE(messages.shown().empty());
+    EXPECT_EQ(messages.shown()[0].text, "* Employee already Exists *");
+    EXPECT_EQ(messages.shown()[0].caption, "Error");
+    d.setIdAsker([](const std::string&) { return std::string("42"); });
+    d.OnNewEmployee();
+    EXPECT_EQ(d.mode(), EmployeeMode::New);
+    EXPECT_EQ(d.currentId(), "00042");
+    EXPECT_EQ(d.FieldText(0, 8), "26");
+    EXPECT_EQ(d.FieldText(0, 14), "H");
+    EXPECT_EQ(d.FieldText(0, 109), "ON");
+    EXPECT_EQ(d.FieldText(0, 12), "4.00");
+    EXPECT_FALSE(d.FieldWidget(0, 19)->isEnabled());
+    EXPECT_EQ(d.shownButtons(), (std::vector<std::string>{"Save", "&Cancel"}));
+}
+
+TEST_F(Staffbook, DeleteRemovesTheEmployeesRecords) {
+    CEmployeesDlg& d = start(Road::PayAlone);
+    setYtdGross("00001", "0.00001");
+    setYtdGross("00002", "0.000001");
+    // Adams has earnings of the year: refused.
+    ASSERT_EQ(d.OnEmployeeIdEnter("1"), 0) << ::testing::PrintToString(messages.texts());
+    messages.clear();
+    d.OnDelete();
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Cannot delete since as Employee has YTD Earnings"}));
+    d.button("&Cancel")->click();
+    // Zed has none; both questions answered Yes.
+    ASSERT_EQ(d.OnEmployeeIdEnter("9"), 0);
+    messages.clear();
+    messages.answer(AnswerYes);
+    d.OnDelete();
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Delete this employee ?\n\nYou cannot undo this action"}));
+    EXPECT_EQ(d.mode(), EmployeeMode::Idle);
+    EXPECT_EQ(run(std::string(QORKIT_PATH) + " count " + (pay / "paymast.01").string()), "3\n");
+    EXPECT_EQ(d.idCombo()->findText("00009"), -1);
+    // Bob's tiny gross passes; not terminated, so the warning comes first.
+    ASSERT_EQ(d.OnEmployeeIdEnter("2"), 0);
+    messages.clear();
+    messages.answer(AnswerYes);
+    messages.answer(AnswerYes);
+    d.OnDelete();
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Warning, Employee has not been terminated\n\nContinue ?",
+                                                          "Delete this employee ?\n\nYou cannot undo this action"}));
+    EXPECT_EQ(run(std::string(QORKIT_PATH) + " count " + (pay / "paymast.01").string()), "2\n");
+    EXPECT_EQ(d.list()->GetRowCount(), 2);
+}
+
+TEST_F(Staffbook, TabsPayRatesAndNotes) {
+    CEmployeesDlg& d = start(Road::PayAlone);
+    std::vector<std::string> tabs;
+    for (int i = 0; i < d.tabs()->count(); ++i)
+        tabs.push_back(d.tabs()->tabText(i).toStdString());
+    EXPECT_EQ(tabs, (std::vector<std::string>{"Pay Rates", "Deductions / Benefits", "Admin", "Notes", "Slips"}));
+    d.list()->QTableView::selectRow(0);
+    EXPECT_EQ(d.FieldText(1, 3), "25.00");
+    EXPECT_EQ(d.notes()->GetText().substr(0, 11), "Sample note");
+    EXPECT_FALSE(d.notes()->isEnabled());
+    EXPECT_EQ(d.ageLabel()->text().left(5).toStdString(), "Age: ");
+}
+
+TEST_F(Staffbook, HoldsTheEmployeeProgramLockWhileOpen) {
+    start(Road::PayAlone);
+    const std::string lock = (pay / "emplock.01").string();
+    ASSERT_TRUE(fs::exists(lock));
+    EXPECT_FALSE(CEmployeeProgramLock::IsFree(lock));
+    CEmployeeProgramLock second;
+    EXPECT_TRUE(second.Hold(lock));
+    second.Release();
+    dialog->button("&Close")->click();
+    EXPECT_TRUE(CEmployeeProgramLock::IsFree(lock));
+}
+
+} // namespace
