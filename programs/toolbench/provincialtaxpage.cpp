@@ -54,9 +54,9 @@ CProvincialTaxPage::CProvincialTaxPage(QWidget* parent, CSettingsStore& store)
 
     auto* install = new QGroupBox("Install New Table", this);
     auto* installGrid = new QGridLayout(install);
-    m_province = new CQOR_ComboBox(install);
+    m_province = new CQOR_ComboBox(install, CQOR_ComboBox::KindDropList);
     m_province->setObjectName("combo1051");
-    m_year = new CQOR_ComboBox(install);
+    m_year = new CQOR_ComboBox(install, CQOR_ComboBox::KindDropList);
     m_year->setObjectName("combo1055");
     m_install = new QPushButton("Install", install);
     m_install->setObjectName("button1052");

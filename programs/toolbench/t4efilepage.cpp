@@ -6,6 +6,7 @@
 #include "reportctrl.h"
 #include "t4efiledefaults.h"
 
+#include <QHeaderView>
 #include <QSignalBlocker>
 #include <QTabBar>
 
@@ -30,6 +31,9 @@ void CT4EFilePage::Initialize() {
     m_list->AddColumn({"Title", '@', 40, {}});
     m_list->AddColumn({"Data", '@', 60, {}});
     m_list->SetGridLines(true);
+    // The values take what the titles leave of the page.
+    m_list->horizontalHeader()->setStretchLastSection(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->EnableEdit(1);
     connect(m_list, &CReportCtrl::notifyParent, this, [this](int message, long long, long long) {
         if (message == RPT_EDIT_COMMITTED)
@@ -44,7 +48,6 @@ void CT4EFilePage::resizeEvent(QResizeEvent* event) {
     const int tabHeight = m_tabs->sizeHint().height();
     m_tabs->setGeometry(0, 0, width(), tabHeight);
     m_list->setGeometry(0, tabHeight, width(), height() - tabHeight);
-    m_list->AutoSizeLastColumn();
 }
 
 void CT4EFilePage::LoadTab(int tab) {

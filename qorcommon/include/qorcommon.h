@@ -188,6 +188,10 @@ QORCOMMON_API const char* qorsearch_Showsearch();
 // zeros, fifteen zeros after Cancel.
 QORCOMMON_API const char* _showItemAlternates(const char* item);
 
+// The change history of one key in the "History" window: product 4 is payroll (paytrack); the
+// second key is accepted and not used.
+QORCOMMON_API void histTracker_show(int product, const char* key, const char* secondKey);
+
 // Quick SQL report: the rows of a statement over the SQL mirror in a "Report" window; flags bit
 // 0 shows them as a list of values. The built-in views 1 work order, 2 quote, 3 purchase order and
 // 4 service order (the package key only for 4) show a document with its header.
@@ -206,5 +210,16 @@ QORCOMMON_API void _formpick_setoptions(int showFlagged, int hideP);
 QORCOMMON_API char _formpick_getform(int mode);
 // The detail record of the last _formpick_getform, valid until the next one.
 QORCOMMON_API FormDetailRecord* _formpick_getFDetail();
+
+// PDF viewer window: the modeless "QOR PDF Viewer" window, made on the first qor_pdfWindow and
+// reused while it is open, shows the file; nonzero when it shows it. Flags: 1 places the window
+// beside the owner's window; 8 with it keeps the owner's top and height. Unload ends the shown
+// document and leaves the window; Refresh fits it to the window again; IsOpen is 1 while the
+// window is open.
+QORCOMMON_API char qor_pdfWindow(QWidget* owner, const char* file, int flags);
+QORCOMMON_API void qor_pdfWindowClose();
+QORCOMMON_API void qor_pdfWindowUnload();
+QORCOMMON_API void qor_pdfWindowRefresh();
+QORCOMMON_API int qor_pdfWindowIsOpen();
 
 } // extern "C"
