@@ -20,6 +20,10 @@ const bool g_servicesBound = [] {
     services.emailSetClient = _email_setclient;
     services.emailGetAddress = _email_getaddress;
     services.pyEmployeeSearch = py_employeeSearch;
+    services.qorsearchInitialize = qorsearch_Initialize;
+    services.qorsearchSetOptions = qorsearch_SetOptions;
+    services.qorsearchSetDefaultSearchString = qorsearch_SetDefaultSearchString;
+    services.qorsearchShowsearch = qorsearch_Showsearch;
     services.remoteFileOpenDlg = qor_remoteFileOpenDlg;
     qor_setServices(services);
     return true;

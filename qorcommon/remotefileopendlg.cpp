@@ -86,7 +86,7 @@ extern "C" const char* qor_remoteFileOpenDlg(char* fileName, const char* extensi
                                              const char* filter, int maxSize) {
     static std::string result;
     result.clear();
-    common_sessionSetUp(SetUpInstallFacts);
+    common_sessionSetUp(SetUpControlFile | SetUpInstallFacts);
     if (!common_haveApplication())
         return result.c_str();
     auto request = std::make_shared<RemoteFileOpenRequest>();

@@ -228,8 +228,9 @@ void otherFixture_createClient(const std::filesystem::path& folder, const std::s
                 {46, card.c_str()}});
     table("apvendor", kApVendorRecord).add({{1, "Prairie Paper Co."}, {7, "204-555-0110"}, {53, "00010"}});
     FixtureTable& items = table("invmast", kInvMastRecord);
-    items.add({{2, "Copy paper, letter"}, {4, "PAPER"}, {11, "12.50"}, {33, "000000000001234"}});
-    items.add({{2, "Stapler"}, {4, "OFFICE"}, {11, "24.00"}, {33, "000000000005678"}});
+    items.add({{2, "Copy paper, letter"}, {4, "PAPER"}, {8, "40"}, {10, "4"}, {11, "12.50"}, {27, "00010"},
+               {33, "000000000001234"}});
+    items.add({{2, "Stapler"}, {4, "OFFICE"}, {8, "2"}, {9, "5"}, {10, "3"}, {11, "24.00"}, {33, "000000000005678"}});
     FixtureTable& itemExtras = table("invextra", kInvExtraRecord);
     itemExtras.add({{1, "000000000001234"}, {57, "061234567890"}});
     itemExtras.add({{1, "000000000005678"}, {57, "069876543210"}});
@@ -238,7 +239,10 @@ void otherFixture_createClient(const std::filesystem::path& folder, const std::s
     lines.add({{2, "0201C6"}, {3, "1231C6"}, {4, "20"}, {5, "9.99"}, {8, "000000000001234"}, {9, "D02"}});
     lines.add({{2, "0101C6"}, {3, "1231C6"}, {4, "50"}, {5, "6.25"}, {7, "00002"}, {8, "000000000001234"},
                {9, "D03"}});
-    lines.add({{1, "000000000005678"}, {8, "000000000001234"}, {9, "  A"}});
+    // One alternates group, G0001: both items and one that the item master lacks.
+    lines.add({{1, "000000000005678"}, {7, "G0001"}, {8, "000000000001234"}, {9, "  A"}});
+    lines.add({{7, "G0001"}, {8, "000000000005678"}, {9, "  A"}});
+    lines.add({{7, "G0001"}, {8, "000000000009999"}, {9, "  A"}});
     table("arpatient", kArPatientRecord).add({{1, "00001"}, {2, "9876543210"}, {5, "Annual exam"}});
     table("invevent", kInvEventRecord)
         .add({{1, "E000001"}, {2, "O"}, {3, "20260315090000"}, {4, "20260315100000"}, {12, "00001"}});

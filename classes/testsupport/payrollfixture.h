@@ -32,7 +32,8 @@ void payrollFixture_createClient(const std::filesystem::path& folder, const std:
 // customers 00001 and 00002 (00002's card number stored scrambled by otherFixture_cardKey),
 // vendor 00010, items 000000000001234 and 000000000005678 with their extra records, the
 // sale lines of 000000000001234 (D01 for January 2026, D02 from February to December 2026 at
-// 9.99, D03 for customer 00002 only) and its alternate line, and one record of every other file.
+// 9.99, D03 for customer 00002 only), the alternates group G0001 (1234, 5678 and 9999, which
+// the item master lacks), and one record of every other file.
 void otherFixture_createClient(const std::filesystem::path& folder, const std::string& client = "01");
 // The key table the fixture scrambles field 46 with.
 const int* otherFixture_cardKey();

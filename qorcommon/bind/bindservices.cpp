@@ -32,6 +32,10 @@ void qorcommon_bindServices() {
     services.emailSetClient = _email_setclient;
     services.emailGetAddress = _email_getaddress;
     services.pyEmployeeSearch = py_employeeSearch;
+    services.qorsearchInitialize = qorsearch_Initialize;
+    services.qorsearchSetOptions = qorsearch_SetOptions;
+    services.qorsearchSetDefaultSearchString = qorsearch_SetDefaultSearchString;
+    services.qorsearchShowsearch = qorsearch_Showsearch;
     services.remoteFileOpenDlg = qor_remoteFileOpenDlg;
     qor_setServices(services);
     session_setDebugEnvHook(_debugEnv_setup);

@@ -175,6 +175,19 @@ QORCOMMON_API void qorTest_resolution(QWidget* window);
 QORCOMMON_API const char* qor_remoteFileOpenDlg(char* fileName, const char* extension, const char* title,
                                                 const char* filter, int maxSize);
 
+// The index search over one file of another module: type 1 to 13, the module code, the client
+// and the data path; then the options, the presets (field from 0) and the dialog, which
+// returns the chosen key (an address in decimal for type 4), empty after Cancel.
+QORCOMMON_API int qorsearch_Initialize(int type, const char* product, const char* client, const char* dataPath);
+QORCOMMON_API int qorsearch_SetOptions(int options);
+QORCOMMON_API int qorsearch_SetDefaultSearchString(int field, const char* text);
+QORCOMMON_API int qorsearch_FindSearchFieldByName(const char* title);
+QORCOMMON_API const char* qorsearch_Showsearch();
+
+// The alternates of an inventory item: the chosen item number in 15 characters with leading
+// zeros, fifteen zeros after Cancel.
+QORCOMMON_API const char* _showItemAlternates(const char* item);
+
 // Quick SQL report: the rows of a statement over the SQL mirror in a "Report" window; flags bit
 // 0 shows them as a list of values. The built-in views 1 work order, 2 quote, 3 purchase order and
 // 4 service order (the package key only for 4) show a document with its header.

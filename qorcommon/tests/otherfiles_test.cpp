@@ -111,7 +111,7 @@ TEST_F(OtherFilesTest, SaleLinesInForceToday) {
 
     EXPECT_NE(invsmast_findFirstAlternate("000000000001234"), 0);
     EXPECT_STREQ(otherFile_field(OtherInvSMast, 1), "000000000005678");
-    EXPECT_EQ(invsmast_findFirstAlternate("000000000005678"), 0);
+    EXPECT_EQ(invsmast_findFirstAlternate("000000000007777"), 0);
     otherFile_close(OtherInvSMast);
 }
 

@@ -7,6 +7,7 @@
 #include "pclpdf.h"
 #include "process.h"
 #include "rawprinter.h"
+#include "text.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -608,9 +609,22 @@ private:
             awaitBye();
             return;
         }
-        int limit = std::atoi(count.c_str());
+        // A value made only of the field flags (0x01, 0x02, 0x10) says how to search; any other
+        // is a count of keys along the prefix.
+        const int value = std::atoi(count.c_str());
+        const bool flagged = !count.empty() && count.find_first_not_of("0123456789") == std::string::npos &&
+                             (value & ~0x13) == 0;
+        const bool prefixWalk = !flagged || (value & 0x02);
+        const bool upperCase = flagged && (value & 0x10);
+        int limit = flagged ? kMaxSearchAnswers : value;
         if (limit <= 0 || limit > kMaxSearchAnswers)
             limit = kMaxSearchAnswers;
+        auto upper = [](std::string text) {
+            for (char& c : text)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            return text;
+        };
+        const std::string wanted = upperCase ? upper(key) : key;
         std::string answer;
         std::unique_lock<std::mutex> kit(server_.kitLock());
         int started = INTISAM(12, 12, 4);
@@ -625,17 +639,26 @@ private:
             CLSFIL(kIndexNumber, 0);
         } else {
             std::string target(static_cast<std::size_t>(std::max(length, 1L)), ' ');
-            std::copy_n(key.begin(), std::min(key.size(), target.size()), target.begin());
+            std::copy_n(wanted.begin(), std::min(wanted.size(), target.size()), target.begin());
             std::string found(target.size(), '\0');
             int n = 0;
-            for (long address = key.empty() ? FRSKEY(kIndexNumber, found.data())
-                                            : GTEKEY(kIndexNumber, target.data(), found.data());
-                 address != 0 && n < limit && found.compare(0, key.size(), key) == 0;
-                 address = NXTKEY(kIndexNumber, found.data()), ++n) {
-                std::string shown = found;
-                while (!shown.empty() && (shown.back() == ' ' || shown.back() == '\0'))
+            const bool fromStart = key.empty() || !prefixWalk;
+            for (long address = fromStart ? FRSKEY(kIndexNumber, found.data())
+                                          : GTEKEY(kIndexNumber, target.data(), found.data());
+                 address != 0 && n < limit; address = NXTKEY(kIndexNumber, found.data())) {
+                std::string shown = found.substr(0, static_cast<std::size_t>(length));
+                shown = std::string(shown.c_str());
+                const std::string compared = upperCase ? upper(shown) : shown;
+                if (prefixWalk) {
+                    if (compared.compare(0, wanted.size(), wanted) != 0)
+                        break;
+                } else if (!wanted.empty() && text_findPattern(wanted.c_str(), compared.c_str(), 1) == 0) {
+                    continue;
+                }
+                while (!shown.empty() && shown.back() == ' ')
                     shown.pop_back();
                 answer += std::to_string(address) + "\t" + shown + "\n";
+                ++n;
             }
             CLSFIL(kIndexNumber, 0);
         }

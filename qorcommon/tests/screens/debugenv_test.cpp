@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QPushButton>
+#include <QSettings>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -70,6 +71,8 @@ protected:
         before_ = std::filesystem::current_path();
         std::filesystem::current_path(temp_.path());
         writeProfiles({profile("Office"), profile("Shop")});
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(temp_.dir()));
+        QSettings("TessalyData", "Payroll").clear();
         unsetenv("QORSCR_TOP");
         unsetenv("QORSCR_LEFT");
     }
@@ -194,4 +197,32 @@ TEST(DebugEnvPresets, LaterRowsWinAndOnlyMatchingRowsApply) {
     debugenv_applyPresets(presets, "Warehouse", &other);
     EXPECT_EQ(other.user, "anyone");
     EXPECT_EQ(other.userId, "3");
+}
+
+TEST_F(DebugEnvTest, PresetsComeFromTheInstallationsSettingsAndFillTheDialog) {
+    {
+        QSettings settings("TessalyData", "Payroll");
+        settings.beginWriteArray("DeveloperPresets");
+        settings.setArrayIndex(0);
+        settings.setValue("pattern", "Sh");
+        settings.setValue("user", "shopdev");
+        settings.setValue("unixBasePath", "/usr/shop");
+        settings.setArrayIndex(1);
+        settings.setValue("pattern", "op");
+        settings.setValue("userId", "9");
+        settings.endArray();
+    }
+    ASSERT_EQ(debugenv_presets().size(), 2u);
+    DebugEnvironmentRecord record;
+    std::memset(&record, 0, sizeof record);
+    onDialog([](CDebugEnvDlg* d) {
+        d->profiles()->setCurrentIndex(1);
+        emit d->profiles()->activated(1);
+        EXPECT_EQ(value(d, 5057), "shopdev");
+        EXPECT_EQ(value(d, 5059), "9");
+        EXPECT_EQ(value(d, 5067), "/usr/shop");
+        EXPECT_EQ(value(d, 5058), "") << "presets carry no password";
+        d->reject();
+    });
+    _debugEnv_setup(&record);
 }

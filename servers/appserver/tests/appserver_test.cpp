@@ -268,7 +268,10 @@ TEST_F(AppServerTest, StreamsTheEntriesOfASearchIndex) {
     };
     const Case cases[] = {
         {"prefix", "paynidx.01", "SM", "10", {"128\tSMITH", "256\tSMYTHE", "END[QOR]"}},
-        {"every key, at most two", "paynidx.01", "", "2", {"384\tJONES", "128\tSMITH", "END[QOR]"}},
+        {"every key, a count of four", "paynidx.01", "", "4", {"384\tJONES", "128\tSMITH", "256\tSMYTHE", "END[QOR]"}},
+        {"flags: a prefix walk upper-cased", "paynidx.01", "sm", "18", {"128\tSMITH", "256\tSMYTHE", "END[QOR]"}},
+        {"flags: every key holding the text", "paynidx.01", "?one", "17", {"384\tJONES", "END[QOR]"}},
+        {"flags: a pattern with no match", "paynidx.01", "Q", "16", {"END[QOR]"}},
         {"no match", "paynidx.01", "X", "10", {"END[QOR]"}},
         {"outside the folder",
          "../paynidx.01",
