@@ -3,30 +3,16 @@
 ScriptedMessages::ScriptedMessages() {
     previous_ = msg_setHandler([this](const std::string& text, const std::string& caption, int buttons) {
         shown_.push_back({text, caption, buttons});
-        return respond(buttons, nullptr);
+        if (!answers_.empty()) {
+            int a = answers_.front();
+            answers_.pop_front();
+            return a;
+        }
+        return (buttons == MsgYesNo || buttons == MsgYesNoCancel) ? int(AnswerYes) : int(AnswerOk);
     });
-    previousEx_ = msg_setHandlerEx(
-        [this](const std::string& text, const std::string& caption, int buttons, const MsgOptions& options) {
-            shown_.push_back({text, caption, buttons, options.icon, options.defaultAnswer, options.captions});
-            return respond(buttons, &options);
-        });
 }
 
-ScriptedMessages::~ScriptedMessages() {
-    msg_setHandlerEx(previousEx_);
-    msg_setHandler(previous_);
-}
-
-int ScriptedMessages::respond(int buttons, const MsgOptions* options) {
-    if (!answers_.empty()) {
-        int a = answers_.front();
-        answers_.pop_front();
-        return a;
-    }
-    if (options && !options->captions.empty())
-        return 1;
-    return (buttons == MsgYesNo || buttons == MsgYesNoCancel) ? int(AnswerYes) : int(AnswerOk);
-}
+ScriptedMessages::~ScriptedMessages() { msg_setHandler(previous_); }
 
 std::vector<std::string> ScriptedMessages::texts() const {
     std::vector<std::string> out;

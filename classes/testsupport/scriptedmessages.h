@@ -13,9 +13,6 @@ public:
         std::string text;
         std::string caption;
         int buttons;
-        int icon = MsgIconNone;
-        int defaultAnswer = 0;
-        std::vector<std::string> captions; // buttons of the message's own
     };
 
     ScriptedMessages();
@@ -23,8 +20,7 @@ public:
     ScriptedMessages(const ScriptedMessages&) = delete;
     ScriptedMessages& operator=(const ScriptedMessages&) = delete;
 
-    // Answers given in order (a message with buttons of its own is answered by the button's
-    // number, 1 the leftmost); when they run out the first button is taken.
+    // Answers given in order; when they run out the first button is taken.
     void answer(int answer) { answers_.push_back(answer); }
     const std::vector<Shown>& shown() const { return shown_; }
     std::vector<std::string> texts() const;
@@ -33,7 +29,5 @@ public:
 private:
     std::vector<Shown> shown_;
     std::deque<int> answers_;
-    int respond(int buttons, const MsgOptions* options);
     MessageHandler previous_;
-    MessageHandlerEx previousEx_;
 };

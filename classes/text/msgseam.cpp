@@ -19,11 +19,6 @@ MessageHandler& currentHandler() {
     return handler;
 }
 
-MessageHandlerEx& currentHandlerEx() {
-    static MessageHandlerEx handler;
-    return handler;
-}
-
 } // namespace
 
 int msg_box(const std::string& text, const std::string& caption, int buttons) {
@@ -33,21 +28,5 @@ int msg_box(const std::string& text, const std::string& caption, int buttons) {
 MessageHandler msg_setHandler(MessageHandler handler) {
     MessageHandler previous = std::move(currentHandler());
     currentHandler() = handler ? std::move(handler) : MessageHandler(defaultHandler);
-    return previous;
-}
-
-int msg_boxEx(const std::string& text, const std::string& caption, int buttons, const MsgOptions& options) {
-    if (currentHandlerEx())
-        return currentHandlerEx()(text, caption, buttons, options);
-    if (!options.captions.empty()) {
-        currentHandler()(text, caption, MsgOk);
-        return 1;
-    }
-    return currentHandler()(text, caption, buttons);
-}
-
-MessageHandlerEx msg_setHandlerEx(MessageHandlerEx handler) {
-    MessageHandlerEx previous = std::move(currentHandlerEx());
-    currentHandlerEx() = std::move(handler);
     return previous;
 }

@@ -942,14 +942,10 @@ void CEmployeesDlg::OnDelete() {
             return;
         }
     }
-    MsgOptions warning;
-    warning.icon = MsgIconWarning;
-    warning.defaultAnswer = AnswerNo;
     if (dateIsZero(paymast_field(kTermDate)) &&
-        msg_boxEx("Warning, Employee has not been terminated\n\nContinue ?", "", MsgYesNo, warning) != AnswerYes)
+        msg_box("Warning, Employee has not been terminated\n\nContinue ?", "", MsgYesNo) != AnswerYes)
         return;
-    warning.defaultAnswer = 0;
-    if (msg_boxEx("Delete this employee ?\n\nYou cannot undo this action", "", MsgYesNo, warning) != AnswerYes)
+    if (msg_box("Delete this employee ?\n\nYou cannot undo this action", "", MsgYesNo) != AnswerYes)
         return;
 
     const long address = m_address;
@@ -1012,9 +1008,9 @@ void CEmployeesDlg::OnDocuments() {
     if (m_payAlone)
         return;
     if (!setupinf_isEnabled("INV", "INVDOCUMENTS")) {
-        msg_boxEx("This feature stores Payroll documents such as Agreements, Contracts, Forms, etc.\nTessaly Data "
+        msg_box("This feature stores Payroll documents such as Agreements, Contracts, Forms, etc.\nTessaly Data "
                 "Document Storage feature is required\n\nPlease contact your system administrator to enable",
-                "Employee Documents", MsgOk, MsgOptions{MsgIconInformation, 0, {}});
+                "Employee Documents");
         return;
     }
     setenv("QORCE", employeeId_shown(m_id).c_str(), 1);

@@ -437,19 +437,17 @@ TEST_F(Staffbook, DocumentsNeedTheDocumentStorage) {
     d.OnDocuments();
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].caption, "Employee Documents");
-    EXPECT_EQ(messages.shown()[0].icon, MsgIconInformation);
     EXPECT_EQ(d.documentsIcon(), 0);
 }
 
-TEST_F(Staffbook, DeleteWarningsDefaultToNo) {
+TEST_F(Staffbook, DeleteStopsAtTheFirstNo) {
     CEmployeesDlg& d = start(Road::PayAlone);
     ASSERT_EQ(d.OnEmployeeIdEnter("3"), 0);
     messages.clear();
     messages.answer(AnswerNo);
     d.OnDelete();
     ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_EQ(messages.shown()[0].icon, MsgIconWarning);
-    EXPECT_EQ(messages.shown()[0].defaultAnswer, AnswerNo);
+    EXPECT_EQ(messages.shown()[0].text, "Warning, Employee has not been terminated\n\nContinue ?");
     EXPECT_EQ(d.mode(), EmployeeMode::Edit);
 }
 
