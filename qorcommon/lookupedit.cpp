@@ -9,7 +9,9 @@
 
 namespace {
 
-constexpr int kKnownFlags = 0x01 | 0x02 | 0x04;
+// 0x20 reaches the typed input as its late-decade rule for the calendar; the stored form keeps
+// the lookup edit's own decade rule (GetValueStr).
+constexpr int kKnownFlags = 0x01 | 0x02 | 0x04 | 0x20;
 
 } // namespace
 

@@ -47,7 +47,7 @@ bool payprov_readChoiceFile(const char* path, TaxTableChoice& choice) {
     return true;
 }
 
-bool payprov_writeChoiceFile(const char* path, const TaxTableChoice& choice) {
+bool payprov_writeChoiceFile(const char* path, const TaxTableChoice& choice, std::string* error) {
     std::string text = choice.provinceCode + "\n" + std::to_string(choice.editionCode) + "\n" +
                        std::to_string(choice.provinceIndex) + "\n" + std::to_string(choice.rowCount) + "\n";
     for (int r = 0; r < choice.rowCount && static_cast<size_t>(r) < choice.rows.size(); ++r) {
@@ -55,7 +55,7 @@ bool payprov_writeChoiceFile(const char* path, const TaxTableChoice& choice) {
         text += trimmedNumber(row.income) + "\n" + trimmedNumber(row.rate) + "\n" +
                 trimmedNumber(row.constant) + "\n";
     }
-    return file_replaceContents(path, text);
+    return file_replaceContents(path, text, error);
 }
 
 void payprov_storeChoiceSettings(CSettingsStore& store, const TaxTableChoice& choice) {

@@ -26,8 +26,9 @@ struct TaxTableChoice {
 
 // Reads the file; false, with the choice cleared, when it cannot be opened.
 bool payprov_readChoiceFile(const char* path, TaxTableChoice& choice);
-// Writes the file anew (a new file renamed into place); false, the old file kept, on failure.
-bool payprov_writeChoiceFile(const char* path, const TaxTableChoice& choice);
+// Writes the file anew (a new file renamed into place); false, the old file kept and the
+// system's error text in error, on failure.
+bool payprov_writeChoiceFile(const char* path, const TaxTableChoice& choice, std::string* error = nullptr);
 // Stores the choice in the open payroll settings: ProvID, ProvNum, Code, Year (the edition
 // code's text without its first character), YearFull (that number plus 2000) and Month (the
 // first character).

@@ -10,9 +10,22 @@ ScriptedMessages::ScriptedMessages() {
         }
         return (buttons == MsgYesNo || buttons == MsgYesNoCancel) ? int(AnswerYes) : int(AnswerOk);
     });
+    previousChoice_ = msg_setChoiceHandler([this](const std::string& text, const std::string& caption,
+                                                  const std::vector<std::string>& labels, int defaultButton) {
+        shown_.push_back({text, caption, -1, labels, defaultButton});
+        if (!answers_.empty()) {
+            int a = answers_.front();
+            answers_.pop_front();
+            return a;
+        }
+        return 0;
+    });
 }
 
-ScriptedMessages::~ScriptedMessages() { msg_setHandler(previous_); }
+ScriptedMessages::~ScriptedMessages() {
+    msg_setHandler(previous_);
+    msg_setChoiceHandler(previousChoice_);
+}
 
 std::vector<std::string> ScriptedMessages::texts() const {
     std::vector<std::string> out;

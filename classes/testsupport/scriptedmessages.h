@@ -12,7 +12,9 @@ public:
     struct Shown {
         std::string text;
         std::string caption;
-        int buttons;
+        int buttons; // -1 for a question with buttons of its own
+        std::vector<std::string> labels = {};
+        int defaultButton = 0;
     };
 
     ScriptedMessages();
@@ -20,7 +22,8 @@ public:
     ScriptedMessages(const ScriptedMessages&) = delete;
     ScriptedMessages& operator=(const ScriptedMessages&) = delete;
 
-    // Answers given in order; when they run out the first button is taken.
+    // Answers given in order (for a question with buttons of its own, the button's index); when
+    // they run out the first button is taken.
     void answer(int answer) { answers_.push_back(answer); }
     const std::vector<Shown>& shown() const { return shown_; }
     std::vector<std::string> texts() const;
@@ -30,4 +33,5 @@ private:
     std::vector<Shown> shown_;
     std::deque<int> answers_;
     MessageHandler previous_;
+    ChoiceHandler previousChoice_;
 };

@@ -19,6 +19,18 @@ MessageHandler& currentHandler() {
     return handler;
 }
 
+int defaultChoice(const std::string& text, const std::string& caption, const std::vector<std::string>&,
+                  int defaultButton) {
+    defaultHandler(text, caption, MsgOk);
+    return defaultButton;
+}
+
+// Owned by the seam: the handler of the questions with buttons of their own.
+ChoiceHandler& currentChoiceHandler() {
+    static ChoiceHandler handler = defaultChoice;
+    return handler;
+}
+
 } // namespace
 
 int msg_box(const std::string& text, const std::string& caption, int buttons) {
@@ -28,5 +40,16 @@ int msg_box(const std::string& text, const std::string& caption, int buttons) {
 MessageHandler msg_setHandler(MessageHandler handler) {
     MessageHandler previous = std::move(currentHandler());
     currentHandler() = handler ? std::move(handler) : MessageHandler(defaultHandler);
+    return previous;
+}
+
+int msg_choose(const std::string& text, const std::string& caption, const std::vector<std::string>& labels,
+               int defaultButton) {
+    return currentChoiceHandler()(text, caption, labels, defaultButton);
+}
+
+ChoiceHandler msg_setChoiceHandler(ChoiceHandler handler) {
+    ChoiceHandler previous = std::move(currentChoiceHandler());
+    currentChoiceHandler() = handler ? std::move(handler) : ChoiceHandler(defaultChoice);
     return previous;
 }

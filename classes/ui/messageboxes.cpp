@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -41,8 +42,28 @@ int showBox(const std::string& text, const std::string& caption, int buttons) {
     }
 }
 
+int showChoice(const std::string& text, const std::string& caption, const std::vector<std::string>& labels,
+               int defaultButton) {
+    QMessageBox box(QMessageBox::Question,
+                    caption.empty() ? QApplication::applicationDisplayName() : ui_fromAnsi(caption),
+                    ui_fromAnsi(text), QMessageBox::NoButton, QApplication::activeWindow());
+    std::vector<QPushButton*> buttons;
+    for (const std::string& label : labels)
+        buttons.push_back(box.addButton(ui_fromAnsi(label), QMessageBox::ActionRole));
+    if (defaultButton >= 0 && static_cast<size_t>(defaultButton) < buttons.size()) {
+        box.setDefaultButton(buttons[static_cast<size_t>(defaultButton)]);
+        box.setEscapeButton(buttons[static_cast<size_t>(defaultButton)]);
+    }
+    box.exec();
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i])
+            return static_cast<int>(i);
+    return defaultButton;
+}
+
 } // namespace
 
 void messageboxes_install() {
     msg_setHandler(showBox);
+    msg_setChoiceHandler(showChoice);
 }

@@ -5,12 +5,14 @@
 #include "toolpages.h"
 #include "micrsetuppage.h"
 #include "paymicr.h"
+#include "provincialtaxpage.h"
 #include "qorcommon.h"
 #include "resources.h"
 #include "session.h"
 #include "sessionenvironment.h"
 #include "sessionwindow.h"
 #include "setupinf.h"
+#include "t4efilepage.h"
 #include "utilitypages.h"
 
 #include <QGroupBox>
@@ -112,6 +114,15 @@ void CPayUtilitiesDlg::CreatePages() {
             m_micrSetup = new CMicrSetupPage(this);
             m_micrSetup->Initialize();
             slot.window = m_micrSetup;
+        } else if (title == "T4 E-File") {
+            m_t4EFile = new CT4EFilePage(this);
+            m_t4EFile->Initialize();
+            slot.window = m_t4EFile;
+            slot.save = [this] { m_t4EFile->Save(); };
+        } else if (title == "Set Provincial Tax Table") {
+            m_provincialTax = new CProvincialTaxPage(this, m_files.store());
+            m_provincialTax->Initialize();
+            slot.window = m_provincialTax;
         }
         if (!slot.window)
             continue;
@@ -190,6 +201,8 @@ void CPayUtilitiesDlg::CloseSequence() {
     }
     m_autoDeposit = nullptr;
     m_micrSetup = nullptr;
+    m_t4EFile = nullptr;
+    m_provincialTax = nullptr;
     m_pages.clear();
     m_files.Close();
 }

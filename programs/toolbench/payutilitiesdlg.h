@@ -14,6 +14,8 @@
 
 class CAutoDepositPage;
 class CMicrSetupPage;
+class CProvincialTaxPage;
+class CT4EFilePage;
 class QGroupBox;
 class QPushButton;
 class QTreeWidget;
@@ -34,6 +36,8 @@ public:
     QTreeWidgetItem* treeItem(const std::string& title) const;
     CAutoDepositPage* autoDepositPage() const { return m_autoDeposit; }
     CMicrSetupPage* micrSetupPage() const { return m_micrSetup; }
+    CT4EFilePage* t4EFilePage() const { return m_t4EFile; }
+    CProvincialTaxPage* provincialTaxPage() const { return m_provincialTax; }
     CPayUtilitiesFiles& files() { return m_files; }
 
 public slots:
@@ -65,5 +69,7 @@ private:
     std::vector<PageSlot> m_pages;
     CAutoDepositPage* m_autoDeposit = nullptr;
     CMicrSetupPage* m_micrSetup = nullptr;
+    CT4EFilePage* m_t4EFile = nullptr;
+    CProvincialTaxPage* m_provincialTax = nullptr;
     bool m_closed = false;
 };

@@ -207,4 +207,15 @@ QORCOMMON_API char _formpick_getform(int mode);
 // The detail record of the last _formpick_getform, valid until the next one.
 QORCOMMON_API FormDetailRecord* _formpick_getFDetail();
 
+// PDF viewer window: the modeless "QOR PDF Viewer" window, made on the first qor_pdfWindow and
+// reused while it is open, shows the file; nonzero when it shows it. Flags: 1 places the window
+// beside the owner's window; 8 with it keeps the owner's top and height. Unload ends the shown
+// document and leaves the window; Refresh fits it to the window again; IsOpen is 1 while the
+// window is open.
+QORCOMMON_API char qor_pdfWindow(QWidget* owner, const char* file, int flags);
+QORCOMMON_API void qor_pdfWindowClose();
+QORCOMMON_API void qor_pdfWindowUnload();
+QORCOMMON_API void qor_pdfWindowRefresh();
+QORCOMMON_API int qor_pdfWindowIsOpen();
+
 } // extern "C"

@@ -174,3 +174,27 @@ TEST_F(LookupEditTest, OutsideSearchProgramsGetTheTextAndTheLineCode) {
     for (const char* name : {"XDG_RUNTIME_DIR", "QORTEST_RECORD", "QORTEST_CHILD"})
         unsetenv(name);
 }
+
+namespace {
+int g_lateDecade = -1;
+int fakeSetDate(const char*, int lateDecade) {
+    g_lateDecade = lateDecade;
+    return 8;
+}
+const char* fakeShow(int, int) {
+    return "";
+}
+} // namespace
+
+TEST_F(LookupEditTest, LateDecadeFlagReachesTheCalendarOnly) {
+    QorServices fake;
+    fake.calendarSetDate = fakeSetDate;
+    fake.calendarShow = fakeShow;
+    const QorServices previous = qor_setServices(fake);
+    edit->SetFormat('G', 6, 0x04 | 0x20);
+    edit->SetValue("010125");
+    EXPECT_STREQ(edit->GetValue(), "0101C5") << "the stored form keeps the decade letter below '8'";
+    edit->ShowCalendar();
+    EXPECT_EQ(g_lateDecade, 1);
+    qor_setServices(previous);
+}

@@ -183,6 +183,7 @@ TEST(QuestionBox, SetPathsChangesOneRowOnly) {
 class GlQuestionTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        CLISAM(); // each case starts with the kit at rest
         before_ = std::filesystem::current_path();
         folder_ = temp_.path().string();
         std::filesystem::current_path(folder_);

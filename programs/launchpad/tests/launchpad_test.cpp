@@ -2,6 +2,8 @@
 // menu starting recording modules, the new-company wizard, deleting a client and the checks of
 // the menu's opening.
 
+#include "archivedlgs.h"
+#include "clientarchive.h"
 #include "clientselectdlg.h"
 #include "combobox.h"
 #include "dataupgrade.h"
@@ -29,6 +31,7 @@
 #include "tempfolder.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTest>
@@ -530,6 +533,53 @@ TEST_F(Launchpad, DeleteNeedsExactlyConfirm) {
     EXPECT_TRUE(fs::is_directory(tmp.path() / "data/PAYSTUBS.05"));
     EXPECT_TRUE(fs::is_directory(tmp.path() / "data/PAYT4s.05"));
     EXPECT_EQ(window.list()->GetRowCount(), 0);
+}
+
+TEST_F(Launchpad, ChangePathSwitchesFoldersAndOffersTheOldOne) {
+    client("01");
+    fs::create_directories(tmp.path() / "other");
+    CClientSelectDlg window;
+    ASSERT_EQ(window.list()->GetRowCount(), 1);
+    window.switchToFolder(tmp.file("other"));
+    EXPECT_EQ(window.list()->GetRowCount(), 0);
+    EXPECT_EQ(window.paneText(1).toStdString(), "Data Path: " + tmp.file("other") + "/");
+    EXPECT_EQ(QSettings("TessalyData", "Payroll").value("DataPath").toString().toStdString(), tmp.file("other"));
+    window.OnChangePath();
+    ASSERT_NE(window.changePathMenu(), nullptr);
+    QMenu* recent = nullptr;
+    for (QAction* action : window.changePathMenu()->actions())
+        if (action->menu())
+            recent = action->menu();
+    ASSERT_NE(recent, nullptr);
+    ASSERT_EQ(recent->actions().size(), 1);
+    EXPECT_EQ(recent->actions()[0]->text().toStdString(), tmp.file("data"));
+    window.changePathMenu()->close();
+    recent->actions()[0]->trigger();
+    EXPECT_EQ(window.list()->GetRowCount(), 1);
+}
+
+TEST_F(Launchpad, DuplicateAndRestoreThroughTheirDialogs) {
+    client("01");
+    registry_loadDataPath();
+    MKN_SETUP(launcher_dataFolder().c_str(), "01");
+    CClientSelectDlg window;
+    whenModal<CArchiveOptionsDlg>([](CArchiveOptionsDlg* options) { options->accept(); });
+    g_answers = {"06"};
+    EXPECT_TRUE(archivedlg_duplicate(&window, "01"));
+    EXPECT_TRUE(fs::exists(tmp.file("data/payname.06")));
+    EXPECT_EQ(messages.texts().back(), "Selected client duplicated into client 06");
+
+    ASSERT_EQ(archive_create("01", false), 1);
+    CBackupRestoreDlg restore(&window);
+    EXPECT_FALSE(restore.restore->isEnabled());
+    restore.chooseArchive(archive_tempPath("01"));
+    ASSERT_TRUE(restore.restore->isEnabled());
+    EXPECT_EQ(restore.detail->text().toStdString().rfind("File:   " + archive_tempPath("01"), 0), 0u);
+    g_answers = {"07"};
+    restore.OnRestore();
+    EXPECT_EQ(restore.result(), QDialog::Accepted);
+    EXPECT_TRUE(fs::exists(tmp.file("data/paymast.07")));
+    EXPECT_EQ(messages.texts().back(), "Archive restored into client 07");
 }
 
 } // namespace

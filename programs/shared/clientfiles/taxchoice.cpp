@@ -7,7 +7,8 @@
 #include <cstring>
 #include <string>
 
-bool payprov_writeChoice(int province, int taxYear, int editionMonth, CSettingsStore& store) {
+bool payprov_writeChoice(int province, int taxYear, int editionMonth, CSettingsStore& store,
+                         TaxChoiceFailure* failure) {
     taxtable_load(province, static_cast<unsigned>(taxYear), editionMonth);
     if (province < 1 || province > kProvinceCount)
         return false;
@@ -20,8 +21,12 @@ bool payprov_writeChoice(int province, int taxYear, int editionMonth, CSettingsS
     for (int r = 1; r <= slot.rowCount; ++r)
         choice.rows.push_back({slot.rows[r].income, slot.rows[r].rate, slot.rows[r].constant});
     std::string path = db_makeFileName("payprov.");
-    if (!payprov_writeChoiceFile(path.c_str(), choice))
+    std::string error;
+    if (!payprov_writeChoiceFile(path.c_str(), choice, &error)) {
+        if (failure)
+            *failure = {path, error};
         return false;
+    }
     payprov_storeChoiceSettings(store, choice);
     return true;
 }

@@ -31,12 +31,14 @@ TEST_F(Toolbench, TreeAndPagesOnBothRoads) {
     const Case cases[] = {{Road::Suite,
                            16,
                            {"open glmast", "create General Settings", "create Cheques", "create Auto Deposit",
-                            "create Default Printers", "create Password", "create MICR Setup",
-                            "create Set TD1 Amounts", "create Emailing"}},
+                            "create T4 E-File", "create Default Printers", "create Password",
+                            "create Set Provincial Tax Table", "create MICR Setup", "create Set TD1 Amounts",
+                            "create Emailing"}},
                           {Road::PayAlone,
                            14,
-                           {"create General Settings", "create Cheques", "create Auto Deposit", "create Password",
-                            "create Set TD1 Amounts", "create Emailing"}}};
+                           {"create General Settings", "create Cheques", "create Auto Deposit", "create T4 E-File",
+                            "create Password", "create Set Provincial Tax Table", "create Set TD1 Amounts",
+                            "create Emailing"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.road == Road::Suite ? "suite" : "payroll-alone");
         events.clear();
@@ -334,9 +336,11 @@ TEST_F(Toolbench, UnwritableSettingsAreReportedAndTheWindowCloses) {
         dialog->close();
         EXPECT_FALSE(dialog->isVisible());
     }
-    ASSERT_EQ(messages.texts().size(), 2u);
+    ASSERT_EQ(messages.texts().size(), 3u);
     EXPECT_EQ(messages.texts()[1].rfind("Could not write " + payFile("paydepinfo.01") + "\n\n", 0), 0u)
         << messages.texts()[1];
+    EXPECT_EQ(messages.texts()[2].rfind("Could not write " + payFile("pyt619.01") + "\n\n", 0), 0u)
+        << messages.texts()[2];
     dialog.reset();
     EXPECT_EQ(tmp.read("pay/paydepinfo.01"), "Royal\n");
     EXPECT_EQ(tmp.read("pay/paymicr.01"), "Acme Ltd\n");

@@ -91,8 +91,12 @@ TEST_F(Toolbench, UnwritableCompanyFileChangesNothing) {
         closeDialog();
     }
     const std::string expected = "Could not write " + payFile("payname.01") + "\n\n";
-    ASSERT_EQ(messages.texts().size(), 2u) << ::testing::PrintToString(messages.texts());
-    for (const std::string& text : messages.texts())
+    std::vector<std::string> texts = messages.texts();
+    // The close-time save of the T4 E-File page meets the same folder.
+    ASSERT_EQ(texts.size(), 3u) << ::testing::PrintToString(texts);
+    EXPECT_EQ(texts.back().rfind("Could not write " + payFile("pyt619.01") + "\n\n", 0), 0u) << texts.back();
+    texts.pop_back();
+    for (const std::string& text : texts)
         EXPECT_EQ(text.rfind(expected, 0), 0u) << text << ": no \"Password changed\"";
     EXPECT_EQ(tmp.read("pay/payname.01"), before);
 }

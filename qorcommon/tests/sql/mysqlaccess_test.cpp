@@ -340,6 +340,34 @@ TEST_F(QuickSqlReport, PurchaseOrderViewHasOneHeaderList) {
               (std::vector<std::string>{"A-1|V-1|Bolt|RD  Red|10 BX", "A-2|V-2|Nut|BL|5 EA"}));
 }
 
+TEST_F(QuickSqlReport, ServiceOrderViewHasTwoHeaderLists) {
+    sql("CREATE TABLE INV_ServiceHeader_01 (`Service Order Number` VARCHAR(10), `Customer Number` VARCHAR(5))");
+    sql("CREATE TABLE INV_ServiceDetail_01 (`Service Order Number` VARCHAR(10), `Line Number` INT, `Entry Type` "
+        "INT, `Part Number` VARCHAR(20), `Comments` VARCHAR(40), `Quantity` DOUBLE, `Price` DOUBLE)");
+    sql("CREATE TABLE INV_PackageHeader_01 (`Package ID` VARCHAR(10), `Description` VARCHAR(30), "
+        "`Primary Component ID` VARCHAR(10))");
+    sql("CREATE TABLE INV_PackageDetail_01 (`Component ID` VARCHAR(10), `Item Type` VARCHAR(10))");
+    sql("CREATE TABLE AR_Customers_01 (`Customer Number` VARCHAR(5), `Name 1` VARCHAR(25), `Name 2` VARCHAR(25), "
+        "`Address 1` VARCHAR(25), `City & Province` VARCHAR(25), `Phone Number` VARCHAR(12))");
+    sql("INSERT INTO INV_ServiceHeader_01 VALUES ('S1', '123')");
+    sql("INSERT INTO AR_Customers_01 VALUES ('123', 'Alpha', NULL, '2 Elm', 'Kingston ON', '613-555-0101')");
+    sql("INSERT INTO INV_PackageHeader_01 VALUES ('K1', 'Brake job', 'C1')");
+    sql("INSERT INTO INV_PackageDetail_01 VALUES ('C1', 'Labour')");
+    sql("INSERT INTO INV_ServiceDetail_01 VALUES ('S1', 2, 1, 'B-2', 'Pads', 2, 40), ('S1', 1, 2, 'L', 'Work', 3, "
+        "0), ('S1', 3, 5, 'X', 'hidden', 1, 1)");
+    QuickSqlStatements s = statements(4, "S1", "K1");
+    CQuickSqlReportDlg dialog(nullptr, "Service", s, 4, 0);
+    dialog.start();
+    EXPECT_EQ(cells(*dialog.headerA()), (std::vector<std::string>{"<b>Customer</b>", "123", "Alpha", "2 Elm",
+                                                                   "Kingston ON", "613-555-0101"}));
+    EXPECT_EQ(cells(*dialog.headerB()), (std::vector<std::string>{"<b>Package</b>", "Brake job", "Labour"}));
+    EXPECT_TRUE(dialog.headerB()->isVisible());
+    EXPECT_EQ(dialog.headerB()->x(), 355);
+    EXPECT_EQ(dialog.headerB()->x() + dialog.headerB()->width(), dialog.width());
+    EXPECT_EQ(cells(*dialog.detail()), (std::vector<std::string>{"<b>L</b> Work|||", "<b>B-2</b> Pads|2|40.00|80.00"}));
+    EXPECT_TRUE(messages.texts().empty()) << messages.texts()[0];
+}
+
 TEST_F(QuickSqlReport, HostileDocumentNumbersFindNothing) {
     for (const char* document : {"x' OR '1'='1", "\\'", "'; DROP TABLE x; --", "123\\"}) {
         for (int view : {1, 3}) {
