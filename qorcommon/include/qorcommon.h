@@ -188,6 +188,10 @@ QORCOMMON_API const char* qorsearch_Showsearch();
 // zeros, fifteen zeros after Cancel.
 QORCOMMON_API const char* _showItemAlternates(const char* item);
 
+// The change history of one key in the "History" window: product 4 is payroll (paytrack); the
+// second key is accepted and not used.
+QORCOMMON_API void histTracker_show(int product, const char* key, const char* secondKey);
+
 // Quick SQL report: the rows of a statement over the SQL mirror in a "Report" window; flags bit
 // 0 shows them as a list of values. The built-in views 1 work order, 2 quote, 3 purchase order and
 // 4 service order (the package key only for 4) show a document with its header.

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sstream>
 #include <sys/socket.h>
 
 namespace {
@@ -89,10 +90,18 @@ double refusalSeconds(int port, const std::string& from, const std::string& user
     return seconds;
 }
 
-// The fastest of the timings: the cost of the work itself, since whatever else the machine runs
-// only ever adds to a time (a median still moves with the load of a busy machine).
-double fastest(const std::vector<double>& values) {
-    return *std::min_element(values.begin(), values.end());
+// The processor time a process has used, its threads' past and present: what a log-in costs the
+// server, which a busy machine stretches far less than the time it takes to be answered.
+double cpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream after(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i < 14; ++i) // the fields before its own user and system times
+        after >> field;
+    double user = 0, system = 0;
+    after >> user >> system;
+    return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // The conversion account's conversation for one print file: the server's answer.
@@ -336,33 +345,45 @@ TEST_F(AppServerTest, LinksPlantedInItsFoldersLeadNowhere) {
 TEST_F(AppServerTest, RefusedLogInsTellNothingAndAreSlowedAndLoggedShort) {
     iterations = 100000; // a hash that takes a measurable while, as real ones do
     ASSERT_TRUE(start()) << log();
-    std::vector<double> known, unknown;
+    // Each from an address of its own, so that no slowing of refusals comes into it; taken in
+    // turns, so that the machine's load weighs on both kinds alike.
+    double known = 0, unknown = 0;
     for (int i = 0; i < 15; ++i) {
-        // Each from an address of its own, so that no slowing of refusals comes into it; taken
-        // in turns, so that what the server still does after one refusal weighs on both kinds.
-        auto knownOne = [&] {
-            known.push_back(refusalSeconds(port, "127.0.0." + std::to_string(10 + i), "clerk", "wrong"));
-        };
-        auto unknownOne = [&] {
-            unknown.push_back(refusalSeconds(port, "127.0.0." + std::to_string(40 + i), "nobody", "wrong"));
-        };
-        if (i % 2 == 0)
-            knownOne(), unknownOne();
-        else
-            unknownOne(), knownOne();
-        ASSERT_GT(known.back(), 0) << i;
-        ASSERT_GT(unknown.back(), 0) << i;
+        for (bool isKnown : {i % 2 == 0, i % 2 != 0}) {
+            double before = cpuSeconds(pid);
+            double seconds = refusalSeconds(port, "127.0.0." + std::to_string(isKnown ? 10 + i : 40 + i),
+                                            isKnown ? "clerk" : "nobody", "wrong");
+            ASSERT_GT(seconds, 0) << i << (isKnown ? " known" : " unknown");
+            (isKnown ? known : unknown) += cpuSeconds(pid) - before;
+        }
     }
-    double a = fastest(known), b = fastest(unknown);
-    EXPECT_LE(std::abs(a - b), 0.2 * std::max(a, b)) << "known " << a << " s, unknown " << b << " s";
+    EXPECT_GT(known, 0.05) << "the hash takes a measurable while";
+    EXPECT_LE(std::abs(known - unknown), 0.3 * std::max(known, unknown))
+        << "known " << known << " s, unknown " << unknown << " s of the server's processor";
 
-    std::vector<double> quick;
-    for (int i = 0; i < 6; ++i)
-        quick.push_back(refusalSeconds(port, "127.0.0.99", "nobody", "guess" + std::to_string(i)));
-    for (int i = 0; i < 5; ++i)
-        EXPECT_LT(quick[static_cast<std::size_t>(i)], 0.9) << "refusal " << i + 1 << " is not slowed";
-    EXPECT_GE(quick[5], 0.95) << "the sixth quick refusal from one address waits";
-    EXPECT_LT(refusalSeconds(port, "127.0.0.98", "nobody", "guess"), 0.9) << "another address does not";
+    // The server's own account of its waits: a busy machine can stretch any refusal past a
+    // bound, but never shortens the wait it logs.
+    auto waits = [&](const std::string& from) {
+        std::istringstream lines(log());
+        std::string line, tail = " ms after refusals from " + from;
+        std::vector<std::string> found;
+        while (std::getline(lines, line)) {
+            std::size_t at = line.rfind(" waits ");
+            if (at != std::string::npos && line.ends_with(tail))
+                found.push_back(line.substr(at + 7, line.size() - tail.size() - at - 7));
+        }
+        return found;
+    };
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_GT(refusalSeconds(port, "127.0.0.99", "nobody", "guess" + std::to_string(i)), 0);
+        EXPECT_TRUE(waits("127.0.0.99").empty()) << "refusal " << i + 1 << " is not slowed";
+    }
+    EXPECT_GE(refusalSeconds(port, "127.0.0.99", "nobody", "guess5"), 0.95)
+        << "the sixth quick refusal from one address waits";
+    EXPECT_GE(refusalSeconds(port, "127.0.0.99", "nobody", "guess6"), 1.95) << "and the next twice as long";
+    EXPECT_EQ(waits("127.0.0.99"), (std::vector<std::string>{"1000", "2000"}));
+    ASSERT_GT(refusalSeconds(port, "127.0.0.98", "nobody", "guess"), 0);
+    EXPECT_TRUE(waits("127.0.0.98").empty()) << "another address is not slowed";
 
     std::string user(4096, 'A');
     EXPECT_GT(refusalSeconds(port, "127.0.0.97", user, "x"), 0);
