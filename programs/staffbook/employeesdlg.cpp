@@ -50,6 +50,12 @@
 namespace {
 
 constexpr int kListWidth = 210;
+// The header's ten rows sit between the Employee ID box and the tabs.
+constexpr int kHeaderTop = 58;
+int tabsTop(int clientHeight) {
+    const int pitch = static_cast<int>(25 * (clientHeight > 600 ? 1.1 : 1.0));
+    return kHeaderTop + 10 * pitch + 14;
+}
 constexpr int kPayCodeFile = 31, kPayCodeKey = 32;
 constexpr int kGlMaster = 14, kGlIndex = 15;
 constexpr int kNotesFile = PAYNOTM_FILE, kNotesKey = PAYNOTM_KEY;     // 4, 5
@@ -135,8 +141,8 @@ CEmployeesDlg::CEmployeesDlg(QWidget* parent) : QDialog(parent) {
         return OnEmployeeIdEnter(typed);
     });
     auto* idLabel = new QLabel("Employee ID", this);
-    idLabel->setGeometry(kListWidth + 20, 20, 90, 24);
-    m_idCombo->setGeometry(kListWidth + 110, 18, 180, 26);
+    idLabel->setGeometry(kListWidth + 20, 16, 90, 24);
+    m_idCombo->setGeometry(kListWidth + 110, 14, 180, 26);
 
     m_list->SetupColumns(false);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { OnListItemChanged(); });
@@ -178,7 +184,7 @@ void CEmployeesDlg::CreateButtons() {
     m_cancel = make("&Cancel", nullptr);
     m_search = new QPushButton(this);
     m_search->setIcon(QIcon("resource/find.ico"));
-    m_search->setGeometry(kListWidth + 295, 18, 26, 26);
+    m_search->setGeometry(kListWidth + 295, 14, 26, 26);
     connect(m_new, &QPushButton::clicked, this, [this] { OnNewEmployee(); });
     connect(m_edit, &QPushButton::clicked, this, [this] { OnEditEmployee(); });
     connect(m_delete, &QPushButton::clicked, this, [this] { OnDelete(); });
@@ -571,7 +577,7 @@ void CEmployeesDlg::LayoutFieldControls() {
     const double xs = client.width() > 1100 ? 1.25 : 1.0;
     const double ys = client.height() > 600 ? 1.1 : 1.0;
     const int pitch = static_cast<int>(25 * ys), inputHeight = static_cast<int>(24 * ys);
-    const QPoint header(client.left() + kListWidth + 8, client.top() + 105);
+    const QPoint header(client.left() + kListWidth + 8, client.top() + kHeaderTop);
     const QPoint pages(m_tabs->x() + 1, m_tabs->y() + 38);
     const QString sample = "ABCABCABCabcABCabcABCabcABCabcABCabcABCabcABCabcABCabcABCabcABCabcABCabc";
     for (FieldControlEntry& e : m_entries) {
@@ -616,9 +622,10 @@ void CEmployeesDlg::resizeEvent(QResizeEvent* event) {
         return;
     const int bottom = height() - 24; // the session's status bar
     m_list->setGeometry(0, 1, kListWidth, bottom - 1);
-    m_frame->setGeometry(kListWidth + 8, 95, width() - kListWidth - 28, 280 - 95 - 8);
+    const int top = tabsTop(height());
+    m_frame->setGeometry(kListWidth + 8, kHeaderTop - 6, width() - kListWidth - 28, top - kHeaderTop);
     m_frame->lower();
-    m_tabs->setGeometry(kListWidth + 20, 280, width() - kListWidth - 40, height() - 60 - 280);
+    m_tabs->setGeometry(kListWidth + 20, top, width() - kListWidth - 40, height() - 60 - top);
     LayoutFieldControls();
     ShowTabPage();
     LayoutButtons();
@@ -648,6 +655,7 @@ void CEmployeesDlg::ShowAge() {
         m_age->clear();
         return;
     }
+    date_setToday();
     int years = date_yearsBetween(date_today(), birth.c_str());
     if (years >= 99)
         years = 0;
@@ -898,6 +906,7 @@ void CEmployeesDlg::StartNewEmployee(const std::string& id) {
             SetFieldText(m_entries[static_cast<size_t>(n)], text);
     };
     char number[32];
+    date_setToday();
     set(8, "26");
     set(14, "H");
     set(15, "N");

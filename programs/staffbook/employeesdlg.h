@@ -46,6 +46,9 @@ public:
     void LayoutButtons();
     void ReleaseEmployeeLock(long address);
 
+    // The age beside Date of Birth, from the input's date.
+    void ShowAge();
+
     void OnNewEmployee();
     void OnEditEmployee();
     void OnDelete();
@@ -91,7 +94,6 @@ private:
     void CreateChoiceLists();
     void LayoutFieldControls();
     void ShowTabPage();
-    void ShowAge();
     void LoadNotes();
     void SetFieldText(FieldControlEntry& entry, const std::string& text);
     void EnableFieldControls(bool enable, bool writable);

@@ -9,6 +9,10 @@
 #include "datapath.h"
 #include "paymast.h"
 #include "payytd.h"
+#include "datetext.h"
+#include "payratem.h"
+#include "paycodefile.h"
+#include "balloon.h"
 #include "msgseam.h"
 #include "payrollfixture.h"
 #include "scriptedmessages.h"
@@ -18,6 +22,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QScreen>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -26,6 +31,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ctime>
+#include <cstdlib>
 #include <iostream>
 #include <cstdio>
 #include <filesystem>
@@ -282,6 +289,8 @@ TEST_F(Staffbook, NewEmployeeProposesNextNumberAndDefaults) {
     EXPECT_EQ(d.FieldText(0, 14), "H");
     EXPECT_EQ(d.FieldText(0, 109), "ON");
     EXPECT_EQ(d.FieldText(0, 12), "4.00");
+    EXPECT_EQ(static_cast<CQOR_Input*>(d.FieldWidget(0, 118))->GetValueStr(), date_today());
+    EXPECT_EQ(std::string(date_today()).size(), 6u);
     EXPECT_FALSE(d.FieldWidget(0, 19)->isEnabled());
     EXPECT_EQ(d.shownButtons(), (std::vector<std::string>{"Save", "&Cancel"}));
 }
@@ -340,6 +349,147 @@ TEST_F(Staffbook, HoldsTheEmployeeProgramLockWhileOpen) {
     second.Release();
     dialog->button("&Close")->click();
     EXPECT_TRUE(CEmployeeProgramLock::IsFree(lock));
+}
+
+
+TEST_F(Staffbook, EighteenPayCodesFillThreeColumnsAndViewedFieldsRefuseTyping) {
+    INTISAM(8, 8, 4);
+    MKN_SETUP(pay.c_str(), "01");
+    CPayCodeFile codes(31, 32);
+    ASSERT_TRUE(codes.OpenFiles("", ""));
+    for (int code = 4; code <= 18; ++code) {
+        codes.ClearFields();
+        char id[4];
+        std::snprintf(id, sizeof id, "%02d", code);
+        codes.SetField(PC_ID, id);
+        codes.SetField(PC_NAME, (std::string("Code ") + id).c_str());
+        codes.SetField(PC_ACTIVE_FLAG, "Y");
+        ASSERT_TRUE(codes.WriteRecord(true));
+    }
+    codes.CloseFiles();
+    CLISAM();
+    CEmployeesDlg& d = start(Road::PayAlone);
+    std::vector<std::pair<int, int>> rates; // pay code, label column
+    for (const FieldControlEntry& e : d.fieldControls())
+        if (e.source == 1)
+            rates.emplace_back(e.field, e.labelColumn);
+    ASSERT_EQ(rates.size(), 16u);
+    for (const auto& [code, labelColumn] : rates)
+        EXPECT_EQ(labelColumn, code <= 6 ? 1 : code <= 12 ? 21 : 41) << code;
+
+    d.list()->QTableView::selectRow(0);
+    auto* last = static_cast<CQOR_Input*>(d.FieldWidget(0, 2));
+    const QString before = last->text();
+    last->setFocus();
+    QTest::keyClicks(last, "x");
+    EXPECT_EQ(last->text(), before);
+    ASSERT_FALSE(CBalloonMsgWnd::live().empty());
+    EXPECT_EQ(CBalloonMsgWnd::live().back()->title().toStdString(), "Viewing");
+}
+
+TEST_F(Staffbook, NotesReadFromTheOemCodePageAndAgeOfACenturyIsZero) {
+    CEmployeesDlg& d = start(Road::PayAlone);
+    paynotm_record().clearSlots();
+    char employee[] = "00001", line[] = "02", text[] = "Caf\x82";
+    paynotm_copyField(NOTE_EMPLOYEE, employee, 1);
+    paynotm_copyField(NOTE_LINE, line, 1);
+    paynotm_copyField(NOTE_TEXT, text, 1);
+    paynotm_addRecord();
+    d.list()->QTableView::selectRow(0);
+    EXPECT_EQ(d.notes()->GetText(), "Sample note\r\nCaf\xe9" /* the Windows code page */);
+    EXPECT_EQ(d.button("&Cancel")->isVisible(), true);
+    d.button("&Cancel")->click();
+    // A birth a century back shows an age of 0.
+    d.setIdAsker([](const std::string&) { return std::string("77"); });
+    d.OnNewEmployee();
+    auto* birth = static_cast<CQOR_Input*>(d.FieldWidget(0, EMP_DATE_OF_BIRTH));
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    char born[8];
+    std::snprintf(born, sizeof born, "%02d%02d%02d", today.tm_mon + 1, today.tm_mday, (today.tm_year + 1900 - 99) % 100);
+    birth->SetValue(born);
+    d.ShowAge();
+    EXPECT_EQ(d.ageLabel()->text().toStdString(), "Age: 0");
+}
+
+TEST_F(Staffbook, ViewingWithBankFilesMakesAMissingBankAccount) {
+    tmp.write("pay/paydepinfo.01", "Enabled\n");
+    const std::string count = std::string(QORKIT_PATH) + " count " + (pay / "paydepos.01").string();
+    const std::string before = run(count);
+    CEmployeesDlg& d = start(Road::PayAlone);
+    std::vector<std::string> tabs;
+    for (int i = 0; i < d.tabs()->count(); ++i)
+        tabs.push_back(d.tabs()->tabText(i).toStdString());
+    EXPECT_EQ(tabs, (std::vector<std::string>{"Pay Rates", "Deductions / Benefits", "Admin", "Auto Deposit", "Notes",
+                                              "Slips"}));
+    d.list()->QTableView::selectRow(1); // Brown has no bank account
+    EXPECT_EQ(d.mode(), EmployeeMode::View);
+    EXPECT_EQ(std::stoi(run(count)), std::stoi(before) + 1);
+    EXPECT_FALSE(d.FieldWidget(2, 5)->isEnabled());
+}
+
+TEST_F(Staffbook, DocumentsNeedTheDocumentStorage) {
+    writeSecurityFile(win, loginName(), "11111111111111111");
+    CEmployeesDlg& d = start(Road::Suite);
+    d.list()->QTableView::selectRow(0);
+    messages.clear();
+    d.OnDocuments();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].caption, "Employee Documents");
+    EXPECT_EQ(d.documentsIcon(), 0);
+}
+
+TEST_F(Staffbook, DeleteStopsAtTheFirstNo) {
+    CEmployeesDlg& d = start(Road::PayAlone);
+    ASSERT_EQ(d.OnEmployeeIdEnter("3"), 0);
+    messages.clear();
+    messages.answer(AnswerNo);
+    d.OnDelete();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "Warning, Employee has not been terminated\n\nContinue ?");
+    EXPECT_EQ(d.mode(), EmployeeMode::Edit);
+}
+
+TEST_F(Staffbook, MainWindowLayout) {
+    CEmployeesDlg& d = start(Road::PayAlone);
+    d.list()->QTableView::selectRow(0);
+    // The window asks for 1300 x 750; a smaller screen gets what fits.
+    const QSize screen = d.screen()->availableGeometry().size();
+    if (screen.width() >= 1300 && screen.height() >= 750)
+        EXPECT_EQ(d.size(), QSize(1300, 750));
+    EXPECT_EQ(d.list()->x(), 0);
+    EXPECT_EQ(d.list()->width(), 210);
+    EXPECT_GT(d.tabs()->x(), d.list()->width());
+    // Once under a real display: QOR_SCREENSHOT names the picture of the window.
+    if (const char* shot = std::getenv("QOR_SCREENSHOT"))
+        d.grab().save(shot);
+}
+
+TEST(StaffbookRecordSize, AShortMasterRecordEndsTheProgram) {
+    TempFolder tmp;
+    const fs::path pay = tmp.path() / "pay";
+    fs::create_directories(pay);
+    payrollFixture_createClient(pay, "01");
+    INTISAM(4, 4, 4);
+    fs::remove(pay / "paymast.01");
+    ASSERT_EQ(CREDAT(1, (pay / "paymast.01").c_str(), 1472, 8192, 3), 0);
+    CLISAM();
+    setenv("QORPAYALONE", "YES", 1);
+    setenv("QORPAYCL", "01", 1);
+    setenv("QORPAYPATH", (pay.string() + "/").c_str(), 1);
+    EXPECT_EXIT(
+        {
+            msg_setHandler([](const std::string& text, const std::string&, int) {
+                std::fprintf(stderr, "[%s]\n", text.c_str());
+                return int(AnswerOk);
+            });
+            CEmployeesDlg d;
+        },
+        ::testing::ExitedWithCode(1),
+        "\\[Employee record Size is Incorrect \\(Actual:1472\\)\\(Expected:1473\\)\n\nCall Tessaly Data\\]");
+    for (const char* name : {"QORPAYALONE", "QORPAYCL", "QORPAYPATH"})
+        unsetenv(name);
 }
 
 } // namespace
