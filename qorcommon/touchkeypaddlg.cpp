@@ -138,7 +138,7 @@ void CTouchKeypadDlg::press(const std::string& fullLabel) {
     } else if (label[0] == '$' || label.back() == kCent[0]) {
         const double base = fresh_ ? 0.0 : num_parse(ui_toAnsi(target_->text()));
         char text[64];
-        std::snprintf(text, sizeof text, "%.2f", num_roundCents(base + keypad_amount(label)));
+        std::snprintf(text, sizeof text, "%s", num_fixed(num_roundCents(base + keypad_amount(label)), 2).c_str());
         target_->setText(text);
     } else {
         target_->insert(ui_fromAnsi(label));

@@ -1,3 +1,4 @@
+#include "numtext.h"
 #include "updatecheck.h"
 
 #include "clientlist.h"
@@ -74,7 +75,7 @@ UpdateAnswer update_readAnswer(const std::string& path) {
 }
 
 bool update_concerns(const UpdateAnswer& answer, const std::string& province) {
-    if (std::atof(answer.version.c_str()) <= std::atof(kProgramVersion))
+    if (num_parse(answer.version.c_str()) <= num_parse(kProgramVersion))
         return false;
     if (answer.affected.rfind("ALL", 0) == 0)
         return true;

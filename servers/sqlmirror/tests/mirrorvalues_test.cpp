@@ -1,4 +1,5 @@
 // A record's fields as the mirror's column values.
+#include "numtext.h"
 #include "mirrorvalues.h"
 #include "mirrorsettings.h"
 #include "mirrorservice.h"
@@ -18,7 +19,7 @@ std::string shown(const MirrorValue& value) {
     if (value.null)
         return "NULL";
     if (value.isNumber)
-        return "#" + std::to_string(value.number);
+        return "#" + num_fixed(value.number, 6);
     return "'" + value.text + "'";
 }
 

@@ -1,3 +1,4 @@
+#include "numtext.h"
 #include "payrunposting.h"
 
 #include "tempfolder.h"
@@ -37,7 +38,7 @@ protected:
             EXPECT_TRUE(files.Read(CPayRunFiles::GlBatch, n, image));
             GlBatchRecord r = glbatch_unpack(image);
             char line[64];
-            std::snprintf(line, sizeof line, "%s %.2f %d", r.account.c_str(), r.amountCents, r.kind);
+            std::snprintf(line, sizeof line, "%s %s %d", r.account.c_str(), num_fixed(r.amountCents, 2).c_str(), r.kind);
             out.push_back(line);
         }
         return out;
