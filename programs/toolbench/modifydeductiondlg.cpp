@@ -86,6 +86,7 @@ CDeductionDefinitionDlg::CDeductionDefinitionDlg(QWidget* parent, CDeductionFile
 }
 
 void CDeductionDefinitionDlg::Load() {
+    m_storedRule = m_new ? "" : text_trimmedRight(m_file.GetField(DED_DEFAULT_RULE));
     m_title->SetValue(m_new ? "" : m_file.GetField(DED_NAME));
     m_account->SetValue(m_new ? "" : m_file.GetField(DED_GL_ACCOUNT));
     m_maximum->SetValue(m_new ? "" : m_file.GetField(DED_DEFAULT_MAX));
@@ -98,6 +99,8 @@ void CDeductionDefinitionDlg::Load() {
 }
 
 std::string CDeductionDefinitionDlg::ChosenRule() {
+    if (m_shortRules->count() == 0)
+        return m_storedRule;
     return text_trimmedRight(!m_fullRules->isHidden() ? m_fullRules->GetValue() : m_shortRules->GetValue());
 }
 

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <string>
+
 class CDeductionFile;
 class CQOR_ComboBox;
 class CQOR_Input;
@@ -42,6 +44,7 @@ private:
     CDeductionFile& m_file;
     bool m_new;
     bool m_active = true;
+    std::string m_storedRule;
     CQOR_Input* m_title = nullptr;
     CQOR_Input* m_account = nullptr;
     CQOR_ComboBox* m_shortRules = nullptr;

@@ -86,7 +86,7 @@ struct FakeQuestions {
     }
 };
 
-class CodeTables : public SettingsProgram {
+class CodeTablePages : public SettingsProgram {
 protected:
     void SetUp() override {
         SettingsProgram::SetUp();
@@ -143,7 +143,7 @@ template <class D> D* as(QWidget* w) {
     return d;
 }
 
-TEST_F(CodeTables, PostableAccountsAsATable) {
+TEST_F(CodeTablePages, PostableAccountsAsATable) {
     chart();
     start(Road::Suite);
     struct Case {
@@ -206,7 +206,7 @@ TEST(CodeTableRules, IdentifiersAndAmounts) {
 
 // Deductions.
 
-TEST_F(CodeTables, DeductionRowsOnTheSuiteRoad) {
+TEST_F(CodeTablePages, DeductionRowsOnTheSuiteRoad) {
     chart();
     start(Road::Suite);
     CReportCtrl* list = dialog->deductionsPage()->list();
@@ -222,7 +222,7 @@ TEST_F(CodeTables, DeductionRowsOnTheSuiteRoad) {
     EXPECT_EQ(messages.shown().at(0).caption, "Deduction");
 }
 
-TEST_F(CodeTables, DeductionDeactivatedBySaveOnly) {
+TEST_F(CodeTablePages, DeductionDeactivatedBySaveOnly) {
     chart();
     start(Road::Suite);
     CBenefitsDeductionsPage* page = dialog->deductionsPage();
@@ -268,7 +268,7 @@ TEST_F(CodeTables, DeductionDeactivatedBySaveOnly) {
     EXPECT_EQ(list->GetCellBackColor(2, 0), CReportModel::windowColor());
 }
 
-TEST_F(CodeTables, DeductionChecksOnEitherRoad) {
+TEST_F(CodeTablePages, DeductionChecksOnEitherRoad) {
     struct Case {
         Road road;
         const char* title;
@@ -309,7 +309,7 @@ TEST_F(CodeTables, DeductionChecksOnEitherRoad) {
     }
 }
 
-TEST_F(CodeTables, DeductionsAddedUpToTheLimitFromAnEmptyTable) {
+TEST_F(CodeTablePages, DeductionsAddedUpToTheLimitFromAnEmptyTable) {
     {
         // The client's deductions all gone.
         INTISAM(4, 4, 4);
@@ -352,7 +352,7 @@ TEST_F(CodeTables, DeductionsAddedUpToTheLimitFromAnEmptyTable) {
 
 // Payment codes.
 
-TEST_F(CodeTables, NewPaymentCodeAndTheLimit) {
+TEST_F(CodeTablePages, NewPaymentCodeAndTheLimit) {
     start(Road::PayAlone);
     CPayCodeTitlesPage* page = dialog->payCodesPage();
     ASSERT_EQ(page->list()->GetRowCount(), 3);
@@ -386,7 +386,7 @@ TEST_F(CodeTables, NewPaymentCodeAndTheLimit) {
     EXPECT_EQ(messages.shown()[0].caption, "Maximum");
 }
 
-TEST_F(CodeTables, PaymentCodeTypesAndStoredFlags) {
+TEST_F(CodeTablePages, PaymentCodeTypesAndStoredFlags) {
     {
         // A standard code whose hours were stored not insurable.
         INTISAM(4, 4, 4);
@@ -450,7 +450,7 @@ TEST_F(CodeTables, PaymentCodeTypesAndStoredFlags) {
 
 // Departments.
 
-TEST_F(CodeTables, DepartmentTitles) {
+TEST_F(CodeTablePages, DepartmentTitles) {
     tmp.write("pay/paydept.01", "5\nOffice\nSales\nWarehouse\nDrivers\nShop\n");
     start(Road::PayAlone);
     CDepartmentTitlesPage* page = dialog->departmentsPage();
@@ -495,7 +495,7 @@ TEST_F(CodeTables, DepartmentTitles) {
     EXPECT_EQ(tmp.read("pay/paydept.01"), golden);
 }
 
-TEST_F(CodeTables, DepartmentsUpToTheLimitAndUnchangedCloses) {
+TEST_F(CodeTablePages, DepartmentsUpToTheLimitAndUnchangedCloses) {
     fs::remove(pay / "paydept.01");
     start(Road::PayAlone);
     CDepartmentTitlesPage* page = dialog->departmentsPage();
@@ -528,7 +528,7 @@ TEST_F(CodeTables, DepartmentsUpToTheLimitAndUnchangedCloses) {
     EXPECT_EQ(inodeOf(payFile("paydept.01")), inode) << "an unchanged table is not rewritten";
 }
 
-TEST_F(CodeTables, UnwritableDepartmentFileIsReportedAndTheWindowCloses) {
+TEST_F(CodeTablePages, UnwritableDepartmentFileIsReportedAndTheWindowCloses) {
     tmp.write("pay/paydept.01", "1\nOffice\n");
     start(Road::PayAlone);
     FakeQuestions::answers = {"Sales"};
@@ -547,7 +547,7 @@ TEST_F(CodeTables, UnwritableDepartmentFileIsReportedAndTheWindowCloses) {
 
 // Jobs.
 
-TEST_F(CodeTables, JobsAddedEditedAndDeleted) {
+TEST_F(CodeTablePages, JobsAddedEditedAndDeleted) {
     start(Road::PayAlone);
     CJobTitlesPage* page = dialog->jobsPage();
     CReportCtrl* list = page->list();
@@ -624,7 +624,7 @@ TEST_F(CodeTables, JobsAddedEditedAndDeleted) {
     EXPECT_EQ(kit("keys " + payFile("payjobi.01")).find("7"), std::string::npos);
 }
 
-TEST_F(CodeTables, JobLockedByAnotherProgramIsNeitherEditedNorDeleted) {
+TEST_F(CodeTablePages, JobLockedByAnotherProgramIsNeitherEditedNorDeleted) {
     start(Road::PayAlone);
     CJobTitlesPage* page = dialog->jobsPage();
     const long address = page->list()->GetRowKey(0);
@@ -649,7 +649,7 @@ TEST_F(CodeTables, JobLockedByAnotherProgramIsNeitherEditedNorDeleted) {
 
 // GL accounts.
 
-TEST_F(CodeTables, GlAccountsAskedUntilPostableAndStoredAtOnce) {
+TEST_F(CodeTablePages, GlAccountsAskedUntilPostableAndStoredAtOnce) {
     chart();
     start(Road::Suite);
     CGlAccountsPage* page = dialog->glAccountsPage();
@@ -701,7 +701,7 @@ TEST_F(CodeTables, GlAccountsAskedUntilPostableAndStoredAtOnce) {
     CLISAM();
 }
 
-TEST_F(CodeTables, GlAccountsTakeAnyAnswerOnThePayrollAloneRoad) {
+TEST_F(CodeTablePages, GlAccountsTakeAnyAnswerOnThePayrollAloneRoad) {
     start(Road::PayAlone);
     CGlAccountsPage* page = dialog->glAccountsPage();
     selectRow(page->list(), 7);
