@@ -67,7 +67,7 @@ CClockPage::CClockPage(bool payAlone, QWidget* parent) : QWidget(parent), m_payA
     m_employee->setObjectName("clockEmployee");
     m_employee->SetFormat('A', 5, 0);
     m_employee->setEditable(true);
-    m_employee->SetSearchType(1);
+    m_employee->SetSearchType(9);
     m_employee->setGeometry(100, 22, 260, 26);
     m_employee->SetEnterCallback([this](CQOR_ComboBox* combo) {
         std::string typed = combo->currentText().toStdString();

@@ -119,6 +119,10 @@ protected:
         fs::current_path(tmp.path());
         fs::create_directories(pay);
         fs::create_directories(win);
+        fs::create_directories(tmp.path() / "resource");
+        QImage picture(13, 13, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        picture.save("resource/find.bmp", "BMP");
         payrollFixture_createClient(pay, "01");
         INTISAM(8, 8, 4);
         MKN_SETUP(pay.c_str(), "01");
@@ -485,13 +489,15 @@ TEST_F(TimeCards, AdministrationListsCorrectsAndSetsTheRounding) {
     admin->methodCombo()->SetValueInt(3);
     admin->showCombo()->SetValueInt(1);
     const ClockSettings chosen = admin->chosenSettings();
-    CClockEntryDlg half(chosen, 0, "0115C6", true, admin.get());
-    int times = 0;
-    for (int i = 0; i < half.clockInCombo()->count(); ++i)
-        times += !half.clockInCombo()->itemCode(i).empty();
-    EXPECT_EQ(times, 48);
-    EXPECT_EQ(half.clockInCombo()->itemCode(3), "01:00");
-    EXPECT_EQ(half.clockInCombo()->itemDisplayText(3), " 1:00");
+    {
+        CClockEntryDlg half(chosen, 0, "0115C6", true, admin.get());
+        int times = 0;
+        for (int i = 0; i < half.clockInCombo()->count(); ++i)
+            times += !half.clockInCombo()->itemCode(i).empty();
+        EXPECT_EQ(times, 48);
+        EXPECT_EQ(half.clockInCombo()->itemCode(3), "01:00");
+        EXPECT_EQ(half.clockInCombo()->itemDisplayText(3), " 1:00");
+    }
 
     // Cancel keeps the saved entries and the old rounding.
     admin->reject();
