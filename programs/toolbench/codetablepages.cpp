@@ -138,7 +138,7 @@ void CBenefitsDeductionsPage::OnAdd() {
     }
     CDeductionFile& file = m_files.deductions();
     file.ClearFields();
-    CDeductionDefinitionDlg dialog(this, file, true);
+    CModifyDeductionDlg dialog(this, file, true);
     if (dialog.exec() != QDialog::Accepted)
         return;
     ShowRecord(file.GetRecordAddress(), -1);
@@ -159,7 +159,7 @@ void CBenefitsDeductionsPage::OnEdit() {
         return;
     }
     file.ReadRecord(1);
-    CDeductionDefinitionDlg dialog(this, file, false);
+    CModifyDeductionDlg dialog(this, file, false);
     if (dialog.exec() != QDialog::Accepted) {
         file.UnlockRecord();
         return;

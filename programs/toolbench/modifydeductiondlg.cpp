@@ -3,6 +3,7 @@
 #include "codetables.h"
 #include "combobox.h"
 #include "deductionfile.h"
+#include "deductionrulelists.h"
 #include "input.h"
 #include "isam.h"
 #include "msgseam.h"
@@ -14,16 +15,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr int kRuleDropWidth = 300;
-
-} // namespace
-
-CDeductionDefinitionDlg::CDeductionDefinitionDlg(QWidget* parent, CDeductionFile& file, bool isNew)
+CModifyDeductionDlg::CModifyDeductionDlg(QWidget* parent, CDeductionFile& file, bool isNew)
     : QDialog(parent), m_file(file), m_new(isNew) {
     setWindowTitle("Modify Deduction");
     auto* layout = new QVBoxLayout(this);
@@ -39,18 +33,10 @@ CDeductionDefinitionDlg::CDeductionDefinitionDlg(QWidget* parent, CDeductionFile
         m_account->SetupGLAccountInput(CPayUtilitiesFiles::kGlAccountKey, 0, nullptr);
     form->addRow(new QLabel("GL Account", this), m_account);
 
-    // The full list stands where the short one does and is shown in its place for any other code.
-    auto* rules = new QWidget(this);
-    auto* stack = new QStackedLayout(rules);
-    stack->setStackingMode(QStackedLayout::StackAll);
-    m_shortRules = new CQOR_ComboBox(rules, CQOR_ComboBox::KindDropList);
-    m_fullRules = new CQOR_ComboBox(rules, CQOR_ComboBox::KindDropDown);
-    for (CQOR_ComboBox* list : {m_shortRules, m_fullRules}) {
-        list->SetFormat('@', 12, 2);
-        stack->addWidget(list);
-    }
-    m_fullRules->hide();
-    form->addRow(new QLabel("Default Rule", this), rules);
+    // The settings show the blank rule empty in the short list; the employee program words it.
+    m_rules = new CDeductionRuleLists(this);
+    m_rules->Fill("");
+    form->addRow(new QLabel("Default Rule", this), m_rules);
 
     m_maximum = new CQOR_Input(this);
     m_maximum->SetFormat('@', 7, 0);
@@ -79,16 +65,19 @@ CDeductionDefinitionDlg::CDeductionDefinitionDlg(QWidget* parent, CDeductionFile
     for (QPushButton* b : {m_save, m_deactivate, m_cancel})
         buttons->addWidget(b);
     m_save->setDefault(true);
-    connect(m_save, &QPushButton::clicked, this, &CDeductionDefinitionDlg::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &CDeductionDefinitionDlg::reject);
+    connect(m_save, &QPushButton::clicked, this, &CModifyDeductionDlg::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &CModifyDeductionDlg::reject);
     connect(m_deactivate, &QPushButton::clicked, this, [this] { OnDeactivate(); });
     Load();
 }
 
-void CDeductionDefinitionDlg::Load() {
-    m_storedRule = m_new ? "" : text_trimmedRight(m_file.GetField(DED_DEFAULT_RULE));
+void CModifyDeductionDlg::Load() {
     m_title->SetValue(m_new ? "" : m_file.GetField(DED_NAME));
     m_account->SetValue(m_new ? "" : m_file.GetField(DED_GL_ACCOUNT));
+    if (m_new)
+        m_rules->SelectFirst();
+    else
+        m_rules->SelectCode(text_trimmedRight(m_file.GetField(DED_DEFAULT_RULE)));
     m_maximum->SetValue(m_new ? "" : m_file.GetField(DED_DEFAULT_MAX));
     const std::string t4Type = m_new ? "" : m_file.GetField(DED_T4_TYPE);
     m_t4Type->SetValue(t4Type == "A" || t4Type == "B" ? t4Type : "N");
@@ -98,27 +87,21 @@ void CDeductionDefinitionDlg::Load() {
     ShowActiveState();
 }
 
-std::string CDeductionDefinitionDlg::ChosenRule() {
-    if (m_shortRules->count() == 0)
-        return m_storedRule;
-    return text_trimmedRight(!m_fullRules->isHidden() ? m_fullRules->GetValue() : m_shortRules->GetValue());
-}
-
-void CDeductionDefinitionDlg::Store() {
+void CModifyDeductionDlg::Store() {
     m_file.SetField(DED_NAME, m_title->GetValueStr().c_str());
     m_file.SetField(DED_GL_ACCOUNT, m_account->GetValueStr().c_str());
-    m_file.SetField(DED_DEFAULT_RULE, ChosenRule().c_str());
+    m_file.SetField(DED_DEFAULT_RULE, m_rules->ChosenCode().c_str());
     m_file.SetField(DED_DEFAULT_MAX, m_maximum->GetValueStr().c_str());
     m_file.SetField(DED_T4_TYPE, m_t4Type->GetValue());
     m_file.SetField(DED_T4_BOX, m_t4Box->GetValue());
     m_file.SetField(DED_ACTIVE_FLAG, m_active ? "Y" : "N");
 }
 
-void CDeductionDefinitionDlg::ShowActiveState() {
+void CModifyDeductionDlg::ShowActiveState() {
     m_deactivate->setText(m_active ? "Deactivate" : "Reactivate");
 }
 
-void CDeductionDefinitionDlg::OnDeactivate() {
+void CModifyDeductionDlg::OnDeactivate() {
     if (m_active) {
         if (msg_box("Deactivating a Deduction removes it from being configured or used, however it will continue "
                     "to be reported on in T4 Slips if historical data exists\n\nAre you sure you wish to "
@@ -132,7 +115,7 @@ void CDeductionDefinitionDlg::OnDeactivate() {
     ShowActiveState();
 }
 
-void CDeductionDefinitionDlg::accept() {
+void CModifyDeductionDlg::accept() {
     if (!m_title->CheckRequired("Title", 2, 1))
         return;
     // Without the ledger the account is the payroll's own business.

@@ -2,7 +2,9 @@
 
 #include "codetablepages.h"
 #include "codetables.h"
+#include "combobox.h"
 #include "deductionfile.h"
+#include "deductionrulelists.h"
 #include "glfixture.h"
 #include "modifydeductiondlg.h"
 #include "modifyjobdlg.h"
@@ -38,6 +40,11 @@ public:
             timer_.stop();
             ran_ = true;
             action_(modal);
+            // A dialog the action left open would hold the test forever.
+            if (modal->isVisible()) {
+                ADD_FAILURE() << "the dialog stayed open";
+                static_cast<QDialog*>(modal)->reject();
+            }
         });
         timer_.start();
     }
@@ -233,7 +240,7 @@ TEST_F(CodeTablePages, DeductionDeactivatedBySaveOnly) {
         messages.answer(AnswerYes);
         selectRow(list, 2);
         ModalScript script([&](QWidget* w) {
-            auto* d = as<CDeductionDefinitionDlg>(w);
+            auto* d = as<CModifyDeductionDlg>(w);
             EXPECT_TRUE(d->deactivateButton()->isEnabled());
             EXPECT_EQ(d->deactivateButton()->text(), "Deactivate");
             d->deactivateButton()->click();
@@ -257,7 +264,7 @@ TEST_F(CodeTablePages, DeductionDeactivatedBySaveOnly) {
     messages.clear();
     selectRow(list, 2);
     ModalScript script([&](QWidget* w) {
-        auto* d = as<CDeductionDefinitionDlg>(w);
+        auto* d = as<CModifyDeductionDlg>(w);
         d->deactivateButton()->click();
         d->saveButton()->click();
     });
@@ -266,6 +273,62 @@ TEST_F(CodeTablePages, DeductionDeactivatedBySaveOnly) {
     EXPECT_EQ(messages.shown()[0].text, "Reactivate this Deduction?");
     EXPECT_EQ(messages.shown()[0].caption, "Reactivate");
     EXPECT_EQ(list->GetCellBackColor(2, 0), CReportModel::windowColor());
+}
+
+TEST_F(CodeTablePages, DeductionRuleLists) {
+    chart();
+    start(Road::Suite);
+    CBenefitsDeductionsPage* page = dialog->deductionsPage();
+    CReportCtrl* list = page->list();
+    struct Case {
+        int row;
+        const char* choose; // a short-list code to choose, or null
+        const char* typed;  // then typed into the full list, or null
+        bool fullShown;
+        const char* stored;
+        const char* shown; // the Rule column afterwards
+    };
+    const Case cases[] = {
+        {2, nullptr, nullptr, false, "U", "Union Dues"},               // opens on its rule
+        {2, "%G", nullptr, false, "%G", "Percentage of Gross Wages+Vacation Pay"},
+        {2, "X", "%t2", true, "%T2", "%T2"},                           // any code through the full list
+        {2, nullptr, nullptr, true, "%T2", "%T2"},                     // a code not listed opens the full list
+        {0, nullptr, nullptr, false, "", ""},                          // the blank rule
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + " " + (c.choose ? c.choose : "-") + " " + (c.typed ? c.typed : "-"));
+        selectRow(list, c.row);
+        ModalScript script([&](QWidget* w) {
+            auto* d = as<CModifyDeductionDlg>(w);
+            CDeductionRuleLists* rules = d->rules();
+            if (c.row == 0) {
+                EXPECT_EQ(rules->ShortList()->itemDisplayText(rules->ShortList()->currentIndex()), "")
+                    << "the blank rule shows empty";
+                EXPECT_EQ(rules->FullList()->itemDisplayText(0), "<Blank> - Deduct amount every payment");
+                // The new client's deductions have no account yet; the suite road needs one.
+                d->glAccount()->SetValue("5000100");
+            }
+            if (c.choose) {
+                rules->ShortList()->SetValue(c.choose);
+                emit rules->ShortList()->activated(rules->ShortList()->currentIndex());
+            }
+            if (c.typed) {
+                EXPECT_TRUE(rules->FullListShown());
+                rules->FullList()->SetValue(c.typed);
+            }
+            EXPECT_EQ(rules->FullListShown(), c.fullShown);
+            EXPECT_EQ(rules->ShortList()->isHidden(), c.fullShown);
+            d->saveButton()->click();
+        });
+        page->button(1)->click();
+        ASSERT_TRUE(script.ran());
+        EXPECT_EQ(list->GetItemText(c.row, 2), c.shown);
+        CDeductionFile& file = dialog->files().deductions();
+        file.SetRecordAddress(list->GetRowKey(c.row));
+        file.ReadRecord(1);
+        EXPECT_STREQ(file.GetField(DED_DEFAULT_RULE), c.stored);
+    }
+    EXPECT_TRUE(messages.texts().empty()) << messages.texts()[0];
 }
 
 TEST_F(CodeTablePages, DeductionChecksOnEitherRoad) {
@@ -291,7 +354,7 @@ TEST_F(CodeTablePages, DeductionChecksOnEitherRoad) {
         start(c.road);
         CBenefitsDeductionsPage* page = dialog->deductionsPage();
         ModalScript script([&](QWidget* w) {
-            auto* d = as<CDeductionDefinitionDlg>(w);
+            auto* d = as<CModifyDeductionDlg>(w);
             d->title()->SetValue(c.title);
             d->glAccount()->SetValue(c.account);
             d->saveButton()->click();
@@ -327,7 +390,7 @@ TEST_F(CodeTablePages, DeductionsAddedUpToTheLimitFromAnEmptyTable) {
     ASSERT_EQ(page->list()->GetRowCount(), 0);
     for (int n = 1; n <= kMaxDeductions; ++n) {
         ModalScript script([&](QWidget* w) {
-            auto* d = as<CDeductionDefinitionDlg>(w);
+            auto* d = as<CModifyDeductionDlg>(w);
             EXPECT_FALSE(d->deactivateButton()->isEnabled());
             EXPECT_EQ(d->t4Type()->GetValue(), std::string("N"));
             d->title()->SetValue("Deduction " + std::to_string(n));
