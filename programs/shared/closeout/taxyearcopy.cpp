@@ -3,6 +3,11 @@
 #include "closeoutstate.h"
 #include "isam.h"
 #include "msgseam.h"
+#include "taxchoice.h"
+#include "taxtable.h"
+
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -28,4 +33,22 @@ int payytd_copyForTaxYear(int year) {
         }
     }
     return 1;
+}
+
+int taxyear_preset() {
+    payprov_load();
+    const int year = g_provincialTaxTable.taxYear;
+    return year >= 2012 && year <= kLastTableYear ? year : kLastTableYear;
+}
+
+TaxYearRefusal taxyear_check(int year) {
+    if (year < 2012 || year > kLastTableYear)
+        return {"Invalid tax year specified", "Invalid"};
+    struct stat st {};
+    if (stat(payytd_taxYearPath(year).c_str(), &st) == 0) {
+        char text[128];
+        std::snprintf(text, sizeof text, "Year to Date data already exists for year %d for this client", year);
+        return {text, "Exists"};
+    }
+    return {};
 }

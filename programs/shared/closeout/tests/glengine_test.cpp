@@ -18,7 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -335,6 +339,61 @@ TEST_F(GlEngineTest, WrongRecordLengthsEndTheProgram) {
         CLSFIL(90, 0);
         EXPECT_EXIT(c.open(folder.path().string()), ::testing::ExitedWithCode(1), c.message);
     }
+}
+
+TEST_F(GlEngineTest, AMonthEndKilledAtAnyStepIsWholeOrAsBefore) {
+    namespace fs = std::filesystem;
+    install(5, CLOSE_MONTH);
+    setAccount("1000000", {{CM, "1500"}, {FISCAL1 + 4, "77"}});
+    closeMaster();
+    addLive(in.folder[1].string(), {{"", '1', 'J', 'Y'}, {"", '1', 'J', 'L'}}, GLL_CURRENT_MONTH);
+    folder.write("gl/gltr.01", "4\n0\n" + std::string(88 * 4, 't'));
+    const fs::path pristine = folder.path() / "pristine";
+    fs::copy(in.folder[1], pristine, fs::copy_options::recursive);
+    auto state = [&] {
+        std::string s = folder.read("gl/gldate.01") + "|" + folder.read("gl/gltr.01").substr(0, 4) + "|" +
+                        field("1000000", FISCAL1 + 4) + "|" + field("1000000", CM) + "|";
+        closeMaster();
+        return s + liveFlags(in.folder[1].string(), GLL_CURRENT_MONTH);
+    };
+    CLISAM();
+    INTISAM(20, 120, 4);
+    const std::string before = state();
+    const std::string after = "0\n0\n4\n6\n25\n|0\n0\n|1500||LN";
+    int crashes = 0;
+    bool finished = false;
+    for (long at = 1; at < 2000 && !finished; ++at) {
+        SCOPED_TRACE(at);
+        CLISAM();
+        pid_t pid = fork();
+        if (pid == 0) {
+            INTISAM(20, 120, 4);
+            ScriptedMessages quiet;
+            isam_setCrashAt(at);
+            isam_beginGroup();
+            int result = closeout_runGL();
+            int rc = result == 1 && isam_commitGroup() == 0 ? 0 : 3;
+            CLISAM();
+            _exit(rc);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+        INTISAM(20, 120, 4);
+        const std::string now = state();
+        ASSERT_TRUE(now == before || now == after) << now;
+        if (!killed)
+            finished = true;
+        else
+            ++crashes;
+        CLISAM();
+        fs::remove_all(in.folder[1]);
+        fs::copy(pristine, in.folder[1], fs::copy_options::recursive);
+        INTISAM(20, 120, 4);
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GE(crashes, 8);
 }
 
 } // namespace

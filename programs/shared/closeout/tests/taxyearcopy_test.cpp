@@ -1,4 +1,5 @@
 #include "closeoutstate.h"
+#include "datapath.h"
 #include "isam.h"
 #include "payrollfixture.h"
 #include "scriptedmessages.h"
@@ -35,6 +36,21 @@ TEST(TaxYearCopy, TheCopiedYearReadsAsAPriorYear) {
         chmod(folder.path().c_str(), 0755);
         EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Could not write " + folder.file("payytd-2026.01")}));
     }
+    // The year check: the range of the compiled tables and a year already copied.
+    struct Case {
+        int year;
+        const char* text;
+    };
+    const Case cases[] = {{2011, "Invalid tax year specified"},
+                          {2027, "Invalid tax year specified"},
+                          {2025, "Year to Date data already exists for year 2025 for this client"},
+                          {2012, ""},
+                          {2026, ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(taxyear_check(c.year).text, c.text) << c.year;
+    // The preset is the year of the client's tables in force.
+    MKN_SETUP(folder.dir().c_str(), "01");
+    EXPECT_EQ(taxyear_preset(), 2026);
     CLISAM();
     g_closeout = CloseoutState{};
 }
