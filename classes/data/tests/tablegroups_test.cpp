@@ -245,12 +245,15 @@ TEST_F(TableGroupsTest, KilledAtRandomInstantsTheFilesStayInStep) {
     std::mt19937 rng(24);
     std::map<long, std::string> serials;
     std::string dir = folder.dir();
-    for (int i = 0; i < kills; ++i) {
+    // On a loaded machine a worker may get little done between kills: past the planned kills, the
+    // runs go on, each given longer, until the workers have done some work (a bound, not a wait).
+    for (int i = 0; i < kills || (serials.size() <= 10u && i < kills + 50); ++i) {
         CLISAM();
         pid_t pid = fork();
         if (pid == 0)
             workForever(dir, static_cast<unsigned>(rng()));
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 100000));
+        const long extra = i < kills ? 0 : 200000L * (i - kills + 1);
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 100000 + extra));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
