@@ -106,6 +106,121 @@ int CMySqlAccess::Query(const char* statement, int append) {
     return 1;
 }
 
+int CMySqlAccess::QueryBound(const char* statement, const std::vector<std::string>& values, int append) {
+    if (values.empty())
+        return Query(statement, append);
+    if (!Connect(1))
+        return 0;
+    std::string error;
+    MYSQL_STMT* prepared = nullptr;
+    auto fail = [&](const std::string& text) {
+        error = text.empty() ? std::string("SQL statement failed") : text;
+        if (prepared)
+            mysql_stmt_close(prepared);
+        Close();
+        if (showMessages)
+            msg_box(error + "\n");
+        return 0;
+    };
+    if (!sqldb_run(connection, kSqlUserVariables)) {
+        error = sqldb_lastError();
+        Close();
+        if (showMessages)
+            msg_box(error);
+        return 0;
+    }
+    const std::string text = statement ? statement : "";
+    prepared = mysql_stmt_init(connection);
+    if (!prepared || mysql_stmt_prepare(prepared, text.c_str(), text.size()) != 0)
+        return fail(prepared ? mysql_stmt_error(prepared) : mysql_error(connection));
+    if (mysql_stmt_param_count(prepared) != values.size())
+        return fail("SQL statement has " + std::to_string(mysql_stmt_param_count(prepared)) + " placeholders for " +
+                    std::to_string(values.size()) + " values");
+    std::vector<MYSQL_BIND> params(values.size());
+    std::vector<unsigned long> lengths(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        params[i] = MYSQL_BIND{};
+        params[i].buffer_type = MYSQL_TYPE_STRING;
+        params[i].buffer = const_cast<char*>(values[i].data());
+        lengths[i] = static_cast<unsigned long>(values[i].size());
+        params[i].buffer_length = lengths[i];
+        params[i].length = &lengths[i];
+    }
+    if (mysql_stmt_bind_param(prepared, params.data()) != 0 || mysql_stmt_execute(prepared) != 0)
+        return fail(mysql_stmt_error(prepared));
+    MYSQL_RES* meta = mysql_stmt_result_metadata(prepared);
+    if (!meta) {
+        columnCount = 0;
+        rowCount = 0;
+        mysql_stmt_close(prepared);
+        Close();
+        return 1;
+    }
+    columnCount = static_cast<int>(mysql_num_fields(meta));
+    mysql_free_result(meta);
+    const size_t columns = static_cast<size_t>(columnCount);
+    std::vector<MYSQL_BIND> cells(columns);
+    std::vector<std::string> buffers(columns, std::string(256, '\0'));
+    std::vector<unsigned long> cellLengths(columns);
+    std::vector<my_bool> nulls(columns);
+    for (size_t c = 0; c < columns; ++c) {
+        cells[c] = MYSQL_BIND{};
+        cells[c].buffer_type = MYSQL_TYPE_STRING;
+        cells[c].buffer = buffers[c].data();
+        cells[c].buffer_length = static_cast<unsigned long>(buffers[c].size());
+        cells[c].length = &cellLengths[c];
+        cells[c].is_null = &nulls[c];
+    }
+    if (mysql_stmt_bind_result(prepared, cells.data()) != 0 || mysql_stmt_store_result(prepared) != 0)
+        return fail(mysql_stmt_error(prepared));
+    rowCount = static_cast<int>(mysql_stmt_num_rows(prepared));
+    if (!append)
+        rows.clear();
+    for (;;) {
+        const int fetched = mysql_stmt_fetch(prepared);
+        if (fetched == MYSQL_NO_DATA)
+            break;
+        if (fetched == 1)
+            return fail(mysql_stmt_error(prepared));
+        std::vector<std::string> row(columns);
+        for (size_t c = 0; c < columns; ++c) {
+            if (nulls[c])
+                continue;
+            if (cellLengths[c] <= buffers[c].size()) {
+                row[c].assign(buffers[c].data(), cellLengths[c]);
+                continue;
+            }
+            // A longer cell is fetched again whole.
+            std::string whole(cellLengths[c], '\0');
+            MYSQL_BIND again{};
+            unsigned long length = 0;
+            again.buffer_type = MYSQL_TYPE_STRING;
+            again.buffer = whole.data();
+            again.buffer_length = cellLengths[c];
+            again.length = &length;
+            if (mysql_stmt_fetch_column(prepared, &again, static_cast<unsigned>(c), 0) != 0)
+                return fail(mysql_stmt_error(prepared));
+            row[c] = std::move(whole);
+        }
+        if (rowCallback || rowCallbackData) {
+            std::vector<char*> pointers(columns);
+            for (size_t c = 0; c < columns; ++c)
+                pointers[c] = nulls[c] ? nullptr : row[c].data();
+            if (rowCallback)
+                rowCallback(pointers.data());
+            else
+                rowCallbackData(pointers.data(), userData);
+        } else {
+            rows.push_back(std::move(row));
+        }
+    }
+    mysql_stmt_close(prepared);
+    Close();
+    if (append)
+        rowCount = static_cast<int>(rows.size());
+    return 1;
+}
+
 int CMySqlAccess::QueryFormat(const char* format, ...) {
     va_list values;
     va_start(values, format);

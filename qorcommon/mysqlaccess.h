@@ -27,6 +27,9 @@ public:
     int Connect(int showMessages);
     // Runs the statement after the five running-total variables; 1 on success.
     int Query(const char* statement, int append);
+    // The same for a statement whose '?' placeholders take the values, bound in order: no value
+    // is ever part of the statement's text. Without values it is Query.
+    int QueryBound(const char* statement, const std::vector<std::string>& values, int append);
     int QueryFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // The stored cell; empty outside the rows and columns of the last statement.
     const char* GetCell(int row, int column) const;

@@ -1,4 +1,5 @@
 #include "appserver.h"
+#include "ctsql.h"
 
 #include "deliverytext.h"
 #include "filetext.h"
@@ -327,6 +328,9 @@ private:
             } else if (command == "runscript") {
                 runScript();
                 return;
+            } else if (command == "runCTSQL") {
+                runCtSql();
+                return;
             } else if (command == "postsimple") {
                 postSimple();
                 return;
@@ -483,6 +487,41 @@ private:
         if (path.empty() || !regularFile(path) || access(path.c_str(), X_OK) != 0)
             return {};
         return path;
+    }
+
+    // The searches' statement in a spool file under the base path's tmpData, run over the data
+    // files of the client's modules; a file anywhere else is refused.
+    void runCtSql() {
+        std::string client, relative, error;
+        if (!send("Client:\n") || !readLine(client) || !send("File:\n") || !readLine(relative))
+            return;
+        const std::string prefix = "tmpData/";
+        const std::string name = relative.rfind(prefix, 0) == 0 ? relative.substr(prefix.size()) : std::string();
+        std::string path = plainName(name) && !settings_.basePath.empty()
+                               ? insideFolder(settings_.basePath + "/tmpData", name, error)
+                               : std::string();
+        std::string statement;
+        if (path.empty() || !regularFile(path) || !file_readAll(path.c_str(), statement) || statement.size() > 65536) {
+            log("runCTSQL refused: " + shown(relative));
+            send("Error: " + relative + " is not a statement of this server\nEND\n");
+            awaitBye();
+            return;
+        }
+        while (!statement.empty() && (statement.back() == '\n' || statement.back() == '\r'))
+            statement.pop_back();
+        CtSqlResult result = ctsql_run(statement, settings_.moduleFolders, client);
+        log("runCTSQL " + shown(statement, 512) +
+            (result.ok ? ": " + std::to_string(result.lines.size() - 1) + " rows" : ": " + result.error));
+        if (!result.ok) {
+            send("Error: " + result.error + "\nEND\n");
+            awaitBye();
+            return;
+        }
+        std::string reply;
+        for (const std::string& line : result.lines)
+            reply += line + "\n";
+        if (send(reply + "OK\n"))
+            awaitBye();
     }
 
     void runScript() {
