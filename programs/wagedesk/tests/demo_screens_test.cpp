@@ -62,11 +62,17 @@ std::string grab(unsigned long window, const std::string& name) {
     return !picture.isNull() && picture.save(QString::fromStdString(path)) ? path : std::string();
 }
 
-void stop(pid_t pid) {
-    ::kill(-pid, SIGTERM);
-    int status = 0;
-    proc_waitWithin(pid, 30000, &status);
-}
+// Ends a started program with everything it started, whatever the test's outcome.
+struct Started {
+    pid_t pid = -1;
+    ~Started() {
+        if (pid <= 0)
+            return;
+        ::kill(-pid, SIGTERM);
+        int status = 0;
+        proc_waitWithin(pid, 30000, &status);
+    }
+};
 
 } // namespace
 
@@ -78,8 +84,9 @@ TEST(WagedeskDemo, TheDemoOpensTheMainWindowOnItsClients) {
     const std::string demo = tmp.file("demo");
     SpawnOptions options;
     options.ownProcessGroup = true;
-    const SpawnResult started = proc_spawn("/bin/bash", {"bash", source + "/scripts/demo", demo}, options);
-    ASSERT_GT(started.pid, 0);
+    Started script;
+    script.pid = proc_spawn("/bin/bash", {"bash", source + "/scripts/demo", demo}, options).pid;
+    ASSERT_GT(script.pid, 0);
     const unsigned long main = waitForWindow("QOR - Payroll - Client 01 - Maple Demo Manufacturing");
     EXPECT_NE(main, 0u);
     if (main) {
@@ -98,7 +105,8 @@ TEST(WagedeskDemo, TheDemoOpensTheMainWindowOnItsClients) {
     setenv("XDG_CONFIG_HOME", (demo + "/config").c_str(), 1);
     SpawnOptions own;
     own.ownProcessGroup = true;
-    const SpawnResult wright = proc_spawn(proc_programFolder() + "/clientwright.qor", {}, own);
+    Started wright;
+    wright.pid = proc_spawn(std::string(std::getenv("QOR_PROGRAM_DIR")) + "/clientwright.qor", {}, own).pid;
     ASSERT_GT(wright.pid, 0);
     const unsigned long page = waitForWindow("Create Company");
     EXPECT_NE(page, 0u);
@@ -106,8 +114,6 @@ TEST(WagedeskDemo, TheDemoOpensTheMainWindowOnItsClients) {
         QTest::qWait(500);
         EXPECT_FALSE(grab(page, "clientwright-first-page").empty());
     }
-    stop(wright.pid);
-    stop(started.pid);
     for (const char* name : {"QORPAYPATH", "QORPAYCL", "QORLINENO"})
         unsetenv(name);
 }
