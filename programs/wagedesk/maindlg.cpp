@@ -389,8 +389,29 @@ void CPayrollMainDlg::OnGroup(int id) {
     showGroup(id, !m_groupOpen[id]);
 }
 
+void CPayrollMainDlg::updateLinkItems() {
+    for (QAction* action : m_menus[1055]->actions()) {
+        switch (action->data().toInt()) {
+        case 32790:
+            action->setEnabled(!desk_updateServer().empty());
+            break;
+        case 32791:
+        case 32789:
+            action->setEnabled(!desk_webSite().empty());
+            break;
+        case 32788:
+            action->setEnabled(!desk_pdfReaderPage().empty());
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 void CPayrollMainDlg::OnButton(int id) {
     if (m_menus.count(id)) {
+        if (id == 1055)
+            updateLinkItems();
         QPushButton* b = m_buttons[id];
         m_menus[id]->popup(b->mapToGlobal(QPoint(0, b->height())));
         return;

@@ -55,6 +55,8 @@ public:
     bool updateCheckRunning() const;
     void waitForUpdateCheck();
     void setStatusText(int part, const QString& text);
+    // The Help pop-up's items that need an address of the maker are off while it is not set.
+    void updateLinkItems();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

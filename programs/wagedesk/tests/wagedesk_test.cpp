@@ -751,6 +751,35 @@ TEST_F(Wagedesk, CheckForUpdatesAsksTheServer) {
     EXPECT_EQ(opened[0].toString().toStdString(), "https://maker.example");
 }
 
+TEST_F(Wagedesk, TheMakersAddressesAreSettings) {
+    CPayrollMainDlg window;
+    auto enabled = [&](int id) {
+        window.updateLinkItems();
+        for (QAction* action : window.popupMenu(1055)->actions())
+            if (action->data().toInt() == id)
+                return action->isEnabled();
+        ADD_FAILURE() << id;
+        return false;
+    };
+    for (int id : {32790, 32791, 32789, 32788})
+        EXPECT_FALSE(enabled(id)) << id;
+    EXPECT_TRUE(enabled(32779));
+    EXPECT_TRUE(enabled(32783));
+    QSettings settings("TessalyData", "Payroll");
+    settings.setValue("WebSite", "https://maker.example");
+    settings.setValue("PdfReaderPage", "https://reader.example/get");
+    settings.sync();
+    EXPECT_TRUE(enabled(32791));
+    EXPECT_TRUE(enabled(32789));
+    EXPECT_TRUE(enabled(32788));
+    EXPECT_FALSE(enabled(32790));
+    window.OnButton(32791);
+    window.OnButton(32788);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].toString().toStdString(), "https://maker.example/purchaseSupport.php");
+    EXPECT_EQ(opened[1].toString().toStdString(), "https://reader.example/get");
+}
+
 TEST_F(Wagedesk, TheSupportQuestionTravelsWholeInItsMailLink) {
     QSettings("TessalyData", "Payroll").setValue("SupportMail", "help@maker.example");
     CSupportDlg support;
