@@ -112,13 +112,28 @@ bool payadepb_append() {
     return true;
 }
 
+bool payadepb_writeHeader() {
+    BatchFile& s = state();
+    if (!s.file.isOpen())
+        return false;
+    char header[48];
+    std::snprintf(header, sizeof header, "%ld\n%ld\n", s.count, s.next);
+    return s.file.writeHeader(header);
+}
+
+void payadepb_abandon() {
+    state().file.close();
+}
+
+void payadepb_setCount(long count) {
+    state().count = count;
+}
+
 void payadepb_close() {
     BatchFile& s = state();
     if (!s.file.isOpen())
         return;
-    char header[48];
-    std::snprintf(header, sizeof header, "%ld\n%ld\n", s.count, s.next);
-    s.file.writeHeader(header);
+    payadepb_writeHeader();
     s.file.close();
 }
 

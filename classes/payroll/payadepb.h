@@ -20,6 +20,13 @@ bool payadepb_open(bool retry);
 bool payadepb_record(int n, bool write);
 // Adds one to the count and writes the shared record as the new last slot.
 bool payadepb_append();
+// Writes the two header numbers (count, next number) without closing: inside a kit group they
+// reach the file with the group's records.
+bool payadepb_writeHeader();
+// Closes without writing the header (what committed groups wrote stands).
+void payadepb_abandon();
+// Puts the count back after a kit group that was taken back.
+void payadepb_setCount(long count);
 // Writes the two header numbers back, then closes.
 void payadepb_close();
 

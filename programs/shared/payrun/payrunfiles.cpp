@@ -230,9 +230,9 @@ bool CPayRunFiles::Rewrite(File file, long n, const unsigned char* record) {
     return m_open && n >= 1 && n <= m_count[file] && m_files[file].writeSlot(static_cast<int>(n), record);
 }
 
-bool CPayRunFiles::Close() {
+bool CPayRunFiles::WriteCounters() {
     if (!m_open)
-        return true;
+        return false;
     bool good = true;
     for (int f = 0; f < FileCount; ++f) {
         char counters[64];
@@ -243,8 +243,21 @@ bool CPayRunFiles::Close() {
             std::snprintf(counters, sizeof counters, "%ld\n", m_count[f]);
         good = m_files[f].writeHeader(counters) && good;
     }
+    return good;
+}
+
+bool CPayRunFiles::Close() {
+    if (!m_open)
+        return true;
+    bool good = WriteCounters();
     for (auto& file : m_files)
         file.close();
     m_open = false;
     return good;
+}
+
+void CPayRunFiles::Abandon() {
+    for (auto& file : m_files)
+        file.close();
+    m_open = false;
 }

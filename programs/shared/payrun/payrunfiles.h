@@ -81,8 +81,15 @@ public:
     bool Append(File file, const unsigned char* record);
     bool Read(File file, long n, unsigned char* record);
     bool Rewrite(File file, long n, const unsigned char* record);
-    // Writes each file's counter lines, in the order of the files, and closes them.
+    // Writes each file's counter lines, in the order of the files; inside a kit group they reach
+    // the files with the group's records.
+    bool WriteCounters();
+    // Writes the counter lines and closes the files.
     bool Close();
+    // Closes the files without writing: what groups committed stands.
+    void Abandon();
+    // Puts a count back after a group that was taken back.
+    void SetCount(File file, long count) { m_count[file] = count; }
 
 private:
     std::array<CFlatRecordFile, FileCount> m_files;

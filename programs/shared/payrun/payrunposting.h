@@ -26,6 +26,8 @@ public:
     PayRunTotals& Totals() { return m_totals; }
     // Whether this run appended a GL detail line: only then is the last one's run mark raised.
     bool AppendedDetail() const { return m_appendedDetail; }
+    // A run finished from its stored state carries the flag of the payments posted before.
+    void SetAppendedDetail(bool appended) { m_appendedDetail = appended; }
 
     // One GL detail record; nothing when an account is empty or the amount lies within +-0.00001.
     // `summaryRecord` is the payment's record in "paysumtx". False only when the write failed.

@@ -1,0 +1,36 @@
+#pragma once
+// The state of a pay run that is being posted, "payrunst.<client>" in the data folder: the run's
+// cheque date, its totals so far and each payment of the selection with whether it is posted.
+// Each payment's kit group rewrites it with the payment, so after a crash it says exactly which
+// payments reached the books; the next start of the calculation program finishes the run from it.
+
+#include "payrunposting.h"
+
+#include <string>
+#include <vector>
+
+class CPayRunState {
+public:
+    enum Status : char { Pending = 'W', Posted = 'P', LeftOut = 'L' };
+    struct Payment {
+        std::string employee;
+        long cheque = 0;
+        bool deposit = false;
+        Status status = Pending;
+    };
+
+    static std::string FileName(const std::string& dataFolder, const std::string& client);
+
+    std::string chequeDate;
+    bool appendedDetail = false;
+    PayRunTotals totals;
+    std::vector<Payment> payments;
+
+    std::string Text() const;
+    bool Parse(const std::string& text);
+    // Reads the file; false when there is none or it cannot be read.
+    bool Load(const std::string& path);
+    // Writes the whole file under a new name and puts it in place, inside the caller's kit group
+    // at its commit.
+    bool Save(const std::string& path) const;
+};
