@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,7 +146,8 @@ void fillVar(VarTable& t, const std::string& id, const std::string& serial, cons
 
 // The child's endless work: adds, rewrites that grow and shrink, deletes, and payments that put
 // a record and a slot of each of two flat files in one group.
-[[noreturn]] void workForever(const std::string& dir, unsigned seed) {
+// readyFd hears one byte once the files are open (recovery of the last kill's group done).
+[[noreturn]] void workForever(const std::string& dir, unsigned seed, int readyFd) {
     std::mt19937 rng(seed);
     VarTable t;
     t.SetErrorCallback(reportToCaller);
@@ -155,6 +157,8 @@ void fillVar(VarTable& t, const std::string& id, const std::string& serial, cons
     if (cheques.open(dir + "paychl.01", 16, "0\n") != CFlatRecordFile::Opened ||
         deposits.open(dir + "paydepb.01", 16, "0\n") != CFlatRecordFile::Opened)
         _exit(21);
+    if (write(readyFd, "r", 1) != 1)
+        _exit(24);
     char serial[16];
     for (long n = 0;; ++n) {
         std::snprintf(serial, sizeof serial, "%08x", static_cast<unsigned>(rng()));
@@ -247,13 +251,27 @@ TEST_F(TableGroupsTest, KilledAtRandomInstantsTheFilesStayInStep) {
     std::string dir = folder.dir();
     for (int i = 0; i < kills; ++i) {
         CLISAM();
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         pid_t pid = fork();
-        if (pid == 0)
-            workForever(dir, static_cast<unsigned>(rng()));
+        if (pid == 0) {
+            close(ready[0]);
+            workForever(dir, static_cast<unsigned>(rng()), ready[1]);
+        }
+        close(ready[1]);
+        // Most kills fall while the worker writes, however slow a loaded machine makes its start;
+        // every fifth may fall anywhere, the open and its recovery included.
+        if (i % 5 != 0) {
+            pollfd p{ready[0], POLLIN, 0};
+            char byte;
+            ASSERT_TRUE(poll(&p, 1, 120000) == 1 && read(ready[0], &byte, 1) == 1)
+                << "kill " << i << ": the worker never opened its files";
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 100000));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
+        close(ready[0]);
         ASSERT_TRUE(killed(status)) << "kill " << i << ": the worker stopped by itself with " << status;
         std::vector<std::string> faults = inspect(dir, serials);
         EXPECT_TRUE(faults.empty()) << "kill " << i << ": " << faults.front();
