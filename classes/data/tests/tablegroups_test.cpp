@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -146,7 +147,8 @@ void fillVar(VarTable& t, const std::string& id, const std::string& serial, cons
 
 // The child's endless work: adds, rewrites that grow and shrink, deletes, and payments that put
 // a record and a slot of each of two flat files in one group.
-// readyFd hears one byte once the files are open (recovery of the last kill's group done).
+// readyFd hears one byte once the files are open (recovery of the last kill's group done), then
+// one after each write the worker has finished.
 [[noreturn]] void workForever(const std::string& dir, unsigned seed, int readyFd) {
     std::mt19937 rng(seed);
     VarTable t;
@@ -160,7 +162,10 @@ void fillVar(VarTable& t, const std::string& id, const std::string& serial, cons
     if (write(readyFd, "r", 1) != 1)
         _exit(24);
     char serial[16];
+    fcntl(readyFd, F_SETFL, O_NONBLOCK);
     for (long n = 0;; ++n) {
+        if (n > 0)
+            (void)!write(readyFd, "w", 1);
         std::snprintf(serial, sizeof serial, "%08x", static_cast<unsigned>(rng()));
         int op = static_cast<int>(rng() % 10);
         char id[16];
@@ -259,13 +264,18 @@ TEST_F(TableGroupsTest, KilledAtRandomInstantsTheFilesStayInStep) {
             workForever(dir, static_cast<unsigned>(rng()), ready[1]);
         }
         close(ready[1]);
-        // Most kills fall while the worker writes, however slow a loaded machine makes its start;
-        // every fifth may fall anywhere, the open and its recovery included.
+        // Most kills fall while the worker writes, every other one after a few whole writes, however
+        // slow a loaded machine makes its start and its syncs; every fifth may fall anywhere, the
+        // open and its recovery included.
         if (i % 5 != 0) {
-            pollfd p{ready[0], POLLIN, 0};
-            char byte;
-            ASSERT_TRUE(poll(&p, 1, 120000) == 1 && read(ready[0], &byte, 1) == 1)
-                << "kill " << i << ": the worker never opened its files";
+            size_t wanted = i % 2 == 0 ? 4 : 1, heard = 0;
+            char bytes[8];
+            while (heard < wanted) {
+                pollfd p{ready[0], POLLIN, 0};
+                ssize_t got = poll(&p, 1, 120000) == 1 ? read(ready[0], bytes, wanted - heard) : 0;
+                ASSERT_GT(got, 0) << "kill " << i << ": the worker stopped writing";
+                heard += static_cast<size_t>(got);
+            }
         }
         std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 100000));
         kill(pid, SIGKILL);
