@@ -245,12 +245,17 @@ TEST_F(TableGroupsTest, KilledAtRandomInstantsTheFilesStayInStep) {
     std::mt19937 rng(24);
     std::map<long, std::string> serials;
     std::string dir = folder.dir();
+    // On a busy machine a worker gets less done before its instant comes: while kills find no new
+    // work, the instants move later, so the kills still fall in the middle of writes.
+    long slack = 0;
+    size_t seen = 0;
+    int idle = 0;
     for (int i = 0; i < kills; ++i) {
         CLISAM();
         pid_t pid = fork();
         if (pid == 0)
             workForever(dir, static_cast<unsigned>(rng()));
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 100000));
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 100000 + slack));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
@@ -259,6 +264,13 @@ TEST_F(TableGroupsTest, KilledAtRandomInstantsTheFilesStayInStep) {
         EXPECT_TRUE(faults.empty()) << "kill " << i << ": " << faults.front();
         std::string checked = checkVar();
         ASSERT_EQ(checked, "ok\nrc=0") << "kill " << i;
+        if (serials.size() > seen) {
+            seen = serials.size();
+            idle = 0;
+        } else if (++idle >= 5) {
+            slack += 100000;
+            idle = 0;
+        }
     }
     EXPECT_GT(serials.size(), 10u) << "the workers got work done between the kills";
 }

@@ -8,7 +8,9 @@
 #include "numtext.h"
 #include "payperiod.h"
 #include "payrollfixture.h"
+#include "paymast.h"
 #include "paytp.h"
+#include "payytd.h"
 #include "process.h"
 #include "reportctrl.h"
 #include "scriptedmessages.h"
@@ -23,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -55,6 +59,41 @@ std::string headerOf(const fs::path& file) {
     std::getline(in, line2);
     return line1 + "\n" + line2 + "\n";
 }
+
+// Another program holding a record lock: the kit's own tool, until it is ended.
+class LockHolder {
+public:
+    LockHolder(const std::string& dataFile, long address) {
+        int out[2];
+        if (pipe(out) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const std::string where = std::to_string(address);
+        char* argv[] = {const_cast<char*>(QORKIT), const_cast<char*>("lock"), const_cast<char*>(dataFile.c_str()),
+                        const_cast<char*>(where.c_str()), const_cast<char*>("300"), nullptr};
+        if (posix_spawn(&pid_, QORKIT, &actions, nullptr, argv, environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        char text[16] = {};
+        locked_ = pid_ > 0 && read(out[0], text, 8) == 8 && std::string(text) == "granted\n";
+        close(out[0]);
+    }
+    ~LockHolder() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool locked() const { return locked_; }
+
+private:
+    pid_t pid_ = -1;
+    bool locked_ = false;
+};
 
 class CalculateTest : public ::testing::Test {
 protected:
@@ -226,6 +265,54 @@ TEST_F(CalculateTest, ANegativePaymentStopsTheProcessing) {
     EXPECT_EQ(chosen, 0);
     EXPECT_TRUE(delivered.empty());
     EXPECT_EQ(snapshot(pay), before);
+}
+
+TEST_F(CalculateTest, TheScanAndTheChecksStopBeforeAnyWrite) {
+    client();
+    ASSERT_TRUE(start());
+    int chosen = 0;
+    dialog->SetModeChooser([&](int) {
+        ++chosen;
+        return ProcessUpdateOnly;
+    });
+    auto before = snapshot(pay);
+    auto process = [&] {
+        messages.clear();
+        dialog->SelectRows(paymentRows());
+        dialog->OnProcessSelected();
+        EXPECT_EQ(snapshot(pay), before);
+        EXPECT_EQ(paymentRows().size(), 2u);
+    };
+    dialog->Payments()[1].payLineCount = 0;
+    process();
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Cannot process payments that don't have Payment Codes assigned"}));
+    EXPECT_EQ(chosen, 0);
+    dialog->Payments()[1].payLineCount = 1;
+    {
+        LockHolder holder(pay.string() + "/paymast.01", EQLKEY(PAYMAST_ACCOUNT_KEY, "00002"));
+        ASSERT_TRUE(holder.locked());
+        process();
+        EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Employee number 2 is in use by another user (), cannot proceed"}));
+        EXPECT_EQ(messages.shown()[0].caption, "Employee Locked");
+    }
+    payytd_record().address = EQLKEY(PAYYTD_KEY, "00002");
+    payytd_unpackFields(1);
+    payytd_deleteRecord();
+    before = snapshot(pay);
+    process();
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Invalid YTD record - Please Contact Tessaly Data"}));
+    EXPECT_EQ(chosen, 2) << "the scan comes after the choice";
+}
+
+TEST_F(CalculateTest, ANetOfZeroWithAPayLineIsProcessed) {
+    client();
+    ASSERT_TRUE(start());
+    dialog->Payments()[0].results.netPay = 0;
+    dialog->SetModeChooser([](int) { return ProcessUpdateOnly; });
+    dialog->SelectRows({paymentRows()[0]});
+    dialog->OnProcessSelected();
+    EXPECT_EQ(headerOf(pay / "paysumtx.01"), "1\n1000\n");
+    EXPECT_EQ(paymentRows().size(), 1u);
 }
 
 TEST_F(CalculateTest, NoPendingTimeSheets) {
