@@ -245,12 +245,12 @@ TEST_F(TableGroupsTest, KilledAtRandomInstantsTheFilesStayInStep) {
     std::mt19937 rng(24);
     std::map<long, std::string> serials;
     std::string dir = folder.dir();
-    for (int i = 0; i < kills; ++i) {
+    auto round = [&](int i, long microseconds) {
         CLISAM();
         pid_t pid = fork();
         if (pid == 0)
             workForever(dir, static_cast<unsigned>(rng()));
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 100000));
+        std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
@@ -259,7 +259,13 @@ TEST_F(TableGroupsTest, KilledAtRandomInstantsTheFilesStayInStep) {
         EXPECT_TRUE(faults.empty()) << "kill " << i << ": " << faults.front();
         std::string checked = checkVar();
         ASSERT_EQ(checked, "ok\nrc=0") << "kill " << i;
-    }
+    };
+    for (int i = 0; i < kills && !HasFatalFailure(); ++i)
+        round(i, 2000 + static_cast<long>(rng() % 100000));
+    // On a starved machine the workers get little time in those instants: longer runs, still
+    // killed, until they have done the work the kills are to meet.
+    for (int i = 0; serials.size() <= 10u && i < 50 && !HasFatalFailure(); ++i)
+        round(kills + i, 200000 + static_cast<long>(rng() % 100000));
     EXPECT_GT(serials.size(), 10u) << "the workers got work done between the kills";
 }
 
