@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,7 +146,8 @@ void fillVar(VarTable& t, const std::string& id, const std::string& serial, cons
 
 // The child's endless work: adds, rewrites that grow and shrink, deletes, and payments that put
 // a record and a slot of each of two flat files in one group.
-[[noreturn]] void workForever(const std::string& dir, unsigned seed) {
+// ready: written one byte once the files are open, or -1.
+[[noreturn]] void workForever(const std::string& dir, unsigned seed, int ready = -1) {
     std::mt19937 rng(seed);
     VarTable t;
     t.SetErrorCallback(reportToCaller);
@@ -155,6 +157,12 @@ void fillVar(VarTable& t, const std::string& id, const std::string& serial, cons
     if (cheques.open(dir + "paychl.01", 16, "0\n") != CFlatRecordFile::Opened ||
         deposits.open(dir + "paydepb.01", 16, "0\n") != CFlatRecordFile::Opened)
         _exit(21);
+    if (ready >= 0) {
+        // The parent may have stopped listening: that is no failure of the worker.
+        std::signal(SIGPIPE, SIG_IGN);
+        (void)!write(ready, "r", 1);
+        close(ready);
+    }
     char serial[16];
     for (long n = 0;; ++n) {
         std::snprintf(serial, sizeof serial, "%08x", static_cast<unsigned>(rng()));
@@ -247,9 +255,24 @@ TEST_F(TableGroupsTest, KilledAtRandomInstantsTheFilesStayInStep) {
     std::string dir = folder.dir();
     for (int i = 0; i < kills; ++i) {
         CLISAM();
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         pid_t pid = fork();
-        if (pid == 0)
-            workForever(dir, static_cast<unsigned>(rng()));
+        if (pid == 0) {
+            close(ready[0]);
+            workForever(dir, static_cast<unsigned>(rng()), ready[1]);
+        }
+        close(ready[1]);
+        // Every other kill waits until the worker has its files open, so that on a busy machine,
+        // where opening can take longer than the longest delay, the kills still fall among
+        // writes; the others may fall anywhere, the open included.
+        if (i % 2 == 1) {
+            pollfd p{ready[0], POLLIN, 0};
+            char byte = 0;
+            if (poll(&p, 1, 60000) == 1)
+                (void)!read(ready[0], &byte, 1);
+        }
+        close(ready[0]);
         std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 100000));
         kill(pid, SIGKILL);
         int status = 0;
