@@ -193,7 +193,7 @@ void CDeductionsPage::Fill(bool haveEmployee, bool editable) {
                 SetRow(k, -1);
         }
     }
-    m_list->FitColumnsToClient(1, 0);
+    m_list->FitColumnsToClient(0, 0);
 }
 
 int CDeductionsPage::SetRow(int slot, int row) {
@@ -257,4 +257,10 @@ void CDeductionsPage::resizeEvent(QResizeEvent* event) {
     const int w = event->size().width(), h = event->size().height();
     m_list->setGeometry(10, 10, w - 20, h - 55);
     m_modify->setGeometry(10, h - 38, 100, 28);
+    m_list->FitColumnsToClient(0, 0);
+}
+
+void CDeductionsPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_list->FitColumnsToClient(0, 0);
 }

@@ -64,6 +64,10 @@ int tabsTop(int clientHeight) {
 }
 constexpr int kPayCodeFile = 31, kPayCodeKey = 32;
 constexpr int kDeductionFile = 33, kDeductionKey = 34;
+// The F3 search of GL accounts.
+constexpr int kGlAccountSearch = 10;
+// The tax agency's page of forms and publications, where the TD1 forms are.
+constexpr const char* kTaxFormsAddress = "https://www.canada.ca/en/revenue-agency/services/forms-publications.html";
 constexpr int kGlMaster = 14, kGlIndex = 15;
 constexpr int kNotesFile = PAYNOTM_FILE, kNotesKey = PAYNOTM_KEY;     // 4, 5
 constexpr int kRatesFile = PAYRATEM_FILE, kRatesKey = PAYRATEM_KEY;   // 6, 7
@@ -542,11 +546,50 @@ void CEmployeesDlg::CreateFieldControls() {
             e.input->SetCueText("Auto");
         if (e.source == 0 && e.field == EMP_DATE_OF_BIRTH)
             e.input->SetChangeCallback([this](CQOR_Input*) { ShowAge(); });
+        if (e.source == 0)
+            SetInfoTipOf(e, 6100 + static_cast<int>(n));
         if (e.source == 0 && e.field == 20 && !m_payAlone) {
+            e.input->SetSearchType(kGlAccountSearch);
             e.input->SetLookupValidation(kGlIndex);
             // An employee need not have a cost account; one that is given must be in the GL.
             e.input->SetValidationFlags(CQOR_Input::ValidEmptyOk);
         }
+    }
+}
+
+void CEmployeesDlg::SetInfoTipOf(FieldControlEntry& e, int identifier) {
+    switch (e.field) {
+    case EMP_TD1_FEDERAL:
+    case EMP_TD1_PROVINCIAL: {
+        const bool federal = e.field == EMP_TD1_FEDERAL;
+        const char* who = federal ? "Federal" : "Provincial";
+        const int province = g_provincialTaxTable.provinceIndex;
+        const double amount = federal ? g_federalTaxTable.basicAmount
+                              : province >= 1 && province <= 13 ? g_provinceTaxTables.slot[province].basicAmount
+                                                                : 0.0;
+        const std::string text = num_printf("%s Personal Tax Credits\n\nBasic %s amount is %.0f\n\nForm to "
+                                            "calculate this number is available from the CRA\n\n%s",
+                                            who, who, amount, kTaxFormsAddress);
+        e.input->SetInfoTip("TD1 - Personal Tax Credit Amount", text.c_str(), identifier);
+        break;
+    }
+    case 118:
+        e.input->SetInfoTip("Date Hired", "Date that employee was originally hired with company", identifier);
+        break;
+    case 18:
+        e.input->SetInfoTip("Date Started", "Date that employee started current employment period with company",
+                            identifier);
+        break;
+    case 112:
+        e.input->SetInfoTip("Vacation Exemptions",
+                            "List of Paycodes to be exempted from Vacation Accrual.\n\nExample: entering \"12\" "
+                            "will exempt 1-Regular and 2-Overtime\n\nEntering a \"!\" will invert the rule\n"
+                            "Example: entering \"12!\" will exempt all except 1-Regular and 2-Overtime\n\nLeave "
+                            "blank to include ALL Paycode amounts",
+                            identifier);
+        break;
+    default:
+        break;
     }
 }
 

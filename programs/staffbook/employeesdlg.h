@@ -123,6 +123,7 @@ private:
                          const std::string& label);
     void CreateFieldControls();
     void CreateChoiceLists();
+    void SetInfoTipOf(FieldControlEntry& entry, int identifier);
     void LayoutFieldControls();
     void ShowTabPage();
     void LoadNotes();

@@ -19,6 +19,13 @@
 #include "sessionenvironment.h"
 #include "syswait.h"
 #include "t4csv.h"
+#include "t4history.h"
+#include "t4listing.h"
+#include "t4output.h"
+#include "t4pdf.h"
+#include "t4summarydlg.h"
+#include "printtmp.h"
+#include "report.h"
 #include "taxtable.h"
 #include "text.h"
 #include "windowhelpers.h"
@@ -36,6 +43,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <filesystem>
 
 namespace {
@@ -63,6 +71,7 @@ CT4SlipsDlg::CT4SlipsDlg(QWidget* parent) : QDialog(parent) {
     auto* menu = new QMenuBar(this);
     QMenu* file = menu->addMenu("&File");
     file->addAction("Export to CSV", this, &CT4SlipsDlg::OnExportCsv);
+    file->addAction("T4 Summary", this, &CT4SlipsDlg::OnT4Summary);
     file->addSeparator();
     file->addAction("Exit", this, &CT4SlipsDlg::OnExit);
     QMenu* setup = menu->addMenu("&Setup");
@@ -117,6 +126,7 @@ CT4SlipsDlg::CT4SlipsDlg(QWidget* parent) : QDialog(parent) {
     connect(m_printRadio, &QRadioButton::clicked, this, &CT4SlipsDlg::ApplyPrintState);
     connect(m_efileRadio, &QRadioButton::clicked, this, &CT4SlipsDlg::ApplyPrintState);
     connect(m_type, &QComboBox::currentIndexChanged, this, &CT4SlipsDlg::ApplyPrintState);
+    connect(m_print, &QPushButton::clicked, this, &CT4SlipsDlg::OnPrint);
 
     // The start, in the program's order.
     m_run.year = 2025;
@@ -392,6 +402,78 @@ void CT4SlipsDlg::OnExportCsv() {
         localq_requestFileSave(name.c_str(), "csv", "Save CSV File", kCsvFilter);
         sys_waitSeconds(3);
     }
+}
+
+std::vector<std::string> CT4SlipsDlg::SelectedEmployees() const {
+    std::vector<std::string> employees;
+    for (int row = m_list->FindNextRow(RPT_SELECTED, -1); row >= 0; row = m_list->FindNextRow(RPT_SELECTED, row))
+        employees.push_back(RowEmployee(row));
+    return employees;
+}
+
+void CT4SlipsDlg::OnT4Summary() {
+    CT4SummaryDlg summary(m_run, m_eiFactor, this);
+    summary.exec();
+}
+
+void CT4SlipsDlg::OnPrint() {
+    const std::vector<std::string> employees = SelectedEmployees();
+    if (employees.empty()) {
+        msg_box("Please select at least one employee to print", "Selection");
+        return;
+    }
+    const bool employer = m_copy->currentData().toString() == "1";
+    const T4PrintHeader header{m_run.year, g_companyHeader.companyName, g_companyHeader.businessNumber,
+                               g_provincialTaxTable.name};
+    if (!employer) {
+        t4history_write(m_run, employees, header, [](const std::string& e) {
+            _messagewindow_settextEx("Generating historical copy for %s,  Please Wait...", e.c_str());
+        });
+        _messagewindow_settext("");
+    }
+    _messagewindow_settext("Printing...");
+    T4SlipData slip;
+    if (m_type->currentData().toString() == "P") {
+        const std::string path = t4output_pdfPath("T4s");
+        if (!t4output_removeOld(path)) {
+            _messagewindow_settext("");
+            return;
+        }
+        _messagewindow_settext("Generating PDF...");
+        // The desktop's viewer, or with a local queue the user's PC, shows the finished file.
+        T4PdfDocument doc;
+        if (t4pdf_open(doc, path.c_str(), 1) != 0) {
+            _messagewindow_settext("");
+            return;
+        }
+        for (const std::string& e : employees) {
+            t4_buildSlip(m_run, e.c_str(), &slip);
+            t4pdf_drawSlip(doc, slip, employer ? T4EmployerCopy : T4EmployeeCopy, 30, header);
+        }
+        _messagewindow_settext("");
+        t4pdf_close(doc);
+        return;
+    }
+    FILE* stream = nullptr;
+    const std::string printFile = printtmp_create(&stream);
+    if (!stream) {
+        _messagewindow_settext("");
+        msg_box("Could not open print file " + printFile);
+        return;
+    }
+    report_attachFile(stream);
+    for (const std::string& e : employees) {
+        t4_buildSlip(m_run, e.c_str(), &slip);
+        t4_writeListing(slip, header);
+    }
+    report_closeFile();
+    _messagewindow_settext("");
+    const std::string name = printFile.substr(printFile.find_last_of('/') + 1);
+    m_printer->DeliverReport(name.c_str(), printFile.c_str(),
+                             g_session.payAlone ? "<Local>" : m_printer->selectedDestination().c_str(), "", "", "");
+    ::unlink(printFile.c_str());
+    _messagewindow_settext("Printing Complete");
+    _messagewindow_settext("");
 }
 
 void CT4SlipsDlg::OnExit() {

@@ -36,6 +36,9 @@ public:
     void OnT4Year();
     void OnEIFactor();
     void OnExportCsv();
+    void OnT4Summary();
+    // "Print": the selected slips as a PDF on the form images or as the manual listing.
+    void OnPrint();
     void OnExit();
     // The first tick's work: the year data is chosen.
     void ChooseYearData();
@@ -60,6 +63,8 @@ public:
     QLabel* printerLabel() const { return m_printerLabel; }
     // The employee number of a list row (the ID cell zero-padded to five).
     std::string RowEmployee(int row) const;
+    // The selected rows' employees in list order.
+    std::vector<std::string> SelectedEmployees() const;
 
 protected:
     void timerEvent(QTimerEvent* event) override;

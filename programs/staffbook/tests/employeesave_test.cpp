@@ -167,6 +167,7 @@ TEST_F(EmployeeSave, UnknownCostAccountOnTheSuiteRoadAndARecordDeletedMeanwhile)
     CEmployeesDlg& d = start(Road::Suite);
     ASSERT_EQ(d.OnEmployeeIdEnter("1"), 0);
     fillValid(d);
+    EXPECT_EQ(static_cast<CQOR_Input*>(d.FieldWidget(0, 20))->searchKind(), 10);
     setField(d, 0, 20, "1234567");
     const auto before = snapshot(pay);
     messages.clear();

@@ -1,4 +1,8 @@
 #include "staffbookfixture.h"
+#include "numtext.h"
+#include "taxtable.h"
+
+#include <cstring>
 
 namespace {
 
@@ -332,6 +336,32 @@ TEST(StaffbookRecordSize, AShortMasterRecordEndsTheProgram) {
         "\\[Employee record Size is Incorrect \\(Actual:1472\\)\\(Expected:1473\\)\n\nCall Tessaly Data\\]");
     for (const char* name : {"QORPAYALONE", "QORPAYCL", "QORPAYPATH"})
         unsetenv(name);
+}
+
+TEST_F(Staffbook, InfoTipsOfTheTaxCreditsAndTheDates) {
+    CEmployeesDlg& d = start(Road::PayAlone);
+    struct Case {
+        int field;
+        const char* title;
+        const char* start;
+    } cases[] = {
+        {11, "TD1 - Personal Tax Credit Amount", "Federal Personal Tax Credits\n\nBasic Federal amount is "},
+        {99, "TD1 - Personal Tax Credit Amount", "Provincial Personal Tax Credits\n\nBasic Provincial amount is "},
+        {118, "Date Hired", "Date that employee was originally hired with company"},
+        {18, "Date Started", "Date that employee started current employment period with company"},
+        {112, "Vacation Exemptions", "List of Paycodes to be exempted from Vacation Accrual.\n\nExample: "},
+    };
+    for (const Case& c : cases) {
+        auto* input = static_cast<CQOR_Input*>(d.FieldWidget(0, c.field));
+        ASSERT_TRUE(input->hasInfoIcon()) << c.field;
+        EXPECT_EQ(input->infoIcon()->title(), c.title) << c.field;
+        EXPECT_EQ(input->infoIcon()->text().substr(0, std::strlen(c.start)), c.start) << c.field;
+    }
+    const std::string federal = static_cast<CQOR_Input*>(d.FieldWidget(0, 11))->infoIcon()->text();
+    EXPECT_NE(federal.find(num_printf("amount is %.0f\n\nForm to calculate", g_federalTaxTable.basicAmount)),
+              std::string::npos);
+    EXPECT_TRUE(federal.ends_with("the CRA\n\nhttps://www.canada.ca/en/revenue-agency/services/forms-publications.html"));
+    EXPECT_FALSE(static_cast<CQOR_Input*>(d.FieldWidget(0, 2))->hasInfoIcon());
 }
 
 } // namespace

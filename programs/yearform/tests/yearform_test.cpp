@@ -12,6 +12,7 @@
 #include "sessionenvironment.h"
 #include "t4fixture.h"
 #include "t4slipsdlg.h"
+#include "t4summarydlg.h"
 #include "tempfolder.h"
 #include "text.h"
 
@@ -433,6 +434,74 @@ TEST_F(Yearform, CsvExportInARemoteSession) {
     bool request = false;
     for (const auto& entry : fs::directory_iterator(queue))
         request = request || readFile(entry.path().string()).find("t4export-01.csv") != std::string::npos;
+    EXPECT_TRUE(request);
+}
+
+TEST_F(Yearform, PrintTheSelectedSlips) {
+    fs::create_directories("resource");
+    const fs::path programs = std::getenv("QOR_PROGRAM_DIR");
+    for (const char* image : {"T4.2025.P1.jpg", "T4Form.P2.jpg", "T4Summary.P1.jpg", "T4Summary.P2.jpg"})
+        fs::copy_file(programs / "resource" / image, fs::path("resource") / image);
+    CT4SlipsDlg& d = start();
+    const fs::path queue = tmp.path() / "queue";
+    fs::create_directories(queue);
+    g_session.remoteQueue = queue.string();
+    d.OnPrint();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Please select at least one employee to print"});
+    EXPECT_EQ(messages.shown()[0].caption, "Selection");
+    messages.clear();
+    // Employer copies of two employees, payroll-alone: the data folder's T4s.pdf.
+    d.copyCombo()->setCurrentIndex(1);
+    d.list()->QTableView::selectRow(0);
+    d.list()->selectionModel()->select(d.list()->model()->index(1, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(d.SelectedEmployees(), (std::vector<std::string>{"00001", "00002"}));
+    d.OnPrint();
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_TRUE(fs::exists(pay / "T4s.pdf"));
+    EXPECT_FALSE(fs::exists(pay / "PAYT4s.01"));
+    bool request = false;
+    for (const auto& entry : fs::directory_iterator(queue))
+        request = request || readFile(entry.path().string()).find("OpenPDF") != std::string::npos;
+    EXPECT_TRUE(request);
+    // Employee copies file the historical copies too.
+    d.copyCombo()->setCurrentIndex(0);
+    d.OnPrint();
+    EXPECT_TRUE(fs::exists(pay / "PAYT4s.01" / "00001" / "2025.pdf"));
+    EXPECT_TRUE(fs::exists(pay / "PAYT4s.01" / "00002" / "2025.pdf"));
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(Yearform, T4SummaryDialog) {
+    fs::create_directories("resource");
+    const fs::path programs = std::getenv("QOR_PROGRAM_DIR");
+    for (const char* image : {"T4Summary.P1.jpg", "T4Summary.P2.jpg"})
+        fs::copy_file(programs / "resource" / image, fs::path("resource") / image);
+    CT4SlipsDlg& d = start();
+    const fs::path queue = tmp.path() / "queue";
+    fs::create_directories(queue);
+    g_session.remoteQueue = queue.string();
+    onModal([](QWidget* w) {
+        auto* s = qobject_cast<CT4SummaryDlg*>(w);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->yearEnding()->text().toStdString(), "2025");
+        EXPECT_EQ(s->eiFactorEdit()->text().toStdString(), "1.400");
+        EXPECT_FALSE(s->eiFactorEdit()->isEnabled());
+        ASSERT_EQ(s->list()->GetRowCount(), 6);
+        EXPECT_EQ(s->list()->GetItemText(0, 0), "A.  Voluntary Ta");
+        EXPECT_EQ(s->list()->GetItemText(5, 0), "F.  Housing Allo");
+        s->list()->SetRowCheck(2, true);
+        EXPECT_EQ(s->Included()[3], true);
+        EXPECT_EQ(s->Included()[4], false);
+        s->OnViewSummary();
+        s->reject();
+    });
+    d.OnT4Summary();
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_TRUE(fs::exists(pay / "T4summary.pdf"));
+    bool request = false;
+    for (const auto& entry : fs::directory_iterator(queue))
+        request = request || readFile(entry.path().string()).find("OpenPDF") != std::string::npos;
     EXPECT_TRUE(request);
 }
 

@@ -307,13 +307,13 @@ TEST_F(ControlFilesTest, AutoCopiesPerModule) {
     g_closeout.currentModule = MODULE_PAY;
     ASSERT_EQ(autocopy_make(), 1);
     EXPECT_EQ(folder.read("pay/payname.01.AUTO"), folder.read("pay/payname.01"));
-    // A folder that cannot be written gives the message, 0, and leaves the old copy.
-    if (geteuid() != 0) {
+    // A copy that cannot be written (a folder stands at its name) gives the message and 0.
+    {
         ScriptedMessages messages;
-        chmod(in.folder[1].c_str(), 0555);
+        fs::remove(in.folder[1] / "glname.01.AUTO");
+        fs::create_directories(in.folder[1] / "glname.01.AUTO" / "inside");
         g_closeout.currentModule = MODULE_GL;
         EXPECT_EQ(autocopy_make(), 0);
-        chmod(in.folder[1].c_str(), 0755);
         ASSERT_EQ(messages.texts().size(), 1u);
         EXPECT_EQ(messages.texts()[0], "Could not write " + gl + "/glname.01.AUTO");
     }

@@ -9,8 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <filesystem>
 
 namespace {
 
@@ -28,13 +27,12 @@ TEST(TaxYearCopy, TheCopiedYearReadsAsAPriorYear) {
     ASSERT_TRUE(prior.OpenFiles(folder.dir().c_str(), "01"));
     EXPECT_EQ(DATENT(70), PayrollFixture::kEmployees);
     prior.CloseFiles();
-    // A folder that takes no new file: the message and 0.
-    if (geteuid() != 0) {
+    // A copy that cannot be put in place (a folder stands at its name): the message and 0.
+    {
         ScriptedMessages messages;
-        chmod(folder.path().c_str(), 0555);
-        EXPECT_EQ(payytd_copyForTaxYear(2026), 0);
-        chmod(folder.path().c_str(), 0755);
-        EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Could not write " + folder.file("payytd-2026.01")}));
+        std::filesystem::create_directories(folder.path() / "payytd-2024.01" / "inside");
+        EXPECT_EQ(payytd_copyForTaxYear(2024), 0);
+        EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Could not write " + folder.file("payytd-2024.01")}));
     }
     // The year check: the range of the compiled tables and a year already copied.
     struct Case {
