@@ -12,6 +12,13 @@ bool delivery_singleLineFields(std::initializer_list<std::string_view> fields) {
     return true;
 }
 
+bool delivery_singleLineFields(const std::vector<std::string>& fields) {
+    for (const std::string& field : fields)
+        if (!delivery_singleLineFields({std::string_view(field)}))
+            return false;
+    return true;
+}
+
 std::string delivery_fileNamePart(std::string_view text) {
     std::string part(text.substr(0, 100));
     if (part.empty())

@@ -46,6 +46,8 @@ HostSettings readSettings() {
     s.infoPassword = reg.value("InfoPassword").toString().toStdString();
     s.reportsUser = reg.value("ReportsUser", QString::fromStdString(s.reportsUser)).toString().toStdString();
     s.reportsPassword = reg.value("ReportsPassword").toString().toStdString();
+    s.copyUser = reg.value("CopyUser").toString().toStdString();
+    s.copyPassword = reg.value("CopyPassword").toString().toStdString();
     return s;
 }
 
@@ -326,6 +328,17 @@ bool accountConfigured(const std::string& password, const char* setting) {
     return false;
 }
 
+// A service account needs its user name as well; without it nothing is tried.
+bool accountNamed(const std::string& user, const char* setting) {
+    if (!user.empty())
+        return true;
+    char text[200];
+    std::snprintf(text, sizeof text, "No user is set for this server account: set %s in the Server settings",
+                  setting);
+    msg_box(text);
+    return false;
+}
+
 // Reads one line into the buffer; false when the peer closed or the read failed.
 bool readAny(CHostConnection& host, char* buffer, int limit) {
     return host.ReadLine(buffer, limit) > 0;
@@ -401,7 +414,7 @@ int CHostConnection::RequestServerInfo() {
     const HostSettings& account = host_settings();
     if (!delivery_singleLineFields({account.infoUser, account.infoPassword}))
         return -1;
-    if (!accountConfigured(account.infoPassword, "InfoPassword"))
+    if (!accountNamed(account.infoUser, "InfoUser") || !accountConfigured(account.infoPassword, "InfoPassword"))
         return -1;
     if (!openAndLogin(*this, account.infoUser, account.infoPassword))
         return -1;
@@ -467,5 +480,71 @@ int CHostConnection::RequestServerInfo() {
         }
     }
     OpenSession(1);
+    return 0;
+}
+
+namespace {
+
+// After the log-in: for each value, one line of the server's read, then the value sent. The
+// first read takes at most four characters (the command prompt carries no line feed).
+bool speakLines(CHostConnection& host, const std::vector<std::string>& values, bool promptFirst) {
+    char line[CHostConnection::kLineSize];
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (host.ReadLine(line, promptFirst && i == 0 ? 5 : 0) <= 0 || !host.SendText(values[i] + "\n"))
+            return false;
+    }
+    return true;
+}
+
+int userRequest(CHostConnection& host, const char* user, const char* password,
+                const std::vector<std::string>& values) {
+    std::vector<std::string> fields = values;
+    fields.push_back(user ? user : "");
+    fields.push_back(password ? password : "");
+    if (!delivery_singleLineFields(fields))
+        return -1;
+    if (!openAndLogin(host, fields[fields.size() - 2], fields.back()))
+        return -1;
+    if (!speakLines(host, values, true)) {
+        showLost(host);
+        host.OpenSession(1);
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int CHostConnection::RunScript(const char* user, const char* password, const char* name, const char* arguments) {
+    return userRequest(*this, user, password, {"runscript", name ? name : "", arguments ? arguments : ""});
+}
+
+int CHostConnection::PostSimple(const char* user, const char* password, const char* a, const char* b,
+                                const char* c, const char* d) {
+    return userRequest(*this, user, password,
+                       {"postsimple", a ? a : "", b ? b : "", c ? c : "", d ? d : ""});
+}
+
+int CHostConnection::ClientCopy(const char* moduleCode, const char* client, const char* backupClient,
+                                const char* backupPath, char style) {
+    const HostSettings& account = host_settings();
+    std::vector<std::string> values = {moduleCode ? moduleCode : "", client ? client : "",
+                                       backupClient ? backupClient : "", std::string(1, style)};
+    if (style == 'C')
+        values.push_back(backupPath ? backupPath : "");
+    std::vector<std::string> fields = values;
+    fields.push_back(account.copyUser);
+    fields.push_back(account.copyPassword);
+    if (!delivery_singleLineFields(fields))
+        return -1;
+    if (!accountNamed(account.copyUser, "CopyUser") || !accountConfigured(account.copyPassword, "CopyPassword"))
+        return -1;
+    if (!openAndLogin(*this, account.copyUser, account.copyPassword))
+        return -1;
+    if (!speakLines(*this, values, false)) {
+        showLost(*this);
+        OpenSession(1);
+        return -1;
+    }
     return 0;
 }

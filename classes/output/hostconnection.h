@@ -24,6 +24,9 @@ struct HostSettings {
     std::string infoPassword;
     std::string reportsUser = "reports";
     std::string reportsPassword;
+    // The client-copy account of the close-outs' automatic backups; none is built in.
+    std::string copyUser;
+    std::string copyPassword;
 };
 const HostSettings& host_settings();
 void host_setSettings(const HostSettings& settings);
@@ -97,6 +100,21 @@ public:
     // reply, -1 when the connection fails or the log-in is refused.
     int RequestServerInfo();
     const ServerInfo& serverInfo() const { return info_; }
+
+    // The close-outs' requests. Each connects and logs in (a refusal shows the server's reply,
+    // says "bye" and gives -1; so does a conversation lost on the way), speaks its lines, each
+    // after reading one line of the server's, and gives 0 with the connection open: the caller
+    // reads the reply lines and ends with OpenSession(1). A value holding a line break is
+    // refused before anything is sent.
+    // "runscript": the script's name and its argument line, logged in as the given user.
+    int RunScript(const char* user, const char* password, const char* name, const char* arguments);
+    // "postsimple" and its four lines.
+    int PostSimple(const char* user, const char* password, const char* a, const char* b, const char* c,
+                   const char* d);
+    // The client copy, logged in as the copy account: the module code, the client, the backup
+    // client and the style letter, and for style 'C' the backup path.
+    int ClientCopy(const char* moduleCode, const char* client, const char* backupClient, const char* backupPath,
+                   char style);
 
     bool isConnected() const { return socket_ >= 0; }
     // The last line read: the server's reply after a refused log-in.

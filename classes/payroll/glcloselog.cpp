@@ -181,9 +181,15 @@ const char* glcloselog_lastClose(char type, int module, const char* client) {
 }
 
 bool glcloselog_append(const GlCloseLogEntry& e) {
+    return glcloselog_write(e, true);
+}
+
+bool glcloselog_write(const GlCloseLogEntry& e, bool isNew) {
     if (!g_open)
         return false;
     CQOR_CtreeDB& t = table();
+    if (!isNew && t.GetRecordAddress() == 0)
+        return false;
     t.ClearFields();
     t.SetField(GCL_MODULE, std::string(1, e.module).c_str());
     t.SetField(GCL_TYPE, std::string(1, e.type).c_str());
@@ -196,7 +202,7 @@ bool glcloselog_append(const GlCloseLogEntry& e) {
     t.SetField(GCL_USER_AUDIT, e.userAudit.c_str());
     t.SetField(GCL_RANGE_START, e.rangeStart.c_str());
     t.SetField(GCL_RANGE_END, e.rangeEnd.c_str());
-    return t.WriteRecord(true);
+    return t.WriteRecord(isNew);
 }
 
 void glcloselog_close() {

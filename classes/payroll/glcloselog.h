@@ -60,4 +60,8 @@ int glcloselog_openOrCreate(const char* folder, const char* client);
 const char* glcloselog_lastClose(char type, int module, const char* client);
 // Adds an entry to the open log.
 bool glcloselog_append(const GlCloseLogEntry& entry);
+// The close-outs' record write: a new entry takes a new record and its key; a changed one
+// rewrites the entry last found or written (glcloselog_lastClose positions it), its old key
+// replaced when the module, type or close-out date changed. Part of the kit's current group.
+bool glcloselog_write(const GlCloseLogEntry& entry, bool isNew);
 void glcloselog_close();

@@ -1880,6 +1880,63 @@ int isam_recoverFolderOf(const char* path) {
     return recoverFolder(folderOf(path)) ? ok() : fail(ISAM_ERR_IO);
 }
 
+int isam_copyFile(const char* source, const char* target) {
+    if (!source || !target || !*source || !*target)
+        return fail(ISAM_ERR_BAD_MODE);
+    const std::string from = source, to = target;
+    if (!recoverFolder(folderOf(from)))
+        return fail(ISAM_ERR_IO);
+    if (!exists(from))
+        return fail(ISAM_ERR_NOT_FOUND);
+    std::string temp = to + ".XXXXXX";
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return fail(errnoError(errno));
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    close(fd);
+    sqlite3* in = nullptr;
+    sqlite3* out = nullptr;
+    int error = ISAM_ERR_READ;
+    if (sqlite3_open_v2(from.c_str(), &in, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+        sqlite3_open_v2(temp.c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(in, g_busyTimeoutMs);
+        sqlite3_backup* b = sqlite3_backup_init(out, "main", in, "main");
+        if (b) {
+            int rc = SQLITE_OK;
+            // Another program's write restarts the copy; each try waits for its commit.
+            do {
+                rc = sqlite3_backup_step(b, -1);
+                if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                    sqlite3_sleep(20);
+            } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+            sqlite3_backup_finish(b);
+            if (rc == SQLITE_DONE && configure(out))
+                error = 0;
+            else
+                error = writeError(out, sqlite3_errcode(out));
+        }
+    }
+    sqlite3_close(in);
+    sqlite3_close(out);
+    if (error == 0) {
+        fd = open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || fsync(fd) != 0)
+            error = ISAM_ERR_IO;
+        if (fd >= 0)
+            close(fd);
+    }
+    if (error == 0 && rename(temp.c_str(), to.c_str()) != 0)
+        error = errnoError(errno);
+    if (error != 0) {
+        unlink(temp.c_str());
+        return fail(error);
+    }
+    syncFolder(folderOf(to));
+    return ok();
+}
+
 int isam_setKeyLayout(int keyNumber, const char* layout) {
     KitFile* f = indexFile(keyNumber);
     if (!f)

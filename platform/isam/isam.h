@@ -149,6 +149,11 @@ int isam_fileWrite(int fd, const void* data, unsigned long length, long long off
 int isam_replaceFile(const char* written, const char* target);
 // Recovers the data folder of `path` (a file in it) when a group was left unfinished there.
 int isam_recoverFolderOf(const char* path);
+// Copies one kit file to another name (an existing copy is replaced): the source's folder is
+// recovered first, then the file is read as one consistent state (SQLite's online backup,
+// while other programs may write it) into a new file that is synced and renamed into place.
+// The copy gets the data-folder mode. 0 or the kit's error.
+int isam_copyFile(const char* source, const char* target);
 
 // Key layout an index file keeps for checks and rebuilds: text of "offset+length" segments
 // separated by ",", "n:" in front for a numeric-text key. Empty when none was stored.

@@ -327,6 +327,9 @@ private:
             } else if (command == "runscript") {
                 runScript();
                 return;
+            } else if (command == "postsimple") {
+                postSimple();
+                return;
             } else {
                 log("unknown command " + shown(command));
                 send("Unknown Command\n");
@@ -473,19 +476,52 @@ private:
         finish(ok, ok ? "mailed " + message.attachmentName + " to " + command.address : error);
     }
 
+    // The program of the script folder by its plain name; empty when it is not one.
+    std::string scriptPath(const std::string& name) {
+        std::string error;
+        std::string path = plainName(name) ? insideFolder(settings_.scriptFolder, name, error) : std::string();
+        if (path.empty() || !regularFile(path) || access(path.c_str(), X_OK) != 0)
+            return {};
+        return path;
+    }
+
     void runScript() {
-        std::string name, arguments, error;
+        std::string name, arguments;
         if (!send("Script:\n") || !readLine(name) || !send("Arguments:\n") || !readLine(arguments))
             return;
-        std::string path =
-            plainName(name) ? insideFolder(settings_.scriptFolder, name, error) : std::string();
-        if (path.empty() || !regularFile(path) || access(path.c_str(), X_OK) != 0) {
+        std::string path = scriptPath(name);
+        if (path.empty()) {
             log("runscript refused: " + shown(name));
             send("QORSTATUS=ERROR Error: " + name + " is not a script of this server\n");
             awaitBye();
             return;
         }
         log("runscript " + name + " " + shown(arguments, 512));
+        runProgram(name, path, argumentWords(arguments), "QORSTATUS=ERROR Error: ");
+    }
+
+    // A simple request: four lines, the second naming the program of the script folder that the
+    // other three are handed to as its arguments.
+    void postSimple() {
+        std::string lines[4];
+        for (int i = 0; i < 4; ++i)
+            if (!send("Line " + std::to_string(i + 1) + ":\n") || !readLine(lines[i]))
+                return;
+        std::string path = scriptPath(lines[1]);
+        if (path.empty()) {
+            log("postsimple refused: " + shown(lines[1]));
+            send("Error: " + lines[1] + " is not a program of this server\n");
+            awaitBye();
+            return;
+        }
+        log("postsimple " + lines[1] + " " + shown(lines[0] + " " + lines[2] + " " + lines[3], 512));
+        runProgram(lines[1], path, {lines[0], lines[2], lines[3]}, "Error: ");
+    }
+
+    // Runs the program with its arguments, passing its output lines on, then "OK" or a line of
+    // the failure prefix.
+    void runProgram(const std::string& name, const std::string& path, std::vector<std::string> words,
+                    const std::string& failure) {
         int out[2];
         int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (pipe2(out, O_CLOEXEC) != 0) {
@@ -495,7 +531,7 @@ private:
             return;
         }
         std::vector<std::string> args = {path};
-        for (std::string& word : argumentWords(arguments))
+        for (std::string& word : words)
             args.push_back(std::move(word));
         std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "QORSERVERUSER=" + user_,
                                                 "QORSCRIPTFOLDER=" + settings_.scriptFolder};
@@ -512,7 +548,7 @@ private:
             close(nothing);
         if (started.pid < 0) {
             close(out[0]);
-            send("QORSTATUS=ERROR Error: cannot start " + name + "\n");
+            send(failure + "cannot start " + name + "\n");
             log(std::string("cannot start ") + path + ": " + std::strerror(started.error));
             awaitBye();
             return;
@@ -565,7 +601,7 @@ private:
         if (overdue) {
             log("script " + name + " ran past its " + std::to_string(settings_.scriptSeconds) +
                 " seconds and was ended");
-            send("QORSTATUS=ERROR Error: " + name + " ran past its time limit of " +
+            send(failure + name + " ran past its time limit of " +
                  std::to_string(settings_.scriptSeconds) + " seconds and was ended\n");
             awaitBye();
             return;
@@ -574,7 +610,7 @@ private:
         if (code == 0)
             send("OK\n");
         else
-            send("QORSTATUS=ERROR Error: " + name + " ended with status " + std::to_string(code) + "\n");
+            send(failure + name + " ended with status " + std::to_string(code) + "\n");
         awaitBye();
     }
 

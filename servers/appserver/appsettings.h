@@ -8,7 +8,7 @@
 //   controlfile=/srv/qor.ctl  serverport, the module folders (inv, ar, ap, gl, pay), basepath
 //   printfolder=/srv/tmpdata  where the print files the programs name lie
 //   imagefolder=/srv/layouts  the JPEGs of images a print file refers to
-//   scriptfolder=/srv/scripts the only scripts runscript starts
+//   scriptfolder=/srv/scripts the only scripts runscript and postsimple start
 //   backupfolder=/srv/backup  where client copies to a backup folder or path go
 //   sendmail=/usr/sbin/sendmail, smtp=smtp://host:port, smtpuser=, smtppassword=, mailfrom=
 //   account.<user>=<hash>     an account, its password as appserver_hashPassword gives it

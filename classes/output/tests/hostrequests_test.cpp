@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -231,6 +232,122 @@ TEST_F(HostRequestsTest, SearchIndexSendsItsFourValuesAndLeavesTheConnectionOpen
     EXPECT_EQ(host.RequestSearchIndex("inv", "invpidx.03", "", 128), -1);
     ASSERT_EQ(messages_.texts().size(), 1u);
     EXPECT_NE(messages_.texts()[0].find("ReportsPassword"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HostRequestsTest, AnUnknownCommandLeavesTheInformationEmpty) {
+    // The reply ends at "Unknown Command"; what follows it, or a server closing early, adds nothing.
+    const char* replies[] = {"Unknown Command\r\nServer Version=2.2\r\nbasepath=/u\r\n", "Server Ver"};
+    for (const char* reply : replies) {
+        SCOPED_TRACE(reply);
+        ScriptedServer server({withLogin("Welcome\r\n", {S::say(reply), S::close()})});
+        g_session.serverPort = server.port();
+        CHostConnection host;
+        ASSERT_EQ(host.RequestServerInfo(), 0);
+        const ServerInfo& i = host.serverInfo();
+        EXPECT_EQ(i.ProductVersion, 1);
+        EXPECT_STREQ(i.ServerVersion, "");
+        EXPECT_STREQ(i.BasePath, "");
+        EXPECT_STREQ(i.ScriptPath, "");
+        EXPECT_STREQ(i.ServerDate, "");
+        EXPECT_EQ(i.DispatchCount, 0);
+    }
+}
+
+TEST_F(HostRequestsTest, CloseOutRequestsSpeakTheirLinesInOrder) {
+    HostSettings settings = host_settings();
+    settings.copyUser = "qorcopy";
+    settings.copyPassword = "copy-secret";
+    host_setSettings(settings);
+    // Each read of the client is answered by one prompt line; the first prompt carries no line feed.
+    auto prompts = [](int lines, bool commandPrompt) {
+        S::Script s = S::login("Welcome\r\n");
+        for (int i = 0; i < lines; ++i) {
+            s.push_back(S::say(i == 0 && commandPrompt ? "qor>" : "Next:\r\n"));
+            s.push_back(S::hear());
+        }
+        s.push_back(S::say("output line\r\n"));
+        return s;
+    };
+    struct Case {
+        const char* name;
+        int lines;
+        bool commandPrompt;
+        int (*request)(CHostConnection&);
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"run script", 3, true,
+         [](CHostConnection& h) { return h.RunScript("clerk", "pw", "scripts", "/srv/pre.sh \"a b\""); },
+         {"clerk", "pw", "runscript", "scripts", "/srv/pre.sh \"a b\"", "bye"}},
+        {"simple request", 5, true,
+         [](CHostConnection& h) { return h.PostSimple("clerk", "pw", "inv", "shelfseal", "a", "03"); },
+         {"clerk", "pw", "postsimple", "inv", "shelfseal", "a", "03", "bye"}},
+        {"client copy to the backup folder", 4, false,
+         [](CHostConnection& h) { return h.ClientCopy("gl", "03", "03", "/ignored", 'B'); },
+         {"qorcopy", "copy-secret", "gl", "03", "03", "B", "bye"}},
+        {"client copy to another client", 4, false,
+         [](CHostConnection& h) { return h.ClientCopy("ar", "03", "13", "", 'L'); },
+         {"qorcopy", "copy-secret", "ar", "03", "13", "L", "bye"}},
+        {"client copy to a path", 5, false,
+         [](CHostConnection& h) { return h.ClientCopy("pay", "03", "23", "/bak/pay", 'C'); },
+         {"qorcopy", "copy-secret", "pay", "03", "23", "C", "/bak/pay", "bye"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server({prompts(c.lines, c.commandPrompt)});
+        g_session.serverPort = server.port();
+        CHostConnection host;
+        ASSERT_EQ(c.request(host), 0);
+        // The connection stays open for the caller to read the reply.
+        char line[CHostConnection::kLineSize];
+        ASSERT_GT(host.ReadLine(line, 0), 0);
+        EXPECT_STREQ(line, "output line");
+        host.OpenSession(1);
+        EXPECT_EQ(heardAtLeast(server, c.heard.size()), c.heard);
+    }
+    EXPECT_TRUE(messages_.texts().empty());
+}
+
+TEST_F(HostRequestsTest, CloseOutRequestsRefusedOrMisconfigured) {
+    // A refused log-in: the reply shown, "bye" said, -1.
+    ScriptedServer refusing({S::login("Auth Failed for clerk\r\n"), S::login("Auth Failed\r\n")});
+    g_session.serverPort = refusing.port();
+    CHostConnection host;
+    EXPECT_EQ(host.RunScript("clerk", "wrong", "scripts", "/x"), -1);
+    HostSettings settings = host_settings();
+    settings.copyUser = "qorcopy";
+    settings.copyPassword = "wrong";
+    host_setSettings(settings);
+    EXPECT_EQ(host.ClientCopy("gl", "03", "03", "", 'B'), -1);
+    EXPECT_EQ(messages_.texts(), (std::vector<std::string>{"Auth Failed for clerk", "Auth Failed"}));
+    EXPECT_EQ(heardAtLeast(refusing, 6),
+              (std::vector<std::string>{"clerk", "wrong", "bye", "qorcopy", "wrong", "bye"}));
+    EXPECT_FALSE(host.isConnected());
+    // Without the copy account nothing is tried; the message names the setting.
+    messages_.clear();
+    for (auto [user, password, setting] : {std::tuple{"", "x", "CopyUser"}, std::tuple{"qorcopy", "", "CopyPassword"}}) {
+        settings.copyUser = user;
+        settings.copyPassword = password;
+        host_setSettings(settings);
+        EXPECT_EQ(host.ClientCopy("gl", "03", "03", "", 'B'), -1);
+        ASSERT_FALSE(messages_.texts().empty());
+        EXPECT_NE(messages_.texts().back().find(setting), std::string::npos);
+    }
+    // A value holding a line break is never sent.
+    messages_.clear();
+    EXPECT_EQ(host.RunScript("clerk", "pw", "scripts", "/x\nrm -rf /"), -1);
+    ASSERT_EQ(messages_.texts().size(), 1u);
+    EXPECT_EQ(messages_.texts()[0], "A text of this request holds a line break and cannot be sent.");
+    // A server that closes before the last prompt: -1, the loss reported.
+    messages_.clear();
+    ScriptedServer closing({withLogin("Welcome\r\n", {S::say("qor>"), S::hear(), S::close()})});
+    g_session.serverPort = closing.port();
+    EXPECT_EQ(host.RunScript("clerk", "pw", "scripts", "/x"), -1);
+    EXPECT_EQ(messages_.texts(), (std::vector<std::string>{"Lost connection to the server"}));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -339,6 +340,34 @@ TEST_F(GroupTest, LinksToADataFileReachTheSameRecordLocks) {
         EXPECT_EQ(kit("lock " + name + " 16"), "refused\n") << name;
         EXPECT_EQ(kit("lock " + name + " 24"), "granted\n") << name;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(IsamCopyFile, CopiesOneFileWholeAndReplacesAnOldCopy) {
+    TempFolder folder;
+    const std::string data = folder.file("payytd.01"), copy = folder.file("payytd-2025.01");
+    INTISAM(10, 10, 4);
+    ASSERT_EQ(CREDAT(300, data.c_str(), 16, 0, ISAM_SHARED), 0);
+    for (int i = 0; i < 50; ++i) {
+        char record[17];
+        std::snprintf(record, sizeof record, "record %09d", i);
+        WRTREC(300, NEWREC(300), record);
+    }
+    folder.write("payytd-2025.01", "an old copy");
+    ASSERT_EQ(isam_copyFile(data.c_str(), copy.c_str()), 0);
+    ASSERT_EQ(OPNFIL(301, copy.c_str(), ISAM_SHARED), 0);
+    EXPECT_EQ(DATENT(301), 50);
+    EXPECT_EQ(GETFIL(301, 0), 16);
+    char record[17] = {};
+    ASSERT_EQ(READREC(301, 16 * 50, record), 0);
+    EXPECT_STREQ(record, "record 000000049");
+    CLSFIL(301, 0);
+    CLSFIL(300, 0);
+    EXPECT_NE(isam_copyFile(folder.file("missing.01").c_str(), copy.c_str()), 0);
+    CLISAM();
 }
 
 } // namespace

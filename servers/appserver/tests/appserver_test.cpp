@@ -53,7 +53,7 @@ TEST_F(AppServerTest, SpeaksEachConversationAsTheProgramsExpect) {
           {0, "OK mailed Pay Stubs.pdf to clerk@example.com", nullptr},
           {5, "qor>", nullptr}}},
         {"unknown command",
-         {{5, "qor>", "postsimple"}, {0, "Unknown Command", nullptr}, {5, "qor>", nullptr}}},
+         {{5, "qor>", "advancedEmail"}, {0, "Unknown Command", nullptr}, {5, "qor>", nullptr}}},
         {"missing print file",
          {{5, "qor>", "printfile"},
           {0, "File:", "../printtmp.7"},
