@@ -57,18 +57,39 @@ void glmast_checkRecordSize(int fileNumber) {
     std::exit(1);
 }
 
-bool glmast_isPostableAccount(int dataFile, int indexFile, const char* account) {
+namespace {
+
+// The account's master record through the open index; false when it has none.
+bool readMaster(int dataFile, int indexFile, const char* account, char (&record)[kGlMasterLength]) {
     char key[8] = "       ";
     if (account)
         std::memcpy(key, account, std::min<std::size_t>(std::strlen(account), 7));
     const long address = EQLKEY(indexFile, key);
-    if (address == 0)
-        return false;
-    char record[kGlMasterLength];
-    if (READREC(dataFile, address, record) != 0)
-        return false;
+    return address != 0 && READREC(dataFile, address, record) == 0;
+}
+
+int fieldOffset(int field) {
     int offset = 0;
-    for (int f = 1; f < GLM_TYPE_CODE; ++f)
+    for (int f = 1; f < field; ++f)
         offset += kGlMasterRecord.fields[f].length;
-    return record[offset] == '9';
+    return offset;
+}
+
+} // namespace
+
+bool glmast_isPostableAccount(int dataFile, int indexFile, const char* account) {
+    char record[kGlMasterLength];
+    if (!readMaster(dataFile, indexFile, account, record))
+        return false;
+    return record[fieldOffset(GLM_TYPE_CODE)] == '9';
+}
+
+std::string glmast_accountTitle(int dataFile, int indexFile, const char* account) {
+    char record[kGlMasterLength];
+    if (!readMaster(dataFile, indexFile, account, record))
+        return "";
+    std::string title(record + fieldOffset(GLM_TITLE), static_cast<std::size_t>(kGlMasterRecord.fields[GLM_TITLE].length));
+    while (!title.empty() && (title.back() == ' ' || title.back() == '\0'))
+        title.pop_back();
+    return title;
 }

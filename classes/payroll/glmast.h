@@ -5,6 +5,8 @@
 
 #include "ctreedb.h"
 
+#include <string>
+
 enum GlMasterField { GLM_TITLE = 1, GLM_TYPE_CODE = 2, GLM_ACCOUNT = 47 };
 inline constexpr int kGlMasterLength = 450;
 
@@ -17,3 +19,5 @@ void glmast_checkRecordSize(int fileNumber);
 // True when the account (seven characters, padded with blanks) has a master record, found
 // through the open glidx, whose type code begins with '9': an account that can be posted to.
 bool glmast_isPostableAccount(int dataFile, int indexFile, const char* account);
+// The account's title, trailing blanks cut; empty when the account has no master record.
+std::string glmast_accountTitle(int dataFile, int indexFile, const char* account);

@@ -29,6 +29,14 @@ constexpr int kPayrollModule = 5;
 
 } // namespace
 
+const char* paygl_kindCode(int kind) {
+    return kind >= 1 && kind <= kPayrollGlAccounts ? kKinds[kind].code : "";
+}
+
+const char* paygl_kindTitle(int kind) {
+    return kind >= 1 && kind <= kPayrollGlAccounts ? kKinds[kind].description : "";
+}
+
 void paygl_readAccounts(CSettingsStore& settings) {
     std::memset(&g_payrollGlAccounts, 0, sizeof g_payrollGlAccounts);
     const char* bank = settings.GetValue(kPayrollModule, "GLACCOUNTS", "ACCOUNT", "BANK", "");

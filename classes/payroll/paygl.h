@@ -20,5 +20,9 @@ struct PayrollGlAccounts {
 // Owned here: the accounts as last read.
 extern PayrollGlAccounts g_payrollGlAccounts;
 
+// The code (the settings key) and the title of account kind 1 to 8; "" outside.
+const char* paygl_kindCode(int kind);
+const char* paygl_kindTitle(int kind);
+
 // Fills the table from the store; without a bank account says so and leaves it empty.
 void paygl_readAccounts(CSettingsStore& settings);

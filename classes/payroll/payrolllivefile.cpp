@@ -110,6 +110,13 @@ CPayrollLiveFile::CPayrollLiveFile(bool reportsBuild) : m_numbering(!reportsBuil
     SetCreateWhenMissing(!reportsBuild);
 }
 
+CPayrollLiveFile::CPayrollLiveFile(ChequeHistory) : m_numbering(false) {
+    SetFile(kDataFile, "paylive");
+    SetFieldTable(&kPayrollLiveRecord);
+    AddKey(kEmpChqKey, &kKeys[1], "Payroll Live EmpChq");
+    SetCreateWhenMissing(false);
+}
+
 void CPayrollLiveFile::BuildKey(int key, int mode, char* out) {
     if (key != kIdKey || mode != 1 || !m_numbering || !out) {
         CQOR_CtreeDB::BuildKey(key, mode, out);

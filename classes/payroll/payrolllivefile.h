@@ -35,6 +35,10 @@ public:
     // The reports' build reads the file through the transaction-id key only: no numbering and
     // no creation.
     explicit CPayrollLiveFile(bool reportsBuild = false);
+    // The T4 slips' build reads an employee's cheques through the employee and cheque key only:
+    // no numbering and no creation.
+    struct ChequeHistory {};
+    explicit CPayrollLiveFile(ChequeHistory);
 
     void BuildKey(int key, int mode, char* out) override;
     // A new record whose id another program took meanwhile is numbered again.

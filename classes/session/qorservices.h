@@ -46,6 +46,8 @@ struct QorServices {
                                    const char* defaultAnswer) = nullptr;
     const char* (*questionBoxGetAnswer)(QuestionRecord* box, int index) = nullptr;
     int (*questionBoxSetDefault)(const char* text) = nullptr;
+    // The data folder and client the question box's searches read for a module (1 GL).
+    void (*questionBoxSetPaths)(int module, const char* dataPath, const char* client) = nullptr;
 
     // E-mail address dialog: path and client first; 1 after OK with the buffers filled.
     int (*emailSetPath)(const char* path) = nullptr;

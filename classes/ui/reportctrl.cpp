@@ -821,8 +821,30 @@ int CReportCtrl::GetItemImage(int row, int column) const {
 }
 
 void CReportCtrl::SetCellBackColor(int row, int column, ColorRef colour, bool redraw) {
-    if (colour == kNoColor)
-        colour = CReportModel::windowColor();
+    paintCells(row, column, colour == kNoColor ? CReportModel::windowColor() : colour, false);
+    if (redraw)
+        viewport()->repaint();
+}
+
+ColorRef CReportCtrl::GetCellBackColor(int row, int column) const {
+    if (!model_->validCell(row, column) || !model_->row(row).data)
+        return kNoColor;
+    return model_->row(row).data->cells[static_cast<std::size_t>(column)].backColor;
+}
+
+void CReportCtrl::SetCellTextColor(int row, int column, ColorRef colour, bool redraw) {
+    paintCells(row, column, colour == kNoColor ? CReportModel::windowTextColor() : colour, true);
+    if (redraw)
+        viewport()->repaint();
+}
+
+ColorRef CReportCtrl::GetCellTextColor(int row, int column) const {
+    if (!model_->validCell(row, column) || !model_->row(row).data)
+        return kNoColor;
+    return model_->row(row).data->cells[static_cast<std::size_t>(column)].textColor;
+}
+
+void CReportCtrl::paintCells(int row, int column, ColorRef colour, bool text) {
     // A row or column outside the list means every row or every column.
     int firstRow = IsValidRow(row) ? row : 0;
     int lastRow = IsValidRow(row) ? row : GetRowCount() - 1;
@@ -832,18 +854,12 @@ void CReportCtrl::SetCellBackColor(int row, int column, ColorRef colour, bool re
         CReportRowData* data = GetRowData(r);
         if (!data)
             continue;
-        for (int c = firstColumn; c <= lastColumn && c < static_cast<int>(data->cells.size()); ++c)
-            data->cells[static_cast<std::size_t>(c)].backColor = colour;
+        for (int c = firstColumn; c <= lastColumn && c < static_cast<int>(data->cells.size()); ++c) {
+            CReportCellData& cell = data->cells[static_cast<std::size_t>(c)];
+            (text ? cell.textColor : cell.backColor) = colour;
+        }
         model_->rowChanged(r);
     }
-    if (redraw)
-        viewport()->repaint();
-}
-
-ColorRef CReportCtrl::GetCellBackColor(int row, int column) const {
-    if (!model_->validCell(row, column) || !model_->row(row).data)
-        return kNoColor;
-    return model_->row(row).data->cells[static_cast<std::size_t>(column)].backColor;
 }
 
 void CReportCtrl::SetAlternateRowColor(bool on, ColorRef colour) {

@@ -220,6 +220,9 @@ public:
     int GetItemImage(int row, int column) const;
     void SetCellBackColor(int row, int column, ColorRef colour, bool redraw);
     ColorRef GetCellBackColor(int row, int column) const;
+    // The text colour of a cell (column -1: the whole row); kNoColor takes the window's text colour.
+    void SetCellTextColor(int row, int column, ColorRef colour, bool redraw);
+    ColorRef GetCellTextColor(int row, int column) const;
     void SetAlternateRowColor(bool on, ColorRef colour);
     ColorRef alternateRowColor() const { return alternate_; }
 
@@ -349,6 +352,8 @@ private:
     void deselectAll();
     void selectGroup(int row, bool select);
     void repaintCell(int row, int column);
+    // Sets the back (text false) or text colour of the cells SetCellBackColor's rule names.
+    void paintCells(int row, int column, ColorRef colour, bool text);
     void beginDrag(int row, int column, const QPoint& point);
     void dragMove(const QPoint& global);
     void endDrag(const QPoint& global);

@@ -2,6 +2,7 @@
 
 #include "ansitext.h"
 #include "buttonrow.h"
+#include "filedialogseam.h"
 #include "filefilter.h"
 #include "qorservices.h"
 #include "sessionenvironment.h"
@@ -13,6 +14,8 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
+
+#include <filesystem>
 
 namespace {
 
@@ -116,6 +119,10 @@ const char* file_saveDialog(const char* name, const char* ext, const char* title
         chosen = g_session.remoteQueue + "/" + fileName;
         return chosen.c_str();
     }
+    if (const FileDialogHandler& seam = filedlg_handler()) {
+        chosen = seam({true, fileName, ext ? ext : "", title ? title : "", filter ? filter : ""}).value_or("");
+        return chosen.c_str();
+    }
     QFileDialog dialog(owner ? owner : QApplication::activeWindow(), ui_fromAnsi(title ? title : ""));
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -143,6 +150,13 @@ std::string file_openDialog(std::string& fileName, const char* extension, const 
                 : nullptr);
         if (!path.empty())
             fileName = name;
+        return path;
+    }
+    if (const FileDialogHandler& seam = filedlg_handler()) {
+        const std::string path =
+            seam({false, fileName, ext, title ? title : "", filter ? filter : ""}).value_or("");
+        if (!path.empty())
+            fileName = std::filesystem::path(path).filename().string();
         return path;
     }
     QStringList nameFilters = file_dialogNameFilters(filter, extension);

@@ -1,6 +1,7 @@
 #include "payutilitiesdlg.h"
 
 #include "autodepositpage.h"
+#include "codetablepages.h"
 #include "companypages.h"
 #include "toolpages.h"
 #include "micrsetuppage.h"
@@ -119,6 +120,27 @@ void CPayUtilitiesDlg::CreatePages() {
             m_t4EFile->Initialize();
             slot.window = m_t4EFile;
             slot.save = [this] { m_t4EFile->Save(); };
+        } else if (title == "Benefits & Deductions") {
+            m_deductions = new CBenefitsDeductionsPage(this, m_files);
+            m_deductions->Initialize();
+            slot.window = m_deductions;
+        } else if (title == "Payment Code Titles") {
+            m_payCodes = new CPayCodeTitlesPage(this, m_files);
+            m_payCodes->Initialize();
+            slot.window = m_payCodes;
+        } else if (title == "Department Titles") {
+            m_departments = new CDepartmentTitlesPage(this);
+            m_departments->Initialize();
+            slot.window = m_departments;
+            slot.save = [this] { m_departments->Save(); };
+        } else if (title == "Job Titles") {
+            m_jobs = new CJobTitlesPage(this);
+            m_jobs->Initialize();
+            slot.window = m_jobs;
+        } else if (title == "GL Accounts") {
+            m_glAccounts = new CGlAccountsPage(this, m_files);
+            m_glAccounts->Initialize();
+            slot.window = m_glAccounts;
         } else if (title == "Set Provincial Tax Table") {
             m_provincialTax = new CProvincialTaxPage(this, m_files.store());
             m_provincialTax->Initialize();
@@ -203,6 +225,11 @@ void CPayUtilitiesDlg::CloseSequence() {
     m_micrSetup = nullptr;
     m_t4EFile = nullptr;
     m_provincialTax = nullptr;
+    m_deductions = nullptr;
+    m_payCodes = nullptr;
+    m_departments = nullptr;
+    m_jobs = nullptr;
+    m_glAccounts = nullptr;
     m_pages.clear();
     m_files.Close();
 }

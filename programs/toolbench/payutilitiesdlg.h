@@ -13,6 +13,11 @@
 #include <vector>
 
 class CAutoDepositPage;
+class CBenefitsDeductionsPage;
+class CDepartmentTitlesPage;
+class CGlAccountsPage;
+class CJobTitlesPage;
+class CPayCodeTitlesPage;
 class CMicrSetupPage;
 class CProvincialTaxPage;
 class CT4EFilePage;
@@ -38,6 +43,11 @@ public:
     CMicrSetupPage* micrSetupPage() const { return m_micrSetup; }
     CT4EFilePage* t4EFilePage() const { return m_t4EFile; }
     CProvincialTaxPage* provincialTaxPage() const { return m_provincialTax; }
+    CBenefitsDeductionsPage* deductionsPage() const { return m_deductions; }
+    CPayCodeTitlesPage* payCodesPage() const { return m_payCodes; }
+    CDepartmentTitlesPage* departmentsPage() const { return m_departments; }
+    CJobTitlesPage* jobsPage() const { return m_jobs; }
+    CGlAccountsPage* glAccountsPage() const { return m_glAccounts; }
     CPayUtilitiesFiles& files() { return m_files; }
 
 public slots:
@@ -71,5 +81,10 @@ private:
     CMicrSetupPage* m_micrSetup = nullptr;
     CT4EFilePage* m_t4EFile = nullptr;
     CProvincialTaxPage* m_provincialTax = nullptr;
+    CBenefitsDeductionsPage* m_deductions = nullptr;
+    CPayCodeTitlesPage* m_payCodes = nullptr;
+    CDepartmentTitlesPage* m_departments = nullptr;
+    CJobTitlesPage* m_jobs = nullptr;
+    CGlAccountsPage* m_glAccounts = nullptr;
     bool m_closed = false;
 };

@@ -28,6 +28,7 @@ void qorcommon_bindServices() {
     services.questionBoxAddQuestionQ = _questionBox_addQuestionQ;
     services.questionBoxGetAnswer = _questionBox_getAnswer;
     services.questionBoxSetDefault = _questionBox_setDefault;
+    services.questionBoxSetPaths = _questionBox_setPaths;
     services.emailSetPath = _email_setpath;
     services.emailSetClient = _email_setclient;
     services.emailGetAddress = _email_getaddress;

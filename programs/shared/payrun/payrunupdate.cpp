@@ -83,8 +83,9 @@ bool isPayLine(const WorkRecord& w, int n) {
     return w.results.deductionLineMark[n] == 0 && code >= 1 && code <= kMaxPayCodes;
 }
 
+// A zero stays +0: a reversal's record holds the same bytes as a payment's where nothing was paid.
 void negate(double& v) {
-    v = -v;
+    v = v == 0 ? 0 : -v;
 }
 
 void reverse(WorkRecord& w) {
@@ -99,9 +100,12 @@ void reverse(WorkRecord& w) {
         negate(r.lineHours[n]);
         negate(r.lineAmount[n]);
     }
+    // Every amount the posting writes, CPP earnings and commissions too: a reversal that added
+    // them would raise the year's CPP earnings instead of taking the payment back.
     for (double* v : {&r.vacationPaid, &r.vacationWithheld, &r.gross, &r.netPay, &r.advanceRepayment, &r.bonusAmount,
                       &r.insurableEarnings, &r.insurableHours, &r.incomeTax, &r.cppContribution, &r.eiPremium,
-                      &r.taxableBenefits, &r.costingAmounts})
+                      &r.taxableBenefits, &r.costingAmounts, &r.cppEarnings, &r.commissions, &r.taxableAllowances,
+                      &r.nonTaxableBenefits, &r.taxableBenefitsFirst, &r.totalDeductions})
         negate(*v);
 }
 
@@ -151,6 +155,7 @@ bool CPayRunUpdate::Open() {
     }
     m_posting.ClearTotals();
     m_nextCheque = m_files.NextCheque();
+    m_postedNextCheque = m_nextCheque;
     if (m_options.directDeposit) {
         if (!payadepb_open(m_options.depositRetry)) {
             m_problem = "Another user is in Pay Employees or Auto Deposits";
@@ -159,6 +164,7 @@ bool CPayRunUpdate::Open() {
         }
         m_depositOpen = true;
         m_nextDeposit = std::max(1L, payadepb_nextNumber());
+        m_postedNextDeposit = m_nextDeposit;
     }
     const char* folder = m_options.dataFolder.c_str();
     const char* client = m_options.client.c_str();
@@ -639,6 +645,7 @@ bool CPayRunUpdate::PostPayment(WorkRecord& input) {
     for (auto f : files)
         savedCounts.push_back(m_files.Count(f));
     long savedDepositCount = m_depositOpen ? payadepb_count() : 0;
+    const long savedNextCheque = m_postedNextCheque, savedNextDeposit = m_postedNextDeposit;
     PayTransaction savedTransaction{};
     int tn = input.payTransactionNumber;
     bool hasTransaction = tn >= 1 && tn <= paytp_count() && static_cast<size_t>(tn) < paytp_table().size();
@@ -660,6 +667,8 @@ bool CPayRunUpdate::PostPayment(WorkRecord& input) {
             m_files.SetCount(files[i], savedCounts[i]);
         if (m_depositOpen)
             payadepb_setCount(savedDepositCount);
+        m_postedNextCheque = savedNextCheque;
+        m_postedNextDeposit = savedNextDeposit;
         if (hasTransaction)
             paytp_table()[static_cast<size_t>(tn)] = savedTransaction;
         m_problem = "Employee " + withoutLeadingZeros(employee.c_str()) +
@@ -850,11 +859,15 @@ bool CPayRunUpdate::PostInGroup(WorkRecord& input) {
         if (!paytp_writeRecord(tn))
             return false;
     }
-    m_files.SetNextCheque(m_nextCheque);
+    // The next numbers as far as the payments in the books took them: a run stopped here leaves
+    // the counters of what it posted.
+    long& posted = w.paidByDeposit ? m_postedNextDeposit : m_postedNextCheque;
+    posted = std::max(posted, static_cast<long>(w.chequeNumber) + 1);
+    m_files.SetNextCheque(m_postedNextCheque);
     if (!m_files.WriteCounters())
         return false;
     if (m_depositOpen) {
-        payadepb_nextNumber() = m_nextDeposit;
+        payadepb_nextNumber() = m_postedNextDeposit;
         if (!payadepb_writeHeader())
             return false;
     }

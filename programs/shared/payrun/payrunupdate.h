@@ -121,6 +121,8 @@ private:
     bool m_depositOpen = false;
     long m_nextCheque = 0;
     long m_nextDeposit = 0;
+    long m_postedNextCheque = 0; // the counters as far as the posted payments took them
+    long m_postedNextDeposit = 0;
     long m_summaryRecord = 0; // the payment's record in "paysumtx", while it is posted
     std::string m_liveId;     // the live header id of the last cheque-history record
     std::map<std::string, Locked> m_locks;

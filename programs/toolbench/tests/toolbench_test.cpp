@@ -28,17 +28,16 @@ TEST_F(Toolbench, TreeAndPagesOnBothRoads) {
         size_t items;
         std::vector<std::string> created;
     };
-    const Case cases[] = {{Road::Suite,
-                           16,
-                           {"open glmast", "create General Settings", "create Cheques", "create Auto Deposit",
-                            "create T4 E-File", "create Default Printers", "create Password",
-                            "create Set Provincial Tax Table", "create MICR Setup", "create Set TD1 Amounts",
-                            "create Emailing"}},
-                          {Road::PayAlone,
-                           14,
-                           {"create General Settings", "create Cheques", "create Auto Deposit", "create T4 E-File",
-                            "create Password", "create Set Provincial Tax Table", "create Set TD1 Amounts",
-                            "create Emailing"}}};
+    // Every page of the road is created, in the creation order.
+    auto created = [](bool payAlone) {
+        std::vector<std::string> out;
+        if (!payAlone)
+            out.push_back("open glmast");
+        for (const std::string& title : utilities_creationOrder(payAlone))
+            out.push_back("create " + title);
+        return out;
+    };
+    const Case cases[] = {{Road::Suite, 16, created(false)}, {Road::PayAlone, 14, created(true)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.road == Road::Suite ? "suite" : "payroll-alone");
         events.clear();

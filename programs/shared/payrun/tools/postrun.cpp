@@ -1,6 +1,6 @@
-// qor-postrun <data folder> <client> [cheque date] [--crash <payment> <step>] [--steps <file>]
+// qor-postrun <data folder> <client> [cheque date] [--finish] [--crash <payment> <step>] [--steps <file>]
 // Posts every pending payment of the client as the calculation program's Update without
-// Printing does. --crash kills the program at that kit write step of that payment; --steps
+// Printing does; a run stopped before is finished first. --finish only finishes it. --crash kills the program at that kit write step of that payment; --steps
 // writes the number of steps the payment took (with --crash <payment> 0).
 
 #include "payrundriver.h"
@@ -15,18 +15,21 @@
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: qor-postrun <data folder> <client> [cheque date] [--crash <payment> <step>] "
+        std::fprintf(stderr, "usage: qor-postrun <data folder> <client> [cheque date] [--finish] [--crash <payment> <step>] "
                              "[--steps <file>]\n");
         return 2;
     }
     std::string folder = argv[1], client = argv[2], date, stepsFile;
     int crashPayment = 0;
+    bool finishOnly = false;
     long crashStep = 0;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--crash") == 0 && i + 2 < argc) {
             crashPayment = std::atoi(argv[i + 1]);
             crashStep = std::atol(argv[i + 2]);
             i += 2;
+        } else if (std::strcmp(argv[i], "--finish") == 0) {
+            finishOnly = true;
         } else if (std::strcmp(argv[i], "--steps") == 0 && i + 1 < argc) {
             stepsFile = argv[++i];
         } else {
@@ -40,6 +43,13 @@ int main(int argc, char** argv) {
     if (!run.Open(folder, client, &problem)) {
         msg_box(problem);
         return 1;
+    }
+    if (finishOnly) {
+        std::string message;
+        if (payrun_finishStoppedRun(run.DataFolder(), run.Client(), &message))
+            msg_box(message);
+        run.Close();
+        return 0;
     }
     CPayRunUpdate::SetCrashPoint(crashPayment, crashStep);
     std::vector<WorkRecord> payments = run.BuildPayments(date);

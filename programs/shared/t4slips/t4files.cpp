@@ -1,0 +1,97 @@
+#include "t4files.h"
+
+#include "datapath.h"
+#include "deductionfile.h"
+#include "deductiontable.h"
+#include "isam.h"
+#include "numtext.h"
+#include "paycodefile.h"
+#include "paycodetable.h"
+#include "paymast.h"
+#include "payname.h"
+#include "payytd.h"
+#include "taxchoice.h"
+#include "taxtable.h"
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// Kit numbers of the tables read once at the start.
+constexpr int kPayCodeFile = 6, kPayCodeKey = 7, kDeductionFile = 8, kDeductionKey = 9;
+
+} // namespace
+
+CT4Files::CT4Files() = default;
+
+CT4Files::~CT4Files() {
+    Close();
+}
+
+void CT4Files::Open(int year) {
+    db_openFile("paymast", PAYMAST_FILE, 3);
+    db_openFile("payidx", PAYMAST_ACCOUNT_KEY, 3);
+    db_openFile("paynidx", PAYMAST_NAME_KEY, 3);
+    paymast_checkRecordSize(1);
+    m_live.OpenFiles(db_dataDirectory().c_str(), db_client().c_str());
+    m_detail.OpenFiles(db_dataDirectory().c_str(), db_client().c_str());
+    CPayCodeFile payCodes(kPayCodeFile, kPayCodeKey);
+    payCodes.OpenFiles("", "");
+    paycode_loadTable(payCodes);
+    payCodes.CloseFiles();
+    CDeductionFile deductions(kDeductionFile, kDeductionKey);
+    deductions.OpenFiles("", "");
+    deduct_loadTable(deductions);
+    deductions.CloseFiles();
+    payname_loadHeader();
+    m_eiFactor = num_parse(g_companyHeader.line10);
+    payprov_load();
+    m_province = g_provincialTaxTable.provinceIndex;
+    LoadTaxTables(year);
+    m_open = true;
+}
+
+void CT4Files::LoadTaxTables(int year) {
+    taxtable_load(m_province, static_cast<unsigned>(year), -1);
+}
+
+bool CT4Files::PriorYearExists(int year) {
+    const std::string name = "payytd-" + std::to_string(year) + ".";
+    std::error_code ec;
+    return std::filesystem::exists(db_makeFileName(name.c_str()), ec);
+}
+
+void CT4Files::OpenYearToDate(int priorYear) {
+    CloseYearToDate();
+    if (priorYear != 0) {
+        const std::string year = std::to_string(priorYear);
+        db_openFile(("payytd-" + year).c_str(), PAYYTD_FILE, 3);
+        db_openFile(("payydx-" + year).c_str(), PAYYTD_KEY, 3);
+    } else {
+        db_openFile("payytd", PAYYTD_FILE, 3);
+        db_openFile("payydx", PAYYTD_KEY, 3);
+    }
+    payytd_checkRecordSize();
+    m_ytdOpen = true;
+}
+
+void CT4Files::CloseYearToDate() {
+    if (!m_ytdOpen)
+        return;
+    CLSFIL(PAYYTD_FILE, 3);
+    CLSFIL(PAYYTD_KEY, 3);
+    m_ytdOpen = false;
+}
+
+void CT4Files::Close() {
+    CloseYearToDate();
+    if (!m_open)
+        return;
+    CLSFIL(PAYMAST_FILE, 3);
+    CLSFIL(PAYMAST_ACCOUNT_KEY, 3);
+    CLSFIL(PAYMAST_NAME_KEY, 3);
+    m_live.CloseFiles();
+    m_detail.CloseFiles();
+    m_open = false;
+}

@@ -1,0 +1,283 @@
+#include "datapath.h"
+#include "deductiondefinition.h"
+#include "isam.h"
+#include "payrolllivefile.h"
+#include "t4csv.h"
+#include "t4files.h"
+#include "t4fixture.h"
+#include "t4list.h"
+#include "t4slip.h"
+#include "taxtable.h"
+#include "tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class T4Totals : public ::testing::Test {
+protected:
+    void SetUp() override {
+        t4Fixture_createClient(tmp.path(), "01", 5, t4Fixture_sampleEmployees());
+        t4Fixture_createClient(tmp.path(), "02", 8, t4Fixture_sampleEmployees());
+    }
+    void TearDown() override {
+        files.reset();
+        CLISAM();
+        db_forgetSetUp();
+    }
+    void open(const char* client, int year) {
+        files.reset();
+        CLISAM();
+        INTISAM(12, 40, 4);
+        MKN_SETUP(tmp.dir().c_str(), client);
+        files = std::make_unique<CT4Files>();
+        files->Open(year);
+        files->OpenYearToDate(0);
+        run = T4Run{};
+        run.year = year;
+        run.live = &files->Live();
+        run.detail = &files->Detail();
+    }
+    T4SlipData slip(const char* employee) {
+        T4SlipData s;
+        t4_buildSlip(run, employee, &s);
+        return s;
+    }
+    TempFolder tmp;
+    std::unique_ptr<CT4Files> files;
+    T4Run run;
+};
+
+struct Boxes {
+    const char* employee;
+    double b14, b16, b16A, b18, b22, b24, b26;
+    double box20, box30, box34, box42, box44;
+};
+
+void expectBoxes(const T4SlipData& s, const Boxes& e, const std::string& name) {
+    SCOPED_TRACE(name + " employee " + e.employee);
+    EXPECT_NEAR(s.box14, e.b14, 0.001);
+    EXPECT_NEAR(s.box16, e.b16, 0.001);
+    EXPECT_NEAR(s.box16A, e.b16A, 0.001);
+    EXPECT_NEAR(s.box18, e.b18, 0.001);
+    EXPECT_NEAR(s.box22, e.b22, 0.001);
+    EXPECT_NEAR(s.box24, e.b24, 0.001);
+    EXPECT_NEAR(s.box26, e.b26, 0.001);
+    EXPECT_NEAR(s.box[20], e.box20, 0.001);
+    EXPECT_NEAR(s.box[30], e.box30, 0.001);
+    EXPECT_NEAR(s.box[34], e.box34, 0.001);
+    EXPECT_NEAR(s.box[42], e.box42, 0.001);
+    EXPECT_NEAR(s.box[44], e.box44, 0.001);
+}
+
+// 2025: EI maximum insurable earnings 65,700.00, CPP maximum 4,034.10, second ceiling 81,200.00.
+const Boxes kYear2025[] = {
+    {"00001", 52000, 2600, 0, 852.80, 7800, 52000, 52000, 2080, 0, 0, 0, 520},
+    // The bonus week lifts CPP above the maximum (16A) and the earnings above both ceilings; the
+    // taxable benefit raises box 14.
+    {"00002", 110300, 4034.10, 2505.90, 1787.60, 22300, 65700, 81200, 0, 0, 1300, 0, 0},
+    // The allowance is added with box 30 and taken off again.
+    {"00003", 38480, 1904.76, 0, 631.28, 4160, 38480, 38480, 0, 1040, 0, 0, 0},
+    // Commissions; the reversed cheque nets to nothing.
+    {"00004", 26000, 1108.12, 0, 426.40, 2080, 26000, 26000, 0, 0, 0, 26000, 0},
+    // No year-to-date record: an empty slip from either source.
+    {"00005", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {"00006", 31200, 1456, 0, 511.68, 3120, 31200, 31200, 0, 0, 0, 0, 0},
+    {"00007", 10400, 494, 0, 170.56, 1170, 10400, 10400, 0, 0, 0, 0, 0},
+};
+
+TEST_F(T4Totals, YearToDateAndFullYearRangeAgree) {
+    for (const char* client : {"01", "02"}) {
+        open(client, 2025);
+        EXPECT_DOUBLE_EQ(g_taxYear.EI_MAX_EARNINGS, 65700);
+        EXPECT_DOUBLE_EQ(g_taxYear.CPP_MAX, 4034.10);
+        EXPECT_DOUBLE_EQ(t4_pensionableCeiling(2025), 81200);
+        for (const Boxes& e : kYear2025)
+            expectBoxes(slip(e.employee), e, std::string("year to date, client ") + client);
+        run.source = T4Source::DateRange;
+        run.rangeStart = "20250101";
+        run.rangeEnd = "20251231";
+        for (const Boxes& e : kYear2025)
+            expectBoxes(slip(e.employee), e, std::string("date range, client ") + client);
+    }
+    const T4SlipData s = slip("2");
+    EXPECT_EQ(s.employee, "00002");
+    EXPECT_EQ(s.firstName, "Bob");
+    EXPECT_EQ(s.lastName, "Brown");
+    EXPECT_EQ(s.master[T4M_DENTAL], "1");
+    EXPECT_EQ(s.ytd[153], "00002");
+    // An unknown employee gives an empty slip.
+    EXPECT_TRUE(slip("00099").employee.empty());
+}
+
+TEST_F(T4Totals, FirstQuarterRange) {
+    open("01", 2025);
+    run.source = T4Source::DateRange;
+    run.rangeStart = "20250101";
+    run.rangeEnd = "20250331";
+    const Boxes quarter[] = {
+        {"00001", 13000, 650, 0, 213.20, 1950, 13000, 13000, 520, 0, 0, 0, 130},
+        {"00002", 26325, 1560, 0, 426.40, 5200, 26000, 26000, 0, 0, 325, 0, 0},
+        {"00004", 6500, 277.03, 0, 106.60, 520, 6500, 6500, 0, 0, 0, 6500, 0},
+        {"00005", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Boxes& e : quarter)
+        expectBoxes(slip(e.employee), e, "first quarter");
+    // The sums land in the year-to-date fields as cents.
+    const T4SlipData s = slip("00001");
+    EXPECT_EQ(s.ytd[39], "1300000");
+    EXPECT_EQ(s.ytd[49], "13000");
+    EXPECT_EQ(s.ytd[40], "");
+}
+
+TEST_F(T4Totals, DeductionBoxRules) {
+    open("01", 2025);
+    struct Case {
+        const char* name;
+        int box;
+        char type;
+        double box14;
+    } cases[] = {{"allowance on 30", 30, 'A', 38480},
+                 {"benefit on 30", 30, 'B', 39520},
+                 {"allowance on 44", 44, 'A', 37440},
+                 {"no box", 0, 0, 38480}};
+    for (const Case& c : cases) {
+        g_deductionTable.entry[6].t4Box = c.box;
+        g_deductionTable.entry[6].t4Type = c.type;
+        EXPECT_NEAR(slip("00003").box14, c.box14, 0.001) << c.name;
+    }
+}
+
+TEST_F(T4Totals, YearsAndTheirCeilings) {
+    open("01", 2023);
+    // 2023 keeps CPP whole in box 16 and cuts box 26 at its one ceiling.
+    EXPECT_DOUBLE_EQ(g_taxYear.CPP_MAX_EARNINGS, 66600);
+    expectBoxes(slip("00002"), {"00002", 110300, 6540, 0, 1787.60, 22300, 61500, 66600, 0, 0, 1300, 0, 0}, "2023");
+    // A CPP total just at the ceiling stays.
+    EXPECT_NEAR(slip("00001").box26, 52000, 0.001);
+}
+
+TEST_F(T4Totals, CovidPeriodsOf2020) {
+    std::vector<T4FixtureCheque> cheques;
+    const std::pair<const char*, double> paid[] = {{"20200314", 1},   {"20200315", 2},   {"20200509", 4},
+                                                   {"20200510", 8},   {"20200704", 16},  {"20200705", 32},
+                                                   {"20200829", 64},  {"20200830", 128}, {"20200926", 256},
+                                                   {"20200927", 512}};
+    for (const auto& [date, gross] : paid) {
+        T4FixtureCheque c;
+        c.date = date;
+        c.gross = gross;
+        cheques.push_back(c);
+    }
+    t4Fixture_postCheques(tmp.path(), "01", "00001", cheques, false);
+    open("01", 2020);
+    const T4SlipData s = slip("00001");
+    EXPECT_DOUBLE_EQ(s.box[57], 2 + 4);
+    EXPECT_DOUBLE_EQ(s.box[58], 8 + 16);
+    EXPECT_DOUBLE_EQ(s.box[59], 32 + 64);
+    EXPECT_DOUBLE_EQ(s.box[60], 128 + 256);
+    // Box 14 is the year to date's.
+    EXPECT_NEAR(s.box14, 52000, 0.001);
+    open("01", 2021);
+    EXPECT_DOUBLE_EQ(slip("00001").box[57], 0);
+}
+
+TEST_F(T4Totals, PensionAdjustment) {
+    open("01", 2025);
+    run.pensionNumber = "1234567";
+    run.pensionFormulaText = "(39-37)*K0.05";
+    std::string message;
+    ASSERT_EQ(formula_parse(run.pensionFormulaText.c_str(), 153, run.pension, &message), 0);
+    run.pensionParsed = true;
+    EXPECT_NEAR(slip("00001").box52, 2600, 0.001);
+    EXPECT_EQ(slip("00001").pensionNumber, "1234567");
+    // A formula that did not parse gives nothing.
+    run.pensionFormulaText = "39/";
+    run.pensionParsed = formula_parse(run.pensionFormulaText.c_str(), 153, run.pension, &message) == 0;
+    EXPECT_FALSE(run.pensionParsed);
+    EXPECT_DOUBLE_EQ(slip("00001").box52, 0);
+}
+
+TEST_F(T4Totals, ListColumnsAndRows) {
+    open("01", 2025);
+    auto titles = [](const std::vector<T4ListColumn>& columns) {
+        std::vector<std::string> out;
+        for (const T4ListColumn& c : columns)
+            out.push_back(c.title + (c.hidden ? "(hidden)" : ""));
+        return out;
+    };
+    const std::vector<std::string> fixed = {"ID",       "Name",          "Dept",
+                                            "Income - 14", "CPP - 16",   "CPP2 - 16A",
+                                            "CPP Earnings - 26", "EI Premiums - 18", "Income Tax - 22",
+                                            "EI Earnings - 24"};
+    std::vector<std::string> expected = fixed;
+    for (const char* b : {"Box 20", "Box 30", "Box 34", "Box 44"})
+        expected.push_back(b);
+    EXPECT_EQ(titles(t4_listColumns(run)), expected);
+    run.pensionNumber = "1234567";
+    EXPECT_EQ(titles(t4_listColumns(run)).back(), "Box 44");
+    run.pensionFormulaText = "39";
+    expected.push_back("Pension");
+    EXPECT_EQ(titles(t4_listColumns(run)), expected);
+    run.year = 2020;
+    std::vector<std::string> covid = titles(t4_listColumns(run));
+    EXPECT_EQ(covid[5], "CPP2 - 16A(hidden)");
+    EXPECT_EQ(std::vector<std::string>(covid.begin() + 10, covid.end()),
+              (std::vector<std::string>{"Box 20", "Box 30", "Box 34", "Box 44", "Box 57", "Box 58", "Box 59", "Box 60",
+                                        "Pension"}));
+    run = T4Run{};
+    run.live = &files->Live();
+    run.detail = &files->Detail();
+    const std::vector<std::string> row = t4_listRow(t4_listColumns(run), slip("00002"));
+    EXPECT_EQ(row, (std::vector<std::string>{"2", "Brown, Bob", "01", "110,300.00", "4,034.10", "2,505.90",
+                                             "81,200.00", "1,787.60", "22,300.00", "65,700.00", "0.00", "0.00",
+                                             "1,300.00", "0.00"}));
+    // The Active view skips a zero box 14; All keeps everyone of the master.
+    EXPECT_TRUE(t4_skippedWhenActive(slip("00005")));
+    EXPECT_FALSE(t4_skippedWhenActive(slip("00001")));
+    EXPECT_EQ(t4_employeeNumbers(),
+              (std::vector<std::string>{"00001", "00002", "00003", "00004", "00005", "00006", "00007"}));
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string golden(const char* name) {
+    return readFile(std::string(QOR_T4SLIPS_GOLDEN) + "/" + name);
+}
+
+TEST_F(T4Totals, CsvExports) {
+    open("01", 2025);
+    T4CsvTable table;
+    const std::vector<T4ListColumn> columns = t4_listColumns(run);
+    for (const T4ListColumn& c : columns)
+        table.titles.push_back(c.title);
+    for (const char* e : {"00006", "00001", "00007"})
+        table.rows.push_back(t4_listRow(columns, slip(e)));
+    std::string error;
+    const std::string plain = tmp.file("t4export-01.csv");
+    ASSERT_TRUE(t4csv_write(plain, table, false, run, &error)) << error;
+    EXPECT_EQ(readFile(plain), golden("t4export.csv"));
+    const std::string full = tmp.file("full.csv");
+    ASSERT_TRUE(t4csv_write(full, table, true, run, &error)) << error;
+    EXPECT_EQ(readFile(full), golden("t4export-full.csv"));
+    struct stat st {};
+    ASSERT_EQ(stat(full.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // A folder that does not exist.
+    EXPECT_FALSE(t4csv_write(tmp.file("none/x.csv"), table, false, run, &error));
+    EXPECT_EQ(error, "Could not open export file");
+}
+
+} // namespace

@@ -1,0 +1,426 @@
+#include "t4slipsdlg.h"
+
+#include "ansitext.h"
+#include "datapath.h"
+#include "datetext.h"
+#include "deductionsetupdlg.h"
+#include "isam.h"
+#include "localqueue.h"
+#include "msgseam.h"
+#include "numtext.h"
+#include "payname.h"
+#include "pensionsetupdlg.h"
+#include "printercombo.h"
+#include "qorcommon.h"
+#include "qorservices.h"
+#include "questionrecord.h"
+#include "reportctrl.h"
+#include "session.h"
+#include "sessionenvironment.h"
+#include "syswait.h"
+#include "t4csv.h"
+#include "taxtable.h"
+#include "text.h"
+#include "windowhelpers.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimerEvent>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+constexpr const char* kCsvFilter = "CSV files (*.csv)|*.csv||";
+
+// The text of the shared question box for a one-line question; empty when cancelled.
+std::string ask(const char* prompt, const char* caption, char type, int length, const std::string& preset) {
+    const QorServices& services = qor_services();
+    if (!services.questionBox)
+        return std::string();
+    if (services.questionBoxSetDefault)
+        services.questionBoxSetDefault(preset.c_str());
+    return svc_text(services.questionBox(prompt, caption, type, length, 0, 0));
+}
+
+std::string yearText(int year) {
+    return std::to_string(year);
+}
+
+} // namespace
+
+CT4SlipsDlg::CT4SlipsDlg(QWidget* parent) : QDialog(parent) {
+    setWindowTitle("T4 Slips");
+    auto* menu = new QMenuBar(this);
+    QMenu* file = menu->addMenu("&File");
+    file->addAction("Export to CSV", this, &CT4SlipsDlg::OnExportCsv);
+    file->addSeparator();
+    file->addAction("Exit", this, &CT4SlipsDlg::OnExit);
+    QMenu* setup = menu->addMenu("&Setup");
+    setup->addAction("Deduction / Benefits", this, &CT4SlipsDlg::OnDeductionSetup);
+    setup->addAction("Pension", this, &CT4SlipsDlg::OnPension);
+    setup->addSeparator();
+    setup->addAction("T4 Year", this, &CT4SlipsDlg::OnT4Year);
+    setup->addAction("EI Factor", this, &CT4SlipsDlg::OnEIFactor);
+    QMenu* view = menu->addMenu("&View");
+    m_viewAll = view->addAction("All", this, &CT4SlipsDlg::OnViewAll);
+    m_viewActive = view->addAction("Active", this, &CT4SlipsDlg::OnViewActive);
+    m_viewAll->setCheckable(true);
+    m_viewActive->setCheckable(true);
+
+    m_list = new CReportCtrl(this);
+    m_list->setFont(QFont("Courier New", 11));
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_hint = new QLabel("* Select T4s to issue,  Ctrl-A to select all *", this);
+    m_hint->setAlignment(Qt::AlignCenter);
+
+    m_printGroup = new QGroupBox(this);
+    m_printRadio = new QRadioButton("Print", m_printGroup);
+    m_type = new QComboBox(m_printGroup);
+    m_type->addItem("PDF", "P");
+    m_type->addItem("Manual", "M");
+    m_copy = new QComboBox(m_printGroup);
+    m_copy->addItem("Employee", "0");
+    m_copy->addItem("Employer", "1");
+    m_printerLabel = new QLabel("Printer", m_printGroup);
+    m_printer = new CPrinterCombo(m_printGroup);
+    m_print = new QPushButton("Print", m_printGroup);
+    auto* typeLabel = new QLabel("Type", m_printGroup);
+    auto* copyLabel = new QLabel("Copy", m_printGroup);
+    m_printRadio->setGeometry(10, 0, 100, 20);
+    typeLabel->setGeometry(10, 24, 50, 20);
+    m_type->setGeometry(60, 24, 160, 22);
+    copyLabel->setGeometry(10, 50, 50, 20);
+    m_copy->setGeometry(60, 50, 160, 22);
+    m_printerLabel->setGeometry(10, 76, 50, 20);
+    m_printer->setGeometry(60, 76, 160, 22);
+
+    m_efileGroup = new QGroupBox(this);
+    m_efileRadio = new QRadioButton("Electronic Filing", m_efileGroup);
+    m_efileRadio->setGeometry(10, 0, 160, 20);
+    m_add = new QPushButton("Add Employee(s)", m_efileGroup);
+    m_export = new QPushButton("Export", m_efileGroup);
+
+    // The two radios stand in different groups but are one choice.
+    auto* choice = new QButtonGroup(this);
+    choice->addButton(m_printRadio);
+    choice->addButton(m_efileRadio);
+    connect(m_printRadio, &QRadioButton::clicked, this, &CT4SlipsDlg::ApplyPrintState);
+    connect(m_efileRadio, &QRadioButton::clicked, this, &CT4SlipsDlg::ApplyPrintState);
+    connect(m_type, &QComboBox::currentIndexChanged, this, &CT4SlipsDlg::ApplyPrintState);
+
+    // The start, in the program's order.
+    m_run.year = 2025;
+    session_start("PAY", this, 0x19);
+    SetTitle();
+    m_type->setCurrentIndex(0);
+    m_copy->setCurrentIndex(0);
+    m_printRadio->setChecked(true);
+    ApplyPrintState();
+    m_list->SetGridLines(true);
+    m_viewActive->setChecked(true);
+    m_active = true;
+    OpenData();
+    SetTitle();
+    // The e-file batch starts empty with every run.
+    std::error_code ec;
+    std::filesystem::remove(db_makeFileName("t4tmpslp."), ec);
+    if (g_session.payAlone) {
+        m_printerLabel->hide();
+        m_printer->hide();
+    } else {
+        m_printer->FillList("Unix", "pay", 1);
+        m_printer->SelectSlot(g_companyHeader.line2Number);
+    }
+    resize(900, 560);
+    qor_setResolution(this, 5, 28);
+    m_timer = startTimer(200);
+}
+
+CT4SlipsDlg::~CT4SlipsDlg() {
+    CloseData();
+}
+
+void CT4SlipsDlg::OpenData() {
+    INTISAM(16, 40, 4);
+    MKN_SETUP(g_session.payPath.c_str(), g_session.payClient.c_str());
+    m_files = std::make_unique<CT4Files>();
+    m_files->Open(m_run.year);
+    m_run.live = &m_files->Live();
+    m_run.detail = &m_files->Detail();
+    m_eiFactor = m_files->EiFactor();
+}
+
+void CT4SlipsDlg::CloseData() {
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_run.live = nullptr;
+    m_run.detail = nullptr;
+    m_files.reset();
+}
+
+void CT4SlipsDlg::SetTitle() {
+    char subtitle[96];
+    std::snprintf(subtitle, sizeof subtitle, "Tax Year %d T4 Slips - %s", m_run.year,
+                  m_run.source == T4Source::PriorYear ? "Prior Year Data" : "Active Data");
+    setWindowTitle(ui_fromAnsi(session_windowTitle("PAY", subtitle)));
+}
+
+void CT4SlipsDlg::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != m_timer)
+        return QDialog::timerEvent(event);
+    killTimer(m_timer);
+    m_timer = 0;
+    ChooseYearData();
+}
+
+bool CT4SlipsDlg::AskDateRange() {
+    const QorServices& services = qor_services();
+    if (!services.questionBoxEx)
+        return false;
+    const int yy = m_run.year - 2000;
+    QuestionRecord box;
+    QuestionRecord end;
+    box.type = 'G';
+    box.length = 15;
+    text_copyBounded(box.prompt, "Start", sizeof box.prompt);
+    text_copyBounded(box.title, "Date Range", sizeof box.title);
+    text_copyBounded(box.okText, "Accept", sizeof box.okText);
+    std::snprintf(box.defaultAnswer, sizeof box.defaultAnswer, "0101%02d", yy);
+    char endDefault[16];
+    std::snprintf(endDefault, sizeof endDefault, "1231%02d", yy);
+    if (services.questionBoxAddQuestionQ) {
+        services.questionBoxAddQuestionQ(&box, &end, "End", 'G', 15, 0, 0, endDefault);
+    } else {
+        end.type = 'G';
+        end.length = 15;
+        text_copyBounded(end.prompt, "End", sizeof end.prompt);
+        text_copyBounded(end.defaultAnswer, endDefault, sizeof end.defaultAnswer);
+        box.added[0].question = &end;
+        box.count = 1;
+    }
+    if (services.questionBoxEx(&box) != 1)
+        return false;
+    char start[16] = {}, stop[16] = {};
+    text_copyBounded(start, box.answer, 7);
+    text_copyBounded(stop, end.answer, 7);
+    date_toLongForm(start, 0);
+    date_toLongForm(stop, 0);
+    if (std::strlen(start) != 8 || std::strlen(stop) != 8)
+        return false;
+    m_run.rangeStart = start;
+    m_run.rangeEnd = stop;
+    return true;
+}
+
+void CT4SlipsDlg::ChooseYearData() {
+    m_run.source = T4Source::ActiveYear;
+    int prior = 0;
+    if (CT4Files::PriorYearExists(m_run.year)) {
+        const std::string load = "Load " + yearText(m_run.year) + " Data";
+        const int choice = msg_choose("Multiple T4 year data detected\n\nPlease select Payroll Year for T4 totals",
+                                      "Load T4 Year", {load, "Use Active Data", "Use Date Range"}, 0);
+        if (choice == 0) {
+            prior = m_run.year;
+            m_run.source = T4Source::PriorYear;
+        } else if (choice == 2 && AskDateRange()) {
+            m_run.source = T4Source::DateRange;
+        }
+    }
+    m_files->OpenYearToDate(prior);
+    SetTitle();
+    FillList();
+}
+
+void CT4SlipsDlg::FillList() {
+    if (m_run.year == 2020 && !m_covidShown) {
+        m_covidShown = true;
+        msg_box("For the 2020 tax year, the Canada Revenue Agency (CRA) has introduced additional reporting for "
+                "the T4 slip\n\nThe following T4 Boxes will be automatically generated\n"
+                "  - Code 57: Income \x96 March 15 to May 9\n  - Code 58: Income \x96 May 10 to July 4\n"
+                "  - Code 59: Income \x96 July 5 to August 29\n  - Code 60: Income \x96 August 30 to September 26\n",
+                "CRA Covid19 Requirements");
+    }
+    _messagewindow_settext("Please Wait...");
+    m_list->setUpdatesEnabled(false);
+    while (m_list->GetRowCount() > 0)
+        m_list->DeleteRow(0, false);
+    m_list->DeleteAllColumns();
+    m_columns = t4_listColumns(m_run);
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        const T4ListColumn& col = m_columns[c];
+        const int width = col.hidden ? 0 : col.kind == T4Column::Name ? 220 : col.amount() ? 110 : 60;
+        m_list->InsertColumn(static_cast<int>(c), col.title.c_str(), col.amount() ? 1 : 0, width,
+                             static_cast<int>(c));
+    }
+    T4SlipData slip;
+    for (const std::string& number : t4_employeeNumbers()) {
+        _messagewindow_settextEx("Please Wait... calculating employee %s", text_skipLeadingZeros(number.c_str()));
+        t4_buildSlip(m_run, number.c_str(), &slip);
+        if (slip.employee.empty() || (m_active && t4_skippedWhenActive(slip)))
+            continue;
+        const std::vector<std::string> cells = t4_listRow(m_columns, slip);
+        const int row = m_list->InsertRow(m_list->GetRowCount(), cells[0].c_str());
+        for (size_t c = 0; c < cells.size(); ++c)
+            m_list->SetCellText(row, static_cast<int>(c), cells[c].c_str());
+    }
+    m_list->SortByColumn(1, true);
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        if (m_columns[c].hidden)
+            m_list->setColumnHidden(static_cast<int>(c), true);
+        else
+            m_list->resizeColumnToContents(static_cast<int>(c));
+    }
+    m_list->setUpdatesEnabled(true);
+    _messagewindow_settext("");
+}
+
+std::string CT4SlipsDlg::RowEmployee(int row) const {
+    char number[16] = {};
+    text_copyBounded(number, m_list->GetItemText(row, 0).c_str(), 6);
+    text_zeroPadUpper(number, 5);
+    return number;
+}
+
+void CT4SlipsDlg::ApplyPrintState() {
+    const bool print = m_printRadio->isChecked();
+    m_type->setEnabled(print);
+    m_copy->setEnabled(print);
+    m_print->setEnabled(print);
+    m_add->setEnabled(!print);
+    m_export->setEnabled(!print);
+    m_printer->setEnabled(print && m_type->currentData().toString() != "P");
+}
+
+void CT4SlipsDlg::OnDeductionSetup() {
+    CDeductionSetupDlg setup(this);
+    setup.exec();
+    FillList();
+}
+
+void CT4SlipsDlg::OnPension() {
+    CPensionSetupDlg setup(m_run.pensionNumber, m_run.pensionFormulaText, this);
+    if (setup.exec() != QDialog::Accepted)
+        return;
+    m_run.pensionNumber = setup.number();
+    m_run.pensionFormulaText = setup.formula();
+    std::string message;
+    m_run.pensionParsed = !m_run.pensionFormulaText.empty() &&
+                          formula_parse(m_run.pensionFormulaText.c_str(), 153, m_run.pension, &message) == 0;
+    FillList();
+}
+
+void CT4SlipsDlg::OnViewAll() {
+    m_viewAll->setChecked(true);
+    m_viewActive->setChecked(false);
+    m_active = false;
+    FillList();
+}
+
+void CT4SlipsDlg::OnViewActive() {
+    m_viewAll->setChecked(false);
+    m_viewActive->setChecked(true);
+    m_active = true;
+    FillList();
+}
+
+void CT4SlipsDlg::OnT4Year() {
+    const std::string answer = ask("Enter T4 Year", "T4 Year", 'B', 4, yearText(m_run.year));
+    if (answer.empty())
+        return;
+    const int year = std::atoi(answer.c_str());
+    if (year < 2012 || year > 2026 || answer.find_first_not_of("0123456789 ") != std::string::npos) {
+        msg_box("Unsupported T4 year", "T4 Year");
+        return;
+    }
+    m_run.year = year;
+    m_files->LoadTaxTables(year);
+    if (session_onInternalTestServer() || session_isInternalAccount())
+        msg_box(num_printf("T4 Year: %d\nEI Max: %.2f\nCPP Max: %.2f/%.2f", year, g_taxYear.EI_MAX_EARNINGS,
+                           g_taxYear.CPP_MAX, t4_pensionableCeiling(year)),
+                "T4 Year");
+    m_run.source = T4Source::ActiveYear;
+    SetTitle();
+    m_files->CloseYearToDate();
+    ChooseYearData();
+}
+
+void CT4SlipsDlg::OnEIFactor() {
+    const std::string answer = ask("Enter EI Factor", "EI Factor", 'C', 5, num_printf("%.3f", m_eiFactor));
+    if (!answer.empty())
+        m_eiFactor = num_parse(answer);
+}
+
+void CT4SlipsDlg::OnExportCsv() {
+    const bool remote = (g_session.sessionState & 2) != 0;
+    if (remote && g_session.remoteQueue.empty()) {
+        msg_box("This functionality requires QOR Wispgate, please contact your administrator", "QOR Local Resources");
+        return;
+    }
+    bool full = false;
+    if (session_onInternalTestServer() || session_isInternalAccount())
+        full = msg_choose("Tessaly Data - Export Full Employee Info too?", "Tessaly Only", {"Yes", "No"}, 1) == 0;
+    const std::string name = "t4export-" + g_session.payClient + ".csv";
+    const std::string path = svc_text(file_saveDialog(name.c_str(), "csv", "Save CSV File", kCsvFilter, this));
+    if (path.empty())
+        return;
+    T4CsvTable table;
+    for (const T4ListColumn& c : m_columns)
+        table.titles.push_back(c.title);
+    for (int row = 0; row < m_list->GetRowCount(); ++row) {
+        std::vector<std::string> cells;
+        for (size_t c = 0; c < m_columns.size(); ++c)
+            cells.push_back(m_list->GetItemText(row, static_cast<int>(c)));
+        table.rows.push_back(cells);
+    }
+    std::string error;
+    if (!t4csv_write(path, table, full, m_run, &error)) {
+        msg_box(error);
+        return;
+    }
+    if (!g_session.remoteQueue.empty()) {
+        localq_requestFileSave(name.c_str(), "csv", "Save CSV File", kCsvFilter);
+        sys_waitSeconds(3);
+    }
+}
+
+void CT4SlipsDlg::OnExit() {
+    CloseData();
+    done(0);
+}
+
+void CT4SlipsDlg::reject() {
+    CloseData();
+    QDialog::reject();
+}
+
+void CT4SlipsDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_A && (event->modifiers() & Qt::ControlModifier)) {
+        m_list->selectAll();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CT4SlipsDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    const int w = width(), h = height();
+    const int top = 30; // below the menu bar
+    m_list->setGeometry(10, top, std::max(0, w - 20), std::max(0, h - 180 - top + 10));
+    m_hint->setGeometry(0, h - 170, w, 20);
+    m_printGroup->setGeometry(10, h - 155, 230, 150);
+    m_print->setGeometry(120, 102, 100, 22);
+    m_efileGroup->setGeometry(250, h - 155, 220, 150);
+    m_add->setGeometry(10, 40, 160, 22);
+    m_export->setGeometry(10, 70, 160, 22);
+}
