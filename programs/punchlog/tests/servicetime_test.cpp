@@ -248,6 +248,21 @@ TEST_F(ServiceWork, OrdersAreLookedUpAndTheirLinesCounted) {
     EXPECT_EQ(page()->OnOrderEnter("126"), 0);
     EXPECT_EQ(page()->startButton()->text(), "Start Time (5)");
     page()->OnCancel();
+
+    // Line 1000 still takes 1001; then the order is full.
+    ClockNow now{"20260115", "091000"};
+    ASSERT_EQ(svc_start("1", "126", now, "09:15"), ClockWritten);
+    ASSERT_EQ(svc_end(svc_findOpen("1", "126", "20260115"), "20260115094000", "09:45", ""), ClockWritten);
+    EXPECT_EQ(svc_lastLine("0000126"), 1001);
+    // A complete order takes the end of work already begun on it.
+    ASSERT_EQ(svc_start("1", "124", now, "09:15"), ClockWritten);
+    ASSERT_EQ(page()->OnEmployeeEnter("1"), 0);
+    messages.clear();
+    EXPECT_EQ(page()->OnOrderEnter("126"), 1);
+    EXPECT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(page()->OnOrderEnter("124"), 0);
+    EXPECT_EQ(page()->endButton()->text(), "End Time (5)");
+    page()->OnCancel();
 }
 
 TEST_F(ServiceWork, EndingWorkPostsTheLabourLine) {
