@@ -91,6 +91,12 @@ void CEiPeriodFile::AddWeek(const char* employee, const char* payPeriodDate, con
     WriteRecord(!found);
 }
 
+long eiperiod_keyFromDate(const char* date) {
+    int year = 0, week = 0;
+    date_isoWeek(date ? date : "", &year, &week);
+    return static_cast<long>(year) * 100 + week;
+}
+
 long CEiPeriodFile::GetWeekKey() {
     return std::atol(GetField(EIP_ISO_YEAR)) * 100 + std::atol(GetField(EIP_ISO_WEEK));
 }

@@ -17,6 +17,10 @@ inline constexpr int kEiPeriodLength = 137;
 
 extern const FieldTable kEiPeriodRecord;
 
+// The numeric key "%03d%02d" of a date's ISO week: its week-numbering year less 1900, and the
+// week; 0 for an empty date.
+long eiperiod_keyFromDate(const char* date);
+
 class CEiPeriodFile : public CQOR_CtreeDB {
 public:
     static constexpr int kDataFile = 28;

@@ -5,13 +5,18 @@
 #include "combobox.h"
 #include "datapath.h"
 #include "datetext.h"
+#include "deductionfile.h"
+#include "deductiontable.h"
 #include "codepage.h"
 #include "employeeid.h"
 #include "employeelistctrl.h"
+#include "slipspage.h"
+#include "yeartodatedlg.h"
 #include "input.h"
 #include "isam.h"
 #include "msgseam.h"
 #include "notesedit.h"
+#include "numtext.h"
 #include "paycodefile.h"
 #include "paycodetable.h"
 #include "paydepos.h"
@@ -36,6 +41,7 @@
 #include <QTextDocument>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTabWidget>
@@ -57,6 +63,7 @@ int tabsTop(int clientHeight) {
     return kHeaderTop + 10 * pitch + 14;
 }
 constexpr int kPayCodeFile = 31, kPayCodeKey = 32;
+constexpr int kDeductionFile = 33, kDeductionKey = 34;
 constexpr int kGlMaster = 14, kGlIndex = 15;
 constexpr int kNotesFile = PAYNOTM_FILE, kNotesKey = PAYNOTM_KEY;     // 4, 5
 constexpr int kRatesFile = PAYRATEM_FILE, kRatesKey = PAYRATEM_KEY;   // 6, 7
@@ -93,6 +100,10 @@ struct Choice {
 CEmployeesDlg::CEmployeesDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Employees");
     setFont(QFont("Tahoma", 9));
+    m_runDialog = [](QDialog& d) { return d.exec(); };
+    m_showHistory = [](int product, const std::string& key, const std::string& secondKey) {
+        histTracker_show(product, key.c_str(), secondKey.c_str());
+    };
     m_askId = [](const std::string& proposal) {
         _questionBox_setDefault(proposal.c_str());
         const char* answer = _questionBox("Enter Employee ID", "New Employee", 'A', 5, 0, 0);
@@ -189,6 +200,10 @@ void CEmployeesDlg::CreateButtons() {
     connect(m_edit, &QPushButton::clicked, this, [this] { OnEditEmployee(); });
     connect(m_delete, &QPushButton::clicked, this, [this] { OnDelete(); });
     connect(m_documents, &QPushButton::clicked, this, [this] { OnDocuments(); });
+    connect(m_save, &QPushButton::clicked, this, [this] { OnSave(); });
+    connect(m_reactivate, &QPushButton::clicked, this, [this] { OnReactivate(); });
+    connect(m_banking, &QPushButton::clicked, this, [this] { OnModifyBanking(); });
+    connect(m_utilities, &QPushButton::clicked, this, [this] { OnUtilities(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
     connect(m_search, &QPushButton::clicked, this, [this] {
         m_idCombo->setFocus();
@@ -220,6 +235,10 @@ void CEmployeesDlg::OpenFiles() {
     payCodes.OpenFiles("", "");
     paycode_loadTable(payCodes);
     payCodes.CloseFiles();
+    CDeductionFile deductions(kDeductionFile, kDeductionKey);
+    deductions.OpenFiles("", "");
+    deduct_loadTable(deductions);
+    deductions.CloseFiles();
 
     m_depositFiles = std::filesystem::exists(db_makeFileName("paydepinfo."));
     if (m_depositFiles) {
@@ -242,6 +261,7 @@ void CEmployeesDlg::OpenFiles() {
         db_openFile("glidx", kGlIndex, 3);
         MKN_SETUP(g_session.payPath.c_str(), g_session.payClient.c_str());
     }
+    m_eiPeriods.OpenFiles(g_session.payPath.c_str(), g_session.payClient.c_str());
     tracker_open("pay", "");
     m_filesOpen = true;
 }
@@ -263,6 +283,7 @@ void CEmployeesDlg::CloseFiles() {
         CLSFIL(kGlMaster, 0);
         CLSFIL(kGlIndex, 0);
     }
+    m_eiPeriods.CloseFiles();
     tracker_close();
     CLISAM();
     m_programLock.Release();
@@ -378,13 +399,30 @@ void CEmployeesDlg::CreateTabs() {
         return m_tabs->addTab(w, title);
     };
     m_pageRates = page("Pay Rates");
-    m_pageDeductions = page("Deductions / Benefits");
+    CDeductionsPage::Host host;
+    host.mode = [this] {
+        switch (m_mode) {
+        case EmployeeMode::New:
+            return CDeductionsPage::Mode::New;
+        case EmployeeMode::Edit:
+            return CDeductionsPage::Mode::Edit;
+        case EmployeeMode::View:
+            return CDeductionsPage::Mode::View;
+        case EmployeeMode::Idle:
+            break;
+        }
+        return CDeductionsPage::Mode::Idle;
+    };
+    host.ytdAmount = [this](int deduction, double* amount) { return ReadYtdDeduction(deduction, amount); };
+    host.runDialog = [this](QDialog& d) { return m_runDialog(d); };
+    ClearDeductionSlots();
+    m_deductionsPage = new CDeductionsPage(m_deductions, host);
+    m_pageDeductions = m_tabs->addTab(m_deductionsPage, "Deductions / Benefits");
     m_pageAdmin = page("Admin");
     m_pageDeposit = m_depositFiles ? page("Auto Deposit") : -1;
     m_pageNotes = page("Notes");
-    m_pageSlips = page("Slips");
-    m_deductionsPage = m_tabs->widget(m_pageDeductions);
-    m_slipsPage = m_tabs->widget(m_pageSlips);
+    m_slipsPage = new CSlipsPage;
+    m_pageSlips = m_tabs->addTab(m_slipsPage, "Slips");
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] { ShowTabPage(); });
     m_notes = new CNotesEdit;
     m_notes->Create(50, 35, 300, 310, m_tabs->widget(m_pageNotes));
@@ -504,6 +542,11 @@ void CEmployeesDlg::CreateFieldControls() {
             e.input->SetCueText("Auto");
         if (e.source == 0 && e.field == EMP_DATE_OF_BIRTH)
             e.input->SetChangeCallback([this](CQOR_Input*) { ShowAge(); });
+        if (e.source == 0 && e.field == 20 && !m_payAlone) {
+            e.input->SetLookupValidation(kGlIndex);
+            // An employee need not have a cost account; one that is given must be in the GL.
+            e.input->SetValidationFlags(CQOR_Input::ValidEmptyOk);
+        }
     }
 }
 
@@ -643,7 +686,7 @@ void CEmployeesDlg::ShowTabPage() {
         e.labelWidget->setVisible(e.page == current);
     }
     m_notes->setVisible(current == m_pageNotes);
-    m_banking->setVisible(current == m_pageDeposit && m_mode == EmployeeMode::Edit);
+    m_banking->setVisible(current == m_pageDeposit && m_mode == EmployeeMode::Edit && !m_bankingHidden);
     if (m_banking->isVisible())
         m_banking->setGeometry(m_tabs->x() + 100, m_tabs->y() + 180, 110, 25);
 }
@@ -725,7 +768,12 @@ int CEmployeesDlg::LoadEmployee(int edit) {
     m_address = at;
     paymast_record().address = at;
     paymast_unpackFields(0);
+    LoadDeductionSlots();
+    m_restart = false;
+    m_bankingHidden = false;
+    m_bankRejected = false;
 
+    m_depositAddress = 0;
     if (m_depositFiles) {
         const std::string key = keyOf(m_id, 5);
         const long dep = EQLKEY(kDepositKey, key.c_str());
@@ -738,6 +786,8 @@ int CEmployeesDlg::LoadEmployee(int edit) {
             d.address = dep;
             d.unpack(0);
         }
+        m_depositAddress = d.address;
+        SetDepositStatusChoices(d.slot(DEP_STATUS)[0] == 'P');
     }
 
     const bool writable = edit != 0;
@@ -767,7 +817,12 @@ int CEmployeesDlg::LoadEmployee(int edit) {
             (e.choice ? static_cast<QWidget*>(e.choice) : static_cast<QWidget*>(e.input))->setEnabled(false);
         if (e.source == 2 && e.field == 5 && !m_payAlone && !m_edit5)
             e.input->setEchoMode(QLineEdit::Password);
+        // Bank numbers change only through Modify Banking.
+        if (edit && e.source == 2 && e.field >= 3 && e.field <= 5 && (m_userLevel < 2 || m_bankingApproval))
+            e.input->setReadOnly(true);
     }
+    if (edit)
+        UpdateBankingButton();
     m_mode = edit ? EmployeeMode::Edit : EmployeeMode::View;
     m_terminated = !dateIsZero(paymast_field(kTermDate));
     static_cast<QComboBox*>(m_idCombo)->setEditText(QString::fromStdString(m_id));
@@ -778,6 +833,8 @@ int CEmployeesDlg::LoadEmployee(int edit) {
     ShowAge();
     if (!edit)
         UpdateDocumentsButton();
+    m_deductionsPage->Fill(true, edit != 0);
+    m_slipsPage->Load(m_id);
     ShowTabPage();
     LayoutButtons();
     if (edit && !m_entries.empty())
@@ -809,6 +866,12 @@ void CEmployeesDlg::ClearEmployee() {
     m_address = 0;
     EnableFieldControls(false, false);
     paymast_record().clearSlots();
+    ClearDeductionSlots();
+    m_deductionsPage->Fill(false, false);
+    m_slipsPage->Load("");
+    m_restart = false;
+    m_bankRejected = false;
+    m_depositAddress = 0;
     m_notes->Clear();
     m_notes->setEnabled(false);
     m_noteAddresses.clear();
@@ -895,6 +958,8 @@ void CEmployeesDlg::StartNewEmployee(const std::string& id) {
     m_idCombo->setEnabled(false);
     m_search->hide();
     m_notes->setEnabled(true);
+    ClearDeductionSlots();
+    m_deductionsPage->Fill(true, true);
     EnableFieldControls(true, true);
     for (FieldControlEntry& e : m_entries)
         SetFieldText(e, "");
@@ -1032,4 +1097,72 @@ void CEmployeesDlg::OnCancel() {
 
 void CEmployeesDlg::reject() {
     OnCancel();
+}
+
+void CEmployeesDlg::ClearDeductionSlots() {
+    m_deductions.assign(static_cast<size_t>(std::max(0, g_deductionTable.count)), DeductionSlot{});
+    for (size_t k = 0; k < m_deductions.size(); ++k)
+        m_deductions[k].title = g_deductionTable.entry[k + 1].name;
+}
+
+void CEmployeesDlg::LoadDeductionSlots() {
+    ClearDeductionSlots();
+    for (size_t k = 0; k < m_deductions.size() && k < static_cast<size_t>(kDeductionTableSize); ++k) {
+        const int amount = EMP_FIRST_DEDUCTION + 3 * static_cast<int>(k);
+        DeductionSlot& d = m_deductions[k];
+        d.amount = num_parse(paymast_field(amount));
+        d.code = rtrim(paymast_field(amount + 1));
+        d.maximum = num_parse(paymast_field(amount + 2));
+    }
+}
+
+bool CEmployeesDlg::ReadYtdDeduction(int deduction, double* amount) {
+    const std::string key = keyOf(m_id, 5);
+    const long at = EQLKEY(kYtdKey, key.c_str());
+    if (at <= 0)
+        return false;
+    payytd_record().address = at;
+    payytd_unpackFields(1);
+    *amount = num_parse(payytd_field(YTD_DEDUCTION_1 + deduction - 1)) * 0.01;
+    return true;
+}
+
+std::vector<std::pair<int, std::string>> CEmployeesDlg::utilitiesCommands() const {
+    return {{kYearToDateCommand, "Year to Date"}, {kHistoryCommand, "History"}};
+}
+
+void CEmployeesDlg::OnUtilities() {
+    QMenu menu(this);
+    for (const auto& [command, text] : utilitiesCommands()) {
+        QAction* action = menu.addAction(QString::fromStdString(text));
+        action->setData(command);
+    }
+    QAction* chosen = menu.exec(m_utilities->mapToGlobal(QPoint(0, m_utilities->height())));
+    if (chosen)
+        OnUtilitiesCommand(chosen->data().toInt());
+}
+
+void CEmployeesDlg::OnUtilitiesCommand(int command) {
+    if (m_mode != EmployeeMode::Edit)
+        return;
+    if (command == kHistoryCommand) {
+        m_showHistory(4, m_id, "");
+        return;
+    }
+    if (command != kYearToDateCommand)
+        return;
+    CYearToDateDlg::Host host;
+    host.recordChange = [this](int field, const std::string& oldText, const std::string& newText) {
+        RecordChange(3, field, oldText, newText);
+    };
+    host.lock = [this](int dataFile, long address, const char* name) { return LockRecord(dataFile, address, name); };
+    host.runDialog = m_runDialog;
+    host.eiPeriods = &m_eiPeriods;
+    CYearToDateDlg dialog(m_id, PriorYear(), host, this);
+    if (dialog.OnInitDialog())
+        m_runDialog(dialog);
+}
+
+int CEmployeesDlg::PriorYear() {
+    return g_taxYear.taxYear - 1;
 }

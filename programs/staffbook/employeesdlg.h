@@ -2,6 +2,8 @@
 // The employees program's one window: the employee list on the left, the Employee ID box, the
 // record in a header and tabs, and the buttons of the mode along the bottom.
 
+#include "deductionspage.h"
+#include "eiperiodfile.h"
 #include "emplock.h"
 #include "lockadvisefile.h"
 
@@ -12,6 +14,7 @@
 #include <vector>
 
 class CEmployeeListCtrl;
+class CSlipsPage;
 class CNotesEdit;
 class CQOR_ComboBox;
 class CQOR_Input;
@@ -54,12 +57,29 @@ public:
     void OnDelete();
     void OnDocuments();
     void OnCancel();
+    // True when the employee was written.
+    bool OnSave();
+    void OnReactivate();
+    void OnModifyBanking();
+    void UpdateBankingButton();
+    void OnUtilities();
+    void OnUtilitiesCommand(int command);
+    void SaveNotes();
+    // source 0 master, 1 pay rate (field = pay code), 2 bank account, 3 year to date.
+    void RecordChange(int source, int field, const std::string& oldText, const std::string& newText);
+    void RecordNumberChange(int source, int field, const std::string& stored, double value);
     int OnEmployeeIdEnter(const std::string& typed);
     void OnListItemChanged();
 
     // Where New asks for the number (the library's question box unless replaced).
     using AskId = std::function<std::string(const std::string& proposal)>;
     void setIdAsker(AskId ask) { m_askId = std::move(ask); }
+    // How the window runs its modal dialogs (exec unless a test drives them).
+    using DialogRunner = std::function<int(QDialog&)>;
+    void setDialogRunner(DialogRunner run) { m_runDialog = std::move(run); }
+    // The Utilities menu's commands, as the pop-up menu offers them.
+    static constexpr int kYearToDateCommand = 6400, kHistoryCommand = 6402;
+    std::vector<std::pair<int, std::string>> utilitiesCommands() const;
     static std::string ProposeEmployeeId();
 
     EmployeeMode mode() const { return m_mode; }
@@ -79,6 +99,17 @@ public:
     std::string FieldText(int source, int field) const;
     QWidget* FieldWidget(int source, int field) const;
     int documentsIcon() const { return m_documentsIcon; }
+    CDeductionsPage* deductionsPage() const { return m_deductionsPage; }
+    CSlipsPage* slipsPage() const { return m_slipsPage; }
+    CEiPeriodFile& eiPeriods() { return m_eiPeriods; }
+    // Where History shows the audit trail (the shared library's viewer unless replaced).
+    using ShowHistory = std::function<void(int product, const std::string& key, const std::string& secondKey)>;
+    void setHistoryViewer(ShowHistory show) { m_showHistory = std::move(show); }
+    // The tax year before the one in force: the prior year the Year to Date dialog shows.
+    static int PriorYear();
+    std::vector<DeductionSlot>& deductionSlots() { return m_deductions; }
+    QPushButton* bankingButton() const { return m_banking; }
+    int userLevel() const { return m_userLevel; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -98,6 +129,14 @@ private:
     void SetFieldText(FieldControlEntry& entry, const std::string& text);
     void EnableFieldControls(bool enable, bool writable);
     void UpdateDocumentsButton();
+    void LoadDeductionSlots();
+    void ClearDeductionSlots();
+    bool ReadYtdDeduction(int deduction, double* amount);
+    bool LockYtdRecord(long address);
+    // Takes a record's lock without waiting; refused: the message naming its holder.
+    bool LockRecord(int dataFile, long address, const char* fileName);
+    std::string InputValue(const FieldControlEntry& entry) const;
+    void SetDepositStatusChoices(bool withPending);
     void StartNewEmployee(const std::string& id);
     long FindMaster(const std::string& id);
 
@@ -108,8 +147,8 @@ private:
     CNotesEdit* m_notes = nullptr;
     QLabel* m_age = nullptr;
     QWidget* m_frame = nullptr;
-    QWidget* m_deductionsPage = nullptr;
-    QWidget* m_slipsPage = nullptr;
+    CDeductionsPage* m_deductionsPage = nullptr;
+    CSlipsPage* m_slipsPage = nullptr;
     QPushButton *m_new = nullptr, *m_save = nullptr, *m_edit = nullptr, *m_delete = nullptr,
                 *m_utilities = nullptr, *m_reactivate = nullptr, *m_banking = nullptr, *m_documents = nullptr,
                 *m_cancel = nullptr;
@@ -132,6 +171,16 @@ private:
     bool m_bankingApproval = false;
     int m_documentsIcon = 0;
     std::vector<long> m_noteAddresses;
+    std::vector<DeductionSlot> m_deductions;
+    long m_depositAddress = 0;
+    // Re-Start chosen: the year-to-date EI weeks are emptied by the next Save.
+    bool m_restart = false;
+    // Modify Banking without the approval switch hides the button until the next load.
+    bool m_bankingHidden = false;
+    bool m_bankRejected = false;
+    DialogRunner m_runDialog;
+    ShowHistory m_showHistory;
+    CEiPeriodFile m_eiPeriods;
     CLockAdviseFile m_lockAdvise;
     CEmployeeProgramLock m_programLock;
     AskId m_askId;

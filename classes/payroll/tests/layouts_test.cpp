@@ -523,3 +523,12 @@ TEST(Layouts, TableClassFilesOfAnotherLengthAreRefused) {
     CLISAM();
     g_session = saved;
 }
+
+TEST(EiPeriodKey, IsoWeekYearFrom1900AndWeek) {
+    struct Case {
+        const char* date;
+        long key;
+    } cases[] = {{"1231C6", 12653}, {"0101C7", 12653}, {"0103C1", 12053}, {"0104C1", 12101}, {"", 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(eiperiod_keyFromDate(c.date), c.key) << c.date;
+}
