@@ -55,8 +55,10 @@ CQOR_CtreeDB& table() {
     return t;
 }
 
-// Owned here: whether the two files are open under their kit numbers.
+// Owned here: whether the two files are open, and under which kit numbers.
 bool g_open = false;
+int g_dataNumber = GLCLOSELOG_FILE;
+int g_keyNumber = GLCLOSELOG_MOD_DATE_KEY;
 
 std::string fileName(const char* folder, const char* stem, const char* client) {
     return std::string(folder ? folder : "") + "/" + stem + "." + (client ? client : "");
@@ -70,11 +72,12 @@ std::string sizeMessage(long actual) {
 
 void bind() {
     CQOR_CtreeDB& t = table();
-    if (t.FieldCount() != 0)
+    if (t.FieldCount() != 0 && t.GetFileNumber() == g_dataNumber)
         return;
-    t.SetFile(GLCLOSELOG_FILE, "glcloselog");
+    t.Reset();
+    t.SetFile(g_dataNumber, "glcloselog");
     t.SetFieldTable(&kGlCloseLogRecord);
-    t.AddKey(GLCLOSELOG_MOD_DATE_KEY, &kKeys[1], "GL CloseOut Log Key");
+    t.AddKey(g_keyNumber, &kKeys[1], "GL CloseOut Log Key");
     t.SetErrorCallback(reportBack);
 }
 
@@ -90,6 +93,13 @@ std::string trimmed(const char* text) {
 
 const FieldTable kGlCloseLogRecord = {12, 1, kGlCloseLogLength, F, kKeys};
 
+void glcloselog_setFileNumbers(int dataFile, int keyFile) {
+    if (g_open)
+        return;
+    g_dataNumber = dataFile;
+    g_keyNumber = keyFile;
+}
+
 int glcloselog_openIfPresent(const char* folder, const char* client, std::string* problem) {
     bind();
     std::string data = fileName(folder, "glcloselog", client);
@@ -97,20 +107,20 @@ int glcloselog_openIfPresent(const char* folder, const char* client, std::string
     struct stat st {};
     if (stat(data.c_str(), &st) != 0 && errno == ENOENT)
         return 0;
-    if (OPNFIL(GLCLOSELOG_FILE, data.c_str(), 3) != 0) {
+    if (OPNFIL(g_dataNumber, data.c_str(), 3) != 0) {
         if (problem)
             *problem = "Could not open " + data;
         return -1;
     }
-    long actual = GETFIL(GLCLOSELOG_FILE, 0);
+    long actual = GETFIL(g_dataNumber, 0);
     if (actual != kGlCloseLogLength) {
-        CLSFIL(GLCLOSELOG_FILE, 3);
+        CLSFIL(g_dataNumber, 3);
         if (problem)
             *problem = sizeMessage(actual);
         return -1;
     }
-    if (OPNFIL(GLCLOSELOG_MOD_DATE_KEY, index.c_str(), 3) != 0) {
-        CLSFIL(GLCLOSELOG_FILE, 3);
+    if (OPNFIL(g_keyNumber, index.c_str(), 3) != 0) {
+        CLSFIL(g_dataNumber, 3);
         if (problem)
             *problem = "Could not open " + index;
         return -1;
@@ -123,16 +133,16 @@ int glcloselog_open(const char* folder, const char* client) {
     bind();
     std::string data = fileName(folder, "glcloselog", client);
     std::string index = fileName(folder, "glcloselog_modDate", client);
-    if (OPNFIL(GLCLOSELOG_FILE, data.c_str(), 3) != 0)
+    if (OPNFIL(g_dataNumber, data.c_str(), 3) != 0)
         db_fatalError(data.c_str(), 2);
-    if (OPNFIL(GLCLOSELOG_MOD_DATE_KEY, index.c_str(), 3) != 0)
+    if (OPNFIL(g_keyNumber, index.c_str(), 3) != 0)
         db_fatalError(index.c_str(), 2);
     g_open = true;
     return glcloselog_checkRecordSize();
 }
 
 int glcloselog_checkRecordSize() {
-    long actual = GETFIL(GLCLOSELOG_FILE, 0);
+    long actual = GETFIL(g_dataNumber, 0);
     if (actual == kGlCloseLogLength)
         return 1;
     msg_box(sizeMessage(actual));
@@ -145,12 +155,12 @@ int glcloselog_openOrCreate(const char* folder, const char* client) {
     struct stat st {};
     if (stat(data.c_str(), &st) != 0) {
         std::string index = fileName(folder, "glcloselog_modDate", client);
-        if (CREDAT(GLCLOSELOG_FILE, data.c_str(), kGlCloseLogLength, 0, 3) != 0)
+        if (CREDAT(g_dataNumber, data.c_str(), kGlCloseLogLength, 0, 3) != 0)
             db_fatalError(data.c_str(), 2);
-        CLSFIL(GLCLOSELOG_FILE, 3);
-        if (CREIDX(GLCLOSELOG_MOD_DATE_KEY, index.c_str(), kKeys[1].keyLength, 0, 1, 0, 0, 3) != 0)
+        CLSFIL(g_dataNumber, 3);
+        if (CREIDX(g_keyNumber, index.c_str(), kKeys[1].keyLength, 0, 1, 0, 0, 3) != 0)
             db_fatalError(index.c_str(), 2);
-        CLSFIL(GLCLOSELOG_MOD_DATE_KEY, 3);
+        CLSFIL(g_keyNumber, 3);
     }
     return glcloselog_open(folder, client);
 }
@@ -165,7 +175,7 @@ const char* glcloselog_lastClose(char type, int module, const char* client) {
     char prefix[8];
     std::snprintf(prefix, sizeof prefix, "%d%c", module, type);
     const std::string wanted = trimmed(client);
-    long address = t.FindLastKey(GLCLOSELOG_MOD_DATE_KEY, prefix, 2);
+    long address = t.FindLastKey(g_keyNumber, prefix, 2);
     for (int step = 0; address != 0 && step <= kMoreSteps; ++step) {
         t.ReadRecord();
         std::string entryClient = trimmed(t.GetField(GCL_CLIENT));
@@ -175,7 +185,7 @@ const char* glcloselog_lastClose(char type, int module, const char* client) {
                 std::snprintf(found, sizeof found, "%.4s%.2s", date.c_str() + 2, date.c_str());
             return found;
         }
-        address = t.FindPrevKey(GLCLOSELOG_MOD_DATE_KEY, prefix, 2);
+        address = t.FindPrevKey(g_keyNumber, prefix, 2);
     }
     return found;
 }
@@ -208,7 +218,7 @@ bool glcloselog_write(const GlCloseLogEntry& e, bool isNew) {
 void glcloselog_close() {
     if (!g_open)
         return;
-    CLSFIL(GLCLOSELOG_FILE, 3);
-    CLSFIL(GLCLOSELOG_MOD_DATE_KEY, 3);
+    CLSFIL(g_dataNumber, 3);
+    CLSFIL(g_keyNumber, 3);
     g_open = false;
 }

@@ -42,6 +42,10 @@ struct GlCloseLogEntry {
     std::string rangeEnd;
 };
 
+// Other kit numbers for a program whose files take 12 and 13 (the close-outs' gllive), set
+// while the log is closed.
+void glcloselog_setFileNumbers(int dataFile, int keyFile);
+
 // Opens "<folder>/glcloselog.<client>" and its index; a file that cannot be opened is a fatal
 // table error, a wrong record length ends the program with its size message.
 int glcloselog_open(const char* folder, const char* client);

@@ -15,19 +15,24 @@ constexpr auto kFields = [] {
     layout::Fields<47> f;
     f.add(25, '@', "Title");
     f.add(3, '@', "Type Code");
-    const int widths[] = {1, 3, 3, 11, 12, 1, 12};
-    int n = 3;
-    for (int w : widths)
-        f.addNumbered(w, '@', "Field ", n++);
-    for (int i = 0; i < 12; ++i)
-        f.addNumbered(11, '@', "Field ", n++);
-    for (int w : {12, 12, 12, 1})
-        f.addNumbered(w, '@', "Field ", n++);
-    for (int i = 0; i < 8; ++i)
-        f.addNumbered(8, '@', "Field ", n++);
-    f.addNumbered(3, '@', "Field ", n++);
-    for (int i = 0; i < 12; ++i)
-        f.addNumbered(11, '@', "Field ", n++);
+    f.add(1, '@', "Parenthesis");
+    f.add(3, '@', "Format Code");
+    f.add(3, '@', "Schedule Code");
+    f.add(11, 'C', "Current Month Balance");
+    f.add(12, 'C', "Current Year Balance");
+    f.add(1, '@', "Active this Month");
+    f.add(12, 'C', "Last Year Balance");
+    for (int i = 1; i <= 12; ++i)
+        f.addNumbered(11, 'C', "Prior Month Balance ", i);
+    f.add(12, 'C', "Prior Year Opening");
+    f.add(12, 'C', "Prior Year Adjusting");
+    f.add(12, 'C', "Annual Budget");
+    f.add(1, '@', "Account Group");
+    for (int i = 1; i <= 8; ++i)
+        f.addNumbered(8, '@', "Reserved ", i);
+    f.add(3, '@', "Reserved 9");
+    for (int i = 1; i <= 12; ++i)
+        f.addNumbered(11, 'C', "Fiscal Month Balance ", i);
     f.add(7, 'E', "Account Number");
     return f;
 }();

@@ -1,6 +1,6 @@
 #pragma once
-// A small GL chart for tests: the account master glmast and its account index glidx of one
-// client, written through the kit.
+// A small GL chart for tests: the account master glmast with its account index glidx and its
+// suffix index glidxf of one client, written through the kit.
 
 #include <filesystem>
 #include <string>

@@ -102,9 +102,9 @@ void payrollFixture_createClient(const std::filesystem::path& folder, const std:
     MKN_SETUP(dir.c_str(), c);
 
     CompanyHeader header{};
-    text_copyBounded(header.companyName, "Sample Payroll Co.", sizeof header.companyName);
+    text_copyBounded(header.companyName, options.companyName.c_str(), sizeof header.companyName);
     text_copyBounded(header.address, "1 Sample Road", sizeof header.address);
-    text_copyBounded(header.city, "Ottawa, ON", sizeof header.city);
+    text_copyBounded(header.city, options.province == 4 ? "Winnipeg, MB" : "Ottawa, ON", sizeof header.city);
     text_copyBounded(header.postalCode, "K1A 0A1", sizeof header.postalCode);
     text_copyBounded(header.contactName, "Sam Clerk", sizeof header.contactName);
     text_copyBounded(header.phone, "613-555-0199", sizeof header.phone);
@@ -126,14 +126,19 @@ void payrollFixture_createClient(const std::filesystem::path& folder, const std:
     FixtureTable& ytd = table("payytd", kYearToDateRecord);
     for (size_t i = 0; i < staff.size(); ++i) {
         const Person& p = staff[i];
-        bool manitoba = options.twoProvinces && i % 2 == 1;
+        bool manitoba = (options.twoProvinces && i % 2 == 1) || options.province == 4;
+        bool weekly = options.weeklyEvery > 0 && static_cast<int>(i) % options.weeklyEvery == options.weeklyEvery - 1;
+        std::string overtimeRate;
+        if (options.overtime && p.category == "H")
+            overtimeRate = num_printf("%.2f", num_parse(p.rate) * 1.5);
         employees.add({{EMP_NUMBER, p.number},
                        {EMP_NAME, p.name},
                        {104, p.first},
                        {105, p.last},
                        {14, p.category},
                        {9, p.rate},
-                       {8, "26"},
+                       {8, weekly ? "52" : "26"},
+                       {10, overtimeRate},
                        {3, manitoba ? "Winnipeg" : "Ottawa"},
                        {109, manitoba ? "MB" : "ON"},
                        {7, "0315B5"},
@@ -192,6 +197,12 @@ void payrollFixture_createClient(const std::filesystem::path& folder, const std:
             t.rate[0] = num_parse(p.rate);
             t.eiMarker = -1;
             t.lineCount = 1;
+            if (options.overtime && p.category == "H") {
+                t.payCode[1] = 2;
+                t.hours[1] = 4;
+                t.rate[1] = num_parse(p.rate) * 1.5;
+                t.lineCount = 2;
+            }
             paytp_addRecord(t);
         }
         paytp_close();

@@ -18,7 +18,10 @@ struct PayrollFixtureOptions {
     int employees = PayrollFixture::kEmployees; // the first three are the samples, more are made up
     bool twoProvinces = false;                  // every second employee works in Manitoba
     int pendingPayments = 0; // pay transactions for the first employees, regular hours at their rate
-    int province = 5;        // the client's tax-table province (Ontario)
+    int province = 5;        // the client's tax-table province (Ontario); in Manitoba (4) everyone works there
+    std::string companyName = "Sample Payroll Co.";
+    int weeklyEvery = 0;   // every n-th employee is paid weekly, the others bi-weekly
+    bool overtime = false; // hourly employees get an overtime rate and their pending payments 4 overtime hours
 };
 
 // Creates the client's files in the folder (which must exist). Leaves no kit file open and

@@ -41,15 +41,6 @@ constexpr ColorRef kAlternateRow = rgbColor(246, 249, 255);
 
 } // namespace
 
-QPixmap launcher_loadPicture(const char* file) {
-    for (const std::string prefix : {"resource/", "../../resource/"}) {
-        QPixmap picture;
-        if (picture.load(QString::fromStdString(prefix + file)))
-            return picture;
-    }
-    return QPixmap();
-}
-
 CClientSelectDlg::CClientSelectDlg(QWidget* parent) : QDialog(parent) {
     setObjectName("ClientSelect");
     setWindowTitle("wagedesk - Client Select");

@@ -3,6 +3,7 @@
 // password, the new-company wizard, client archives, deleting a client and the data folder.
 
 #include "clientlist.h"
+#include "menupicture.h"
 
 #include <QDialog>
 
@@ -71,6 +72,3 @@ private:
     std::vector<ClientListEntry> m_entries;
     CUpdateCheck* m_update = nullptr;
 };
-
-// The two pictures of the launcher, looked for under "resource/" and then "../../resource/".
-QPixmap launcher_loadPicture(const char* file);

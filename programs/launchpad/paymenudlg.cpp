@@ -50,7 +50,7 @@ CPayMenuDlg::CPayMenuDlg(QWidget* parent) : QDialog(parent) {
 
     setenv("QORFOCUSMENU", "NO", 1);
     session_setAppUserModelId("QOR.Payroll");
-    session_start("PAY", this, StartIcon | StartStatusBar);
+    session_start("PAY", this, StartIcon | StartStatusBar | StartMenu);
     setWindowTitle(QString::fromStdString(session_windowTitle("PAY", "Main Menu")));
 
     // The id the modules post their end to; one menu per process at a time.

@@ -3,13 +3,13 @@
 // answer "updates.chk" in the data folder, and whether a newer version concerns this
 // installation's province. An installation without the setting "UpdateServer" asks nothing.
 
+#include "updateanswer.h"
+
 #include <QObject>
 
 #include <functional>
 #include <string>
 
-inline constexpr const char* kProgramVersion = "2.34";
-inline constexpr const char* kProgramTaxYear = "2026";
 
 // The values percent-encoded; any blank left becomes '+'.
 std::string update_buildUrl(const std::string& server, const std::string& date, const std::string& system,
@@ -17,15 +17,6 @@ std::string update_buildUrl(const std::string& server, const std::string& date, 
 // "major:minor:name" of the running system (from uname), "Unknown" when it cannot be read.
 std::string update_systemText();
 
-struct UpdateAnswer {
-    std::string version = kProgramVersion;
-    std::string affected;
-    bool hasPayYear = false;
-    std::string payYear;
-};
-UpdateAnswer update_readAnswer(const std::string& path);
-// A newer version than ours whose affected list begins with "ALL" or names the province.
-bool update_concerns(const UpdateAnswer& answer, const std::string& province);
 // Line 1 of the first listed client's payprov., "XX" without clients or that file.
 std::string update_provinceText(const std::string& folder, const std::string& firstClient);
 

@@ -119,6 +119,9 @@ bool isRegular(const std::string& path) {
 
 // Opening each kit file once settles what a program that crashed left half written.
 void settleKitFiles(const std::string& client) {
+    // A group a crashed program left half done in the folder is taken back before anything is
+    // read or moved.
+    isam_recoverFolderOf((dataDir() + "qorkit.grp").c_str());
     for (const std::string& name : sortedEntries(dataDir())) {
         std::string path = dataDir() + name;
         if (!endsWith(name, "." + client) || !isRegular(path))
@@ -596,7 +599,8 @@ int archive_restore(const std::string& archivePath, const std::string& typed) {
     return 1;
 }
 
-int client_duplicate(const std::string& source, const std::string& typed, bool includeDocuments) {
+int client_duplicate(const std::string& source, const std::string& typed, bool includeDocuments,
+                     const char* doneText) {
     if (typed.empty())
         return 0;
     std::string destination = clientNumber(typed);
@@ -620,7 +624,7 @@ int client_duplicate(const std::string& source, const std::string& typed, bool i
                archive_extract(archive_tempPath(source), source, destination, true);
     show("");
     if (done)
-        msg_box("Selected client duplicated into client " + destination, "Duplicate");
+        msg_box(doneText + destination, "Duplicate");
     return done;
 }
 

@@ -50,8 +50,10 @@ void archive_clearDocuments(const std::string& client);
 // The Restore button: the destination typed or chosen ("00" asks none here: the caller passes the
 // typed number), the overwrite questions, then the extraction. 1 when restored.
 int archive_restore(const std::string& archivePath, const std::string& destination);
-// Duplicates client S into the typed destination D. 1 when a duplicate was made.
-int client_duplicate(const std::string& source, const std::string& destination, bool includeDocuments);
+// Duplicates client S into the typed destination D; doneText, followed by D, is the closing
+// message. 1 when a duplicate was made.
+int client_duplicate(const std::string& source, const std::string& destination, bool includeDocuments,
+                     const char* doneText = "Selected client duplicated into client ");
 // Deletes the client's files (with their side files) under the lock; document and archive
 // folders stay. The names of files that could not be removed are given back (and shown); false
 // when the lock was refused.

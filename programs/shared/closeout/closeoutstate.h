@@ -37,6 +37,8 @@ struct CloseoutState {
     ArCompanyRecord arCompany;
     ApCompanyRecord apCompany;
     InvCompanyRecord invCompany;
+    // The installation has the full inventory module (its GL lines carry source 4, else 7).
+    bool fullInventory = true;
 };
 
 // Owned by the close-out program's run: set at its start, read by every close-out routine.

@@ -203,8 +203,10 @@ TEST_F(ArchiveTest, ArchiveHasTheExactHeaders) {
 
 TEST_F(ArchiveTest, RoundTripIntoAnotherClient) {
     ASSERT_EQ(archive_create("03", true), 1);
-    // A stale side file of the destination goes with the old set.
-    folder.write("paymast.08.grp", "stale");
+    // Stale side files of the destination (a kit group's saved file and a file being replaced)
+    // go with the old set.
+    folder.write("paymast.08.grp12", "stale");
+    folder.write("paytp.08.new3", "stale");
     ASSERT_EQ(archive_extract(archive(), "03", "08"), 1);
     std::map<std::string, std::string> files = snapshot(folder);
     int compared = 0;
@@ -219,7 +221,8 @@ TEST_F(ArchiveTest, RoundTripIntoAnotherClient) {
     EXPECT_GT(compared, 20);
     EXPECT_EQ(files["PAYSTUBS.08/stub.031.pdf"], files["PAYSTUBS.03/stub.031.pdf"]);
     EXPECT_EQ(files["PAYT4s.08/t4-2025.pdf"], files["PAYT4s.03/t4-2025.pdf"]);
-    EXPECT_FALSE(files.count("paymast.08.grp"));
+    EXPECT_FALSE(files.count("paymast.08.grp12"));
+    EXPECT_FALSE(files.count("paytp.08.new3"));
     // No staging or set-aside folder is left.
     for (const auto& [name, bytes] : files)
         EXPECT_EQ(name.rfind(".qor", 0), std::string::npos) << name;
@@ -273,7 +276,7 @@ TEST_F(ArchiveTest, DamagedArchivesChangeNothing) {
     ASSERT_EQ(archive_create("03", false), 1);
     std::string good = folder.read(fs::path(archive()).filename().string());
     ASSERT_EQ(archive_extract(archive(), "03", "08"), 1);
-    folder.write("paymast.08.grp", "side file of the old set");
+    folder.write("paymast.08.grp5", "side file of the old set");
 
     std::string bomb = folder.file("bomb.zip");
     {
@@ -433,6 +436,9 @@ TEST(ArchiveNames, ClientFiles) {
         {"paymast.05", true},
         {"paymast.05.lck", true},
         {"paymast.05-journal", true},
+        {"paytp.05.grp17", true},
+        {"paymast.05.new3", true},
+        {"qorkit.grp", false},
         {"paymast.051", false},
         {"payroll-05.qorarchive", false},
         {"qorclient.05.lck", false},

@@ -1,0 +1,111 @@
+#include "eiperiodclose.h"
+
+#include "closeoutstate.h"
+#include "datapath.h"
+#include "isam.h"
+#include "msgseam.h"
+#include "paymast.h"
+#include "payytd.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kPayPeriodField = 8;
+constexpr int kChequeIssuedField = 98;
+constexpr int kEiPeriods = 28;
+constexpr int kEiHours = 54;
+
+std::string trimmed(const char* text) {
+    std::string s = text ? text : "";
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    size_t first = s.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : s.substr(first);
+}
+
+void openSet() {
+    MKN_SETUP(g_closeout.folder[MODULE_PAY].c_str(), g_closeout.client[MODULE_PAY].c_str());
+    paymast_openOrCreate();
+    payytd_openOrCreate();
+}
+
+void closeSet() {
+    paymast_close();
+    CLSFIL(PAYYTD_KEY, 3);
+    CLSFIL(PAYYTD_FILE, 3);
+}
+
+bool employed() {
+    return std::atoi(paymast_field(EMP_TERM_DATE)) < 1;
+}
+
+// Slot n of a run of fields moves to n + 1, the last dropped, the first "0.00".
+void shift(int first, int count) {
+    for (int f = first + count - 1; f > first; --f)
+        std::strcpy(payytd_field(f), payytd_field(f - 1));
+    std::strcpy(payytd_field(first), "0.00");
+}
+
+} // namespace
+
+std::vector<EiPayPeriodRow> eiperiod_countPayPeriods() {
+    openSet();
+    std::vector<EiPayPeriodRow> rows;
+    char key[64];
+    for (long a = FRSKEY(PAYMAST_ACCOUNT_KEY, key); a != 0; a = NXTKEY(PAYMAST_ACCOUNT_KEY, key)) {
+        paymast_record().address = a;
+        paymast_record().unpack(1);
+        if (!employed() || paymast_field(kChequeIssuedField)[0] != 'Y')
+            continue;
+        const std::string period = trimmed(paymast_field(kPayPeriodField));
+        EiPayPeriodRow* row = nullptr;
+        for (EiPayPeriodRow& r : rows)
+            if (r.payPeriod == period)
+                row = &r;
+        if (!row) {
+            rows.push_back({period, 0});
+            row = &rows.back();
+        }
+        ++row->employees;
+    }
+    closeSet();
+    return rows;
+}
+
+int eiperiod_closePayPeriod(const std::string& payPeriod) {
+    openSet();
+    int changed = 0;
+    char key[64];
+    for (long a = FRSKEY(PAYMAST_ACCOUNT_KEY, key); a != 0; a = NXTKEY(PAYMAST_ACCOUNT_KEY, key)) {
+        paymast_record().address = a;
+        paymast_record().unpack(1);
+        if (!employed() || trimmed(paymast_field(kPayPeriodField)) != payPeriod)
+            continue;
+        while (LOKREC(PAYMAST_FILE, ISAM_LOCK_NOWAIT, a) != 0) {
+            char text[256];
+            std::snprintf(text, sizeof text, "Employee %s (%s) is locked by another user, OK to Retry",
+                          trimmed(paymast_field(EMP_NUMBER)).c_str(), paymast_field(EMP_NAME));
+            msg_box(text, "Locked");
+        }
+        if (paymast_field(kChequeIssuedField)[0] != 'Y') {
+            std::snprintf(payytd_field(YTD_EMPLOYEE), 16, "%s", paymast_field(EMP_NUMBER));
+            const std::string ytdKey = payytd_record().slotKeyText(PAYYTD_KEY);
+            const long y = EQLKEY(PAYYTD_KEY, ytdKey.c_str());
+            if (y != 0) {
+                payytd_record().address = y;
+                payytd_record().unpack(1);
+                shift(YTD_EI_PERIOD_1, kEiPeriods);
+                shift(YTD_EI_HOURS_1, kEiHours);
+                payytd_saveRecord(0);
+            }
+        }
+        std::strcpy(paymast_field(kChequeIssuedField), "N");
+        paymast_saveRecord(0);
+        ++changed;
+    }
+    closeSet();
+    return changed;
+}

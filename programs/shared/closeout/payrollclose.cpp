@@ -1,0 +1,95 @@
+#include "payrollclose.h"
+
+#include "closeoutstate.h"
+#include "filetext.h"
+#include "isam.h"
+#include "msgseam.h"
+#include "payengine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isKitFile(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    char head[16] = {};
+    size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    return n == sizeof head && std::memcmp(head, "SQLite format 3", 16) == 0;
+}
+
+} // namespace
+
+int closeout_monthlyTransactionsExist(int module) {
+    static const char* const stems[] = {"", "gltr", "artr", "aptr", "invstrl", "paysumtx"};
+    if (module < 1 || module > 5)
+        return 0;
+    const std::string path = g_closeout.folder[static_cast<size_t>(module)] + "/" + stems[module] + "." +
+                             g_closeout.client[static_cast<size_t>(module)];
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return 0;
+    std::string line;
+    file_readLine(line, f);
+    std::fclose(f);
+    return std::atol(line.c_str()) != 0 ? 1 : 0;
+}
+
+bool payrollclose_safetyCopy(char kind) {
+    const std::string folder = g_closeout.folder[MODULE_PAY];
+    const std::string suffix = "." + g_closeout.client[MODULE_PAY];
+    const std::string backup = folder + "/autoback";
+    ::mkdir(backup.c_str(), 0777);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file(ec) || name.size() <= suffix.size() ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::string source = entry.path().string();
+        const std::string target = backup + "/" + name + kind;
+        bool copied;
+        if (isKitFile(source)) {
+            copied = isam_copyFile(source.c_str(), target.c_str()) == 0;
+        } else {
+            std::string bytes;
+            copied = file_readAll(source.c_str(), bytes) && file_replaceContents(target.c_str(), bytes);
+        }
+        if (!copied) {
+            msg_box("Could not write " + target);
+            return false;
+        }
+    }
+    return true;
+}
+
+int payrollclose_run(int mode) {
+    g_closeout.currentModule = MODULE_PAY;
+    const bool monthFirst = mode == CLOSE_YEAR && closeout_monthlyTransactionsExist(MODULE_PAY);
+    for (int kind : {CLOSE_MONTH, CLOSE_YEAR}) {
+        if (kind != mode && !(kind == CLOSE_MONTH && monthFirst))
+            continue;
+        g_closeout.closeMode = kind;
+        isam_beginGroup();
+        if (closeout_runPAY() != 1) {
+            isam_abortGroup();
+            g_closeout.closeMode = mode;
+            return 0;
+        }
+        if (isam_commitGroup() != 0) {
+            g_closeout.closeMode = mode;
+            msg_box("Could not write the payroll files");
+            return 0;
+        }
+    }
+    g_closeout.closeMode = mode;
+    return 1;
+}

@@ -1,0 +1,6 @@
+#include "deskstate.h"
+
+DeskState& desk_state() {
+    static DeskState state;
+    return state;
+}
