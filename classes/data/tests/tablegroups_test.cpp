@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,7 +147,9 @@ void fillVar(VarTable& t, const std::string& id, const std::string& serial, cons
 
 // The child's endless work: adds, rewrites that grow and shrink, deletes, and payments that put
 // a record and a slot of each of two flat files in one group.
-[[noreturn]] void workForever(const std::string& dir, unsigned seed) {
+// readyFd hears one byte once the files are open (recovery of the last kill's group done), then
+// one after each write the worker has finished.
+[[noreturn]] void workForever(const std::string& dir, unsigned seed, int readyFd) {
     std::mt19937 rng(seed);
     VarTable t;
     t.SetErrorCallback(reportToCaller);
@@ -155,8 +159,13 @@ void fillVar(VarTable& t, const std::string& id, const std::string& serial, cons
     if (cheques.open(dir + "paychl.01", 16, "0\n") != CFlatRecordFile::Opened ||
         deposits.open(dir + "paydepb.01", 16, "0\n") != CFlatRecordFile::Opened)
         _exit(21);
+    if (write(readyFd, "r", 1) != 1)
+        _exit(24);
     char serial[16];
+    fcntl(readyFd, F_SETFL, O_NONBLOCK);
     for (long n = 0;; ++n) {
+        if (n > 0)
+            (void)!write(readyFd, "w", 1);
         std::snprintf(serial, sizeof serial, "%08x", static_cast<unsigned>(rng()));
         int op = static_cast<int>(rng() % 10);
         char id[16];
@@ -247,13 +256,32 @@ TEST_F(TableGroupsTest, KilledAtRandomInstantsTheFilesStayInStep) {
     std::string dir = folder.dir();
     for (int i = 0; i < kills; ++i) {
         CLISAM();
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         pid_t pid = fork();
-        if (pid == 0)
-            workForever(dir, static_cast<unsigned>(rng()));
+        if (pid == 0) {
+            close(ready[0]);
+            workForever(dir, static_cast<unsigned>(rng()), ready[1]);
+        }
+        close(ready[1]);
+        // Most kills fall while the worker writes, every other one after a few whole writes, however
+        // slow a loaded machine makes its start and its syncs; every fifth may fall anywhere, the
+        // open and its recovery included.
+        if (i % 5 != 0) {
+            size_t wanted = i % 2 == 0 ? 4 : 1, heard = 0;
+            char bytes[8];
+            while (heard < wanted) {
+                pollfd p{ready[0], POLLIN, 0};
+                ssize_t got = poll(&p, 1, 120000) == 1 ? read(ready[0], bytes, wanted - heard) : 0;
+                ASSERT_GT(got, 0) << "kill " << i << ": the worker stopped writing";
+                heard += static_cast<size_t>(got);
+            }
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 100000));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
+        close(ready[0]);
         ASSERT_TRUE(killed(status)) << "kill " << i << ": the worker stopped by itself with " << status;
         std::vector<std::string> faults = inspect(dir, serials);
         EXPECT_TRUE(faults.empty()) << "kill " << i << ": " << faults.front();
