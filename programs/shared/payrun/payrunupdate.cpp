@@ -170,11 +170,15 @@ bool CPayRunUpdate::Open() {
     const char* client = m_options.client.c_str();
     m_live = std::make_unique<CPayrollLiveFile>();
     m_liveDetail = std::make_unique<CPayrollLiveDetailFile>();
-    m_eiPeriods = std::make_unique<CEiPeriodFile>();
     m_liveDetail->SetCreateWhenMissing(true);
-    m_eiPeriods->SetCreateWhenMissing(true);
+    m_eiPeriods = m_options.eiPeriods;
+    if (!m_eiPeriods) {
+        m_ownEiPeriods = std::make_unique<CEiPeriodFile>();
+        m_ownEiPeriods->SetCreateWhenMissing(true);
+        m_eiPeriods = m_ownEiPeriods.get();
+    }
     if (!m_live->OpenFiles(folder, client) || !m_liveDetail->OpenFiles(folder, client) ||
-        !m_eiPeriods->OpenFiles(folder, client)) {
+        (m_ownEiPeriods && !m_ownEiPeriods->OpenFiles(folder, client))) {
         m_problem = "Could not open the cheque history files, Contact Tessaly Data";
         Close();
         return false;
@@ -195,11 +199,12 @@ void CPayRunUpdate::Close() {
         m_live->CloseFiles();
     if (m_liveDetail)
         m_liveDetail->CloseFiles();
-    if (m_eiPeriods)
-        m_eiPeriods->CloseFiles();
+    if (m_ownEiPeriods)
+        m_ownEiPeriods->CloseFiles();
     m_live.reset();
     m_liveDetail.reset();
-    m_eiPeriods.reset();
+    m_ownEiPeriods.reset();
+    m_eiPeriods = nullptr;
     // Closing without Finish writes no counters: what the payments' groups wrote stands.
     m_files.Abandon();
     if (m_depositOpen) {

@@ -39,6 +39,8 @@ struct PayRunOptions {
     std::function<void(const std::string&)> status;
     // Waits the seconds; sys_waitSeconds when empty.
     std::function<void(int)> wait;
+    // The EI-period file when the caller holds it open (its kit numbers are taken then).
+    CEiPeriodFile* eiPeriods = nullptr;
 };
 
 class CPayRunUpdate {
@@ -67,6 +69,12 @@ public:
     // Gives back every lock and closes the files without writing.
     void Close();
 
+    // The numbers of the caller's inputs to number payments from (the deposit at least 1).
+    void SetNextNumbers(long cheque, long deposit) {
+        m_nextCheque = cheque;
+        if (m_depositOpen)
+            m_nextDeposit = deposit < 1 ? 1 : deposit;
+    }
     long NextCheque() const { return m_nextCheque; }
     long NextDeposit() const { return m_nextDeposit; }
     // Numbers a payment from the run's counters: the next deposit number for a payment by
@@ -116,7 +124,8 @@ private:
     CPayRunState m_state;
     std::unique_ptr<CPayrollLiveFile> m_live;
     std::unique_ptr<CPayrollLiveDetailFile> m_liveDetail;
-    std::unique_ptr<CEiPeriodFile> m_eiPeriods;
+    std::unique_ptr<CEiPeriodFile> m_ownEiPeriods;
+    CEiPeriodFile* m_eiPeriods = nullptr;
     bool m_open = false;
     bool m_depositOpen = false;
     long m_nextCheque = 0;

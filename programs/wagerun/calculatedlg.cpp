@@ -1,0 +1,528 @@
+#include "calculatedlg.h"
+
+#include "calcframe.h"
+#include "chequeprint.h"
+#include "datetext.h"
+#include "eiperioddlg.h"
+#include "eiperiodfile.h"
+#include "input.h"
+#include "isam.h"
+#include "msgseam.h"
+#include "numtext.h"
+#include "paycodeentry.h"
+#include "paydepos.h"
+#include "payname.h"
+#include "payperiod.h"
+#include "paymast.h"
+#include "paytp.h"
+#include "printercombo.h"
+#include "processpaymentsdlg.h"
+#include "qorcommon.h"
+#include "reportctrl.h"
+#include "session.h"
+#include "sessionenvironment.h"
+#include "stubcopy.h"
+#include "syswait.h"
+#include "taxtable.h"
+#include "text.h"
+#include "themecolors.h"
+#include "workfields.h"
+
+#include <QGroupBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+constexpr ColorRef kHeadingRow = rgbColor(214, 224, 245);
+
+void status(const std::string& text) {
+    _messagewindow_settext(text.c_str());
+}
+
+std::string withoutLeadingZeros(const char* employee) {
+    std::string e = text_trimmedRight(employee);
+    size_t first = e.find_first_not_of('0');
+    return first == std::string::npos ? e : e.substr(first);
+}
+
+std::string display(const std::string& date) {
+    char out[16];
+    return date_toDisplay(date.c_str(), out, sizeof out) ? out : date;
+}
+
+const char* monthName(int month) {
+    static const char* const names[] = {"",       "January", "February", "March",     "April",   "May",     "June",
+                                        "July",   "August",  "September", "October", "November", "December"};
+    return month >= 1 && month <= 12 ? names[month] : "";
+}
+
+} // namespace
+
+CCalculateDlg::CCalculateDlg(QWidget* parent) : QDialog(parent) {
+    setWindowTitle("Calculate");
+    setFont(QFont("Tahoma", 10));
+    m_list = new CReportCtrl(this);
+    m_list->setObjectName("payments");
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->SetRowHeight(33);
+    m_list->SetGridLines(false);
+    m_list->EnableHeaderSort(false);
+
+    m_tables = new QGroupBox(this);
+    auto* grid = new QGridLayout(m_tables);
+    m_nextCheque = new CQOR_Input(m_tables);
+    m_nextCheque->SetFormat('B', 7, 0);
+    m_nextDeposit = new CQOR_Input(m_tables);
+    m_nextDeposit->SetFormat('B', 7, 0);
+    m_stubMessage = new CQOR_Input(m_tables);
+    m_stubMessage->SetFormat('@', 35, CQOR_Input::FlagUpperOff);
+    grid->addWidget(new QLabel("Next Cheque", m_tables), 0, 0);
+    grid->addWidget(m_nextCheque, 0, 1);
+    grid->addWidget(new QLabel("Next Deposit", m_tables), 1, 0);
+    grid->addWidget(m_nextDeposit, 1, 1);
+    grid->addWidget(new QLabel("Stub Message", m_tables), 2, 0, 1, 2);
+    grid->addWidget(m_stubMessage, 3, 0, 1, 2);
+
+    m_chequeBox = new QGroupBox("Cheque Settings", this);
+    auto* box = new QVBoxLayout(m_chequeBox);
+    m_settings = new QLabel(m_chequeBox);
+    m_settings->setFont(QFont("Courier New", 9));
+    box->addWidget(m_settings);
+
+    m_process = new QPushButton("Process Selected", this);
+    m_process->setObjectName("processSelected");
+    m_close = new QPushButton("Close", this);
+    connect(m_process, &QPushButton::clicked, this, &CCalculateDlg::OnProcessSelected);
+    connect(m_close, &QPushButton::clicked, this, &CCalculateDlg::reject);
+
+    auto* main = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(m_process);
+    bar->addWidget(m_close);
+    bar->addStretch();
+    left->addLayout(bar);
+    left->addWidget(m_list, 1);
+    main->addLayout(left, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(m_tables);
+    right->addWidget(m_chequeBox);
+    right->addStretch();
+    auto* column = new QWidget(this);
+    column->setLayout(right);
+    column->setFixedWidth(220);
+    main->addWidget(column);
+    resize(1100, 800);
+}
+
+CCalculateDlg::~CCalculateDlg() {
+    CloseAll();
+}
+
+std::string CCalculateDlg::HeadingText(const std::string& name, const std::string& periodDate,
+                                       const std::string& paymentDate) {
+    return "<b>" + name + "</b> ending " + display(periodDate) + "<br><b>Payment Date</b> " + display(paymentDate);
+}
+
+std::string CCalculateDlg::TaxTableTitle() {
+    const int code = g_provincialTaxTable.editionCode;
+    char title[96];
+    std::snprintf(title, sizeof title, "%s %d Tax Tables (%s)", monthName(code / 100), 2000 + code % 100,
+                  g_provincialTaxTable.name);
+    return title;
+}
+
+std::string CCalculateDlg::ChequeSettingsText(bool payAlone) {
+    const ChequePrintSettings& s = g_chequePrintSettings;
+    (void)payAlone;
+    char line[96];
+    std::string out;
+    std::snprintf(line, sizeof line, "Copies      : %d\n", s.copies);
+    out += line;
+    out += std::string("Style       : ") + (s.laser ? "Laser" : "Impact") + "\n";
+    const int style = g_companyHeader.line12Number;
+    if (style < 21)
+        out += std::string("Position    : ") + (s.chequeOnTop ? "Top" : s.laser ? "Middle" : "Bottom") + "\n";
+    else
+        out += std::string("Stubs Only  : ") + (style == 66 ? "1" : "3") + " / Page\n";
+    out += std::string("PCL         : ") + (s.pclStyle ? "On" : "Off") + "\n";
+    out += std::string("Date Key    : ") + (s.dateLegend ? "On" : "Off") + "\n";
+    out += std::string("MICR        : ") + (s.micr ? "On" : "Off") + "\n";
+    const char* format = s.dateFormat == 2   ? "DDMMYYYY"
+                         : s.dateFormat == 3 ? "MMDDYYYY"
+                         : s.dateFormat == 4 ? "YYYYDDMM"
+                         : s.dateFormat == 5 ? "YYYYMMDD"
+                                             : "DD-Mth-YY";
+    out += std::string("Date Format : ") + format + "\n";
+    return out;
+}
+
+bool CCalculateDlg::Start() {
+    session_start("PAY", this, StartIcon | StartStatusBar);
+    setWindowTitle(QString::fromStdString(session_windowTitle("PAY", "Calculate Payroll")));
+    const bool payAlone = g_session.payAlone != 0;
+    std::string problem;
+    // A held pay-transaction file has said so already.
+    if (!m_client.Open(g_session.payPath, g_session.payClient, &problem))
+        return false;
+    m_open = true;
+    std::string finished;
+    if (payrun_finishStoppedRun(m_client.DataFolder(), m_client.Client(), &finished))
+        msg_box(finished, "Pay Run");
+
+    cheque_initPrintSettings();
+    if (payAlone)
+        cheque_applyPayAloneOptions();
+    else
+        cheque_applySetupOptions(true);
+    m_settings->setText(QString::fromStdString(ChequeSettingsText(payAlone)));
+
+    m_eiPeriods = std::make_unique<CEiPeriodFile>();
+    m_eiPeriods->SetCreateWhenMissing(true);
+    m_eiPeriods->OpenFiles(m_client.DataFolder().c_str(), m_client.Client().c_str());
+    EiPayrollPeriods::Prepare(m_eiPeriods.get());
+
+    long cheque = 0, deposit = 0;
+    payrun_readNextNumbers(m_client.DataFolder(), m_client.Client(), m_client.DirectDeposit(), &cheque, &deposit);
+    m_nextCheque->SetValueInt(static_cast<int>(cheque));
+    m_nextDeposit->SetValueInt(static_cast<int>(deposit));
+    m_nextDeposit->setEnabled(m_client.DirectDeposit());
+
+    // The pending payments by pay frequency; those of no known frequency are named once.
+    int pending = 0;
+    std::string odd;
+    std::vector<PayTransaction>& table = paytp_table();
+    for (int i = 1; i <= paytp_count() && static_cast<size_t>(i) < table.size(); ++i) {
+        const PayTransaction& t = table[static_cast<size_t>(i)];
+        if (paytp_isDeleted(t))
+            continue;
+        ++pending;
+        long master = EQLKEY(PAYMAST_ACCOUNT_KEY, t.employee);
+        if (master == 0)
+            continue;
+        paymast_record().address = master;
+        paymast_unpackFields(1);
+        PayFrequencyEntry* e = EiPayrollPeriods::Entry(work_textInteger(paymast_field(8)));
+        if (!e) {
+            odd += (odd.empty() ? "" : ", ") + withoutLeadingZeros(t.employee);
+            continue;
+        }
+        ++e->pending;
+        if (!e->loaded)
+            EiPayrollPeriods::LoadFromEiPeriods(*e, t.employee);
+    }
+    if (!odd.empty())
+        msg_box("Pay Period of employee " + odd + " is not 10, 12, 13, 24, 26 or 52, the time sheet is not listed",
+                "Pay Period");
+    if (pending > 0) {
+        bool confirmed = false;
+        if (m_confirmPeriods) {
+            confirmed = m_confirmPeriods();
+        } else {
+            show();
+            CEiPayrollPeriodDlg periods(this);
+            confirmed = periods.exec() == QDialog::Accepted;
+        }
+        if (!confirmed) {
+            CloseAll();
+            return false;
+        }
+    }
+    BuildPayments();
+    SetupColumns();
+    FillList();
+    m_tables->setTitle(QString::fromStdString(TaxTableTitle()));
+    const int code = g_provincialTaxTable.editionCode;
+    if (g_provincialTaxTable.taxYear != 2026 || code / 100 != 1)
+        msg_box("Please note that calculations are configured to use " + std::string(monthName(code / 100)) + " " +
+                    std::to_string(g_provincialTaxTable.taxYear) +
+                    " tax tables.\n\nJanuary 2026 tax tables are available\n\nWhen ready, you can switch in "
+                    "Payroll Utilities -> Install Tax Table",
+                "Note");
+    bool commission = false, commissionCode = false;
+    for (const WorkRecord& w : m_payments)
+        commission = commission || work_employeeFlag(w, EmpPayCategory) == 'C';
+    for (int c = 1; c <= kPayCodeTableSize; ++c)
+        commissionCode = commissionCode || g_payCodeTable.entry[c].type == 'C';
+    if (commission && !commissionCode) {
+        msg_box("One or more employees is flagged as commission, however, no Payment Codes are configured as Type "
+                "Commission\n\nPlease configure in Utilities -> Payment Code Titles",
+                "Commission Pay Code Missing");
+        CloseAll();
+        return false;
+    }
+    return true;
+}
+
+void CCalculateDlg::BuildPayments() {
+    m_payments.clear();
+    std::vector<PayTransaction>& table = paytp_table();
+    for (int i = 1; i <= paytp_count() && static_cast<size_t>(i) < table.size(); ++i) {
+        const PayTransaction& t = table[static_cast<size_t>(i)];
+        if (paytp_isDeleted(t))
+            continue;
+        m_payments.emplace_back();
+        WorkRecord& w = m_payments.back();
+        work_clear(&w);
+        work_setEmployeeNumber(&w, t.employee);
+        work_setPayTransaction(&w, t, i);
+        payrun_loadEmployee(&w);
+        work_setPayFrequencyFromEmployee(&w);
+        const std::string period = EiPayrollPeriods::PeriodDate(w.payFrequency, "");
+        const std::string payment = EiPayrollPeriods::PaymentDate(w.payFrequency);
+        work_setDates(&w, payment.c_str(), period.c_str());
+        text_copyBounded(w.frequencyName, EiPayrollPeriods::Name(w.payFrequency).c_str(), sizeof w.frequencyName);
+        if (m_eiPeriods && m_eiPeriods->FindWeek(w.employee, w.payPeriodDate, true) != 0)
+            w.alreadyPaidInPeriod = 1;
+        calc_computePayment(&w);
+        w.paidByDeposit = m_client.DirectDeposit() && paydepos_readEmployee(w.employee) == 0 ? 1 : 0;
+    }
+}
+
+void CCalculateDlg::SetupColumns() {
+    m_list->DeleteAllColumns();
+    struct Column {
+        const char* title;
+        int type, width;
+        const char* picture;
+    };
+    const Column columns[] = {{"#", 'A', 5, ""},           {"Name", '@', 27, ""},
+                              {"Gross", 'C', 13, "#,###,###.##"}, {"Tax", 'C', 8, "###,###.##"},
+                              {"CPP", 'C', 8, "###,###.##"},  {"CPPEarn", 'C', 0, "###,###.##"},
+                              {"EI", 'C', 8, "###,###.##"},   {"Advance", 'C', 0, "###,###.##"},
+                              {"Deductions", 'C', 0, "###,###.##"}, {"Net", 'C', 13, "#,###,###.##"},
+                              {"Type", '@', 5, ""}};
+    for (const Column& c : columns)
+        m_list->AddColumn(CReportColumnDef{c.title, c.type, c.width, c.picture});
+}
+
+void CCalculateDlg::FillList() {
+    while (m_list->GetRowCount() > 0)
+        m_list->DeleteRow(0, false);
+    if (m_payments.empty()) {
+        int row = m_list->InsertRow(0, "< No timesheets to process >");
+        m_list->SetRowKey(row, -1);
+        m_list->setEnabled(false);
+        return;
+    }
+    m_list->setEnabled(true);
+    PayFrequencyEntry* entries = EiPayrollPeriods::Entries();
+    for (int f = 0; f < kPayFrequencyCount; ++f) {
+        const PayFrequencyEntry& e = entries[f];
+        if (e.pending == 0)
+            continue;
+        int row = m_list->InsertRow(m_list->GetRowCount(), "");
+        m_list->SetCellText(row, 1, HeadingText(e.name, e.periodDate, e.paymentDate).c_str());
+        m_list->SetRowKey(row, -1);
+        m_list->SetRowTag(row, e.frequency);
+        for (int c = 0; c < m_list->GetColumnCount(); ++c)
+            m_list->SetCellBackColor(row, c, kHeadingRow, false);
+        for (size_t i = 0; i < m_payments.size(); ++i)
+            if (m_payments[i].payFrequency == e.frequency)
+                ShowPaymentRow(static_cast<int>(i), -1);
+    }
+}
+
+void CCalculateDlg::ShowPaymentRow(int index, int row) {
+    const WorkRecord& w = m_payments[static_cast<size_t>(index)];
+    if (row < 0) {
+        row = m_list->InsertRow(m_list->GetRowCount(), w.employee);
+        m_list->SetRowKey(row, index);
+        m_list->SetRowTag(row, w.payFrequency);
+    }
+    if (EQLKEY(PAYMAST_ACCOUNT_KEY, w.employee) == 0)
+        return;
+    const WorkResults& r = w.results;
+    m_list->SetCellText(row, 0, w.employee);
+    m_list->SetCellText(row, 1, work_employeeField(w, 1));
+    const double values[] = {r.gross, r.incomeTax, r.cppContribution, r.cppEarnings, r.eiPremium,
+                             r.advanceRepayment, r.totalDeductions, r.netPay};
+    for (int c = 0; c < 8; ++c)
+        m_list->SetCellText(row, c + 2, num_fixed(values[c], 2).c_str());
+    m_list->SetCellText(row, 10, w.paidByDeposit ? "Auto Deposit" : "Cheque");
+}
+
+void CCalculateDlg::SelectRows(const std::vector<int>& rows) {
+    m_list->clearSelection();
+    for (int row : rows)
+        m_list->SetRowState(row, 0x02);
+    if (m_list->selectionModel()) {
+        for (int row : rows)
+            m_list->selectionModel()->select(m_list->model()->index(row, 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+std::vector<int> CCalculateDlg::SelectedPaymentRows() {
+    std::vector<int> rows;
+    if (!m_list->selectionModel())
+        return rows;
+    for (const QModelIndex& i : m_list->selectionModel()->selectedRows()) {
+        if (m_list->GetRowKey(i.row()) < 0)
+            m_list->selectionModel()->select(i, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        else
+            rows.push_back(i.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void CCalculateDlg::OnProcessSelected() {
+    long cheque = std::atol(m_nextCheque->GetValueStr().c_str());
+    long deposit = std::atol(m_nextDeposit->GetValueStr().c_str());
+    const std::vector<int> rows = SelectedPaymentRows();
+    if (rows.empty()) {
+        msg_box("No payments selected", "Payments");
+        return;
+    }
+    const std::string stub = m_stubMessage->GetValueStr();
+    // Printing and posting work on copies: a test run or an unconfirmed print leaves the
+    // payments as they were, to be numbered again.
+    std::vector<WorkRecord> copies;
+    std::vector<int> indexes;
+    for (int row : rows) {
+        indexes.push_back(m_list->GetRowKey(row));
+        copies.push_back(m_payments[static_cast<size_t>(indexes.back())]);
+    }
+    std::vector<WorkRecord*> selected;
+    for (WorkRecord& w : copies)
+        selected.push_back(&w);
+    auto flash = [&](int i) { m_list->FlashCell(rows[static_cast<size_t>(i)], 0, 2); };
+    if (payrun_checkSelection(selected, false, flash) >= 0)
+        return;
+    int mode = 0;
+    if (m_chooseMode) {
+        mode = m_chooseMode(static_cast<int>(selected.size()));
+    } else {
+        CProcessPaymentsDlg choose(static_cast<int>(selected.size()), this);
+        mode = choose.exec() == QDialog::Accepted ? choose.Mode() : 0;
+    }
+    if (mode == 0)
+        return;
+    status("Scanning");
+    const bool passed = payrun_checkSelection(selected, true, flash, g_session.winBasePath) < 0;
+    status("");
+    if (!passed)
+        return;
+    m_list->setEnabled(false);
+    if (mode == ProcessUpdateAndPrint || mode == ProcessTestRun) {
+        const int pcl = g_chequePrintSettings.pclStyle;
+        status("Printing...");
+        std::string file;
+        if (!payrun_printPayments(selected, &cheque, &deposit, stub, m_client.DataFolder(), &file)) {
+            status("");
+            m_list->setEnabled(true);
+            return;
+        }
+        m_printFiles.push_back(file);
+        m_lastPrintFile = file;
+        int delivered = 0;
+        if (m_deliver) {
+            delivered = m_deliver(file);
+        } else if (g_session.payAlone && g_companyHeader.line12Number == 66) {
+            stubpreview_show(file.c_str());
+            delivered = 1;
+        } else {
+            CPrinterCombo combo;
+            delivered = combo.DeliverReport(file.c_str(), file.c_str(), "<Local>", "", "", "");
+        }
+        g_chequePrintSettings.pclStyle = pcl;
+        status("");
+        if (!delivered) {
+            m_list->setEnabled(true);
+            return;
+        }
+        status("Printing Complete");
+        status("");
+        if (mode == ProcessTestRun) {
+            m_list->setEnabled(true);
+            return;
+        }
+        if (msg_box("Printing complete, continue with update ?", "Printing Complete", MsgYesNo) != AnswerYes) {
+            m_list->setEnabled(true);
+            return;
+        }
+    }
+    status("Updating...");
+    PayRunDriverResult result = payrun_updateSelected(m_client, selected, mode == ProcessUpdateOnly, &cheque, &deposit,
+                                                      date_today(), status, m_eiPeriods.get());
+    status("");
+    // Posted payments leave the list whether or not the run went to its end.
+    std::vector<int> posted;
+    std::vector<const WorkRecord*> copiesPosted;
+    std::vector<PayTransaction>& table = paytp_table();
+    for (size_t i = 0; i < selected.size(); ++i) {
+        int tn = selected[i]->payTransactionNumber;
+        if (tn >= 1 && static_cast<size_t>(tn) < table.size() && paytp_isDeleted(table[static_cast<size_t>(tn)])) {
+            posted.push_back(indexes[i]);
+            copiesPosted.push_back(selected[i]);
+        }
+    }
+    if (!result.updated) {
+        msg_box(result.problem, "Update");
+        RemovePostedRows(posted);
+        m_list->setEnabled(true);
+        return;
+    }
+    m_nextCheque->SetValueInt(static_cast<int>(cheque));
+    m_nextDeposit->SetValueInt(static_cast<int>(deposit));
+    status("Writing Historical...");
+    stubcopy_writeAll(copiesPosted, stub.c_str());
+    RemovePostedRows(posted);
+    status("Employee Records updated");
+    sys_waitSeconds(2);
+    status("");
+    if (!result.leftOut.empty()) {
+        std::string names;
+        for (const std::string& e : result.leftOut)
+            names += (names.empty() ? "" : ", ") + withoutLeadingZeros(e.c_str());
+        msg_box("Employee records not found, not updated: " + names, "Update");
+    }
+    m_list->setEnabled(true);
+}
+
+void CCalculateDlg::RemovePostedRows(const std::vector<int>& posted) {
+    for (int index : posted)
+        std::strncpy(m_payments[static_cast<size_t>(index)].employee, "]]DEL", sizeof m_payments[0].employee);
+    for (int row = m_list->GetRowCount() - 1; row >= 0; --row) {
+        int key = m_list->GetRowKey(row);
+        if (key >= 0 && work_isDeleted(m_payments[static_cast<size_t>(key)]))
+            m_list->DeleteRow(row, false);
+    }
+    // Headings left without payments under them go too.
+    for (int row = m_list->GetRowCount() - 1; row >= 0; --row) {
+        if (m_list->GetRowKey(row) >= 0)
+            continue;
+        bool empty = row + 1 >= m_list->GetRowCount() || m_list->GetRowKey(row + 1) < 0;
+        if (empty && m_list->GetRowTag(row) != 0)
+            m_list->DeleteRow(row, false);
+    }
+}
+
+void CCalculateDlg::CloseAll() {
+    if (m_eiPeriods) {
+        m_eiPeriods->CloseFiles();
+        m_eiPeriods.reset();
+    }
+    if (m_open) {
+        m_client.Close();
+        m_open = false;
+    }
+    for (const std::string& file : m_printFiles)
+        unlink(file.c_str());
+    m_printFiles.clear();
+}
+
+void CCalculateDlg::reject() {
+    CloseAll();
+    QDialog::reject();
+}

@@ -1,0 +1,92 @@
+#pragma once
+// "Calculate": the pay run. It opens the client's payroll files, finishes a run that stopped
+// part way, confirms the pay periods, builds and calculates a payment per pending pay
+// transaction, lists them by pay frequency, and processes a selection of them (printing, the
+// update and the clean-up of the list).
+
+#include "payrundriver.h"
+#include "payrunprocess.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CEiPeriodFile;
+class CQOR_Input;
+class CReportCtrl;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+class CCalculateDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CCalculateDlg(QWidget* parent = nullptr);
+    ~CCalculateDlg() override;
+
+    // The start-up; false when the dialog closed on the way (nothing but the lock was touched).
+    bool Start();
+
+    // Hands a finished print file to its destination; 1 when delivered. The real one prints.
+    using Delivery = std::function<int(const std::string& printFile)>;
+    void SetDelivery(Delivery delivery) { m_deliver = std::move(delivery); }
+    // The process dialog's choice, for a caller without a window (tests); empty runs the dialog.
+    using ModeChooser = std::function<int(int payments)>;
+    void SetModeChooser(ModeChooser chooser) { m_chooseMode = std::move(chooser); }
+    // The EI Payroll Period dialog's answer, for tests; empty runs the dialog.
+    using PeriodConfirmer = std::function<bool()>;
+    void SetPeriodConfirmer(PeriodConfirmer confirm) { m_confirmPeriods = std::move(confirm); }
+
+    void OnProcessSelected();
+    void SelectRows(const std::vector<int>& rows);
+
+    CReportCtrl* list() const { return m_list; }
+    CQOR_Input* nextCheque() const { return m_nextCheque; }
+    CQOR_Input* nextDeposit() const { return m_nextDeposit; }
+    CQOR_Input* stubMessage() const { return m_stubMessage; }
+    QGroupBox* tablesGroup() const { return m_tables; }
+    QLabel* settingsText() const { return m_settings; }
+    std::vector<WorkRecord>& Payments() { return m_payments; }
+    const std::string& LastPrintFile() const { return m_lastPrintFile; }
+
+    // The texts the list shows.
+    static std::string HeadingText(const std::string& name, const std::string& periodDate,
+                                   const std::string& paymentDate);
+    static std::string TaxTableTitle();
+    static std::string ChequeSettingsText(bool payAlone);
+
+    // Close, Exit and Escape: everything is closed, then the dialog ends.
+    void reject() override;
+
+private:
+    void BuildPayments();
+    void SetupColumns();
+    void FillList();
+    void ShowPaymentRow(int index, int row);
+    void RemovePostedRows(const std::vector<int>& posted);
+    std::vector<int> SelectedPaymentRows();
+    void CloseAll();
+    void Layout();
+
+    CPayRunClient m_client;
+    std::unique_ptr<CEiPeriodFile> m_eiPeriods;
+    std::vector<WorkRecord> m_payments;
+    CReportCtrl* m_list = nullptr;
+    CQOR_Input* m_nextCheque = nullptr;
+    CQOR_Input* m_nextDeposit = nullptr;
+    CQOR_Input* m_stubMessage = nullptr;
+    QGroupBox* m_tables = nullptr;
+    QGroupBox* m_chequeBox = nullptr;
+    QLabel* m_settings = nullptr;
+    QPushButton* m_process = nullptr;
+    QPushButton* m_close = nullptr;
+    Delivery m_deliver;
+    ModeChooser m_chooseMode;
+    PeriodConfirmer m_confirmPeriods;
+    std::string m_lastPrintFile;
+    std::vector<std::string> m_printFiles; // removed when the dialog closes
+    bool m_open = false;
+};

@@ -1,0 +1,143 @@
+#include "payrunprocess.h"
+
+#include "chequeprint.h"
+#include "isam.h"
+#include "lockadvisefile.h"
+#include "msgseam.h"
+#include "paymast.h"
+#include "payytd.h"
+#include "printfile.h"
+#include "report.h"
+#include "sessionenvironment.h"
+#include "text.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string withoutLeadingZeros(const char* employee) {
+    std::string e = text_trimmedRight(employee);
+    size_t first = e.find_first_not_of('0');
+    return first == std::string::npos ? e : e.substr(first);
+}
+
+std::string lockUser(const std::string& folder, long address) {
+    if (folder.empty())
+        return "";
+    CLockAdviseFile advice;
+    advice.OpenFiles(folder.c_str(), "qor");
+    std::string user = advice.GetLockUser(g_session.payClient.c_str(), "paymast", address);
+    advice.CloseFiles();
+    return user;
+}
+
+} // namespace
+
+int payrun_checkSelection(const std::vector<WorkRecord*>& selected, bool scan, const std::function<void(int)>& flash,
+                          const std::string& lockAdviceFolder) {
+    for (size_t i = 0; i < selected.size(); ++i) {
+        const WorkRecord& w = *selected[i];
+        const int index = static_cast<int>(i);
+        if (scan) {
+            long master = EQLKEY(PAYMAST_ACCOUNT_KEY, w.employee);
+            if (master == 0)
+                continue;
+            if (LOKREC(PAYMAST_FILE, ISAM_LOCK_NOWAIT, master) != 0) {
+                msg_box("Employee number " + withoutLeadingZeros(w.employee) + " is in use by another user (" +
+                            lockUser(lockAdviceFolder, master) + "), cannot proceed",
+                        "Employee Locked");
+                return index;
+            }
+            LOKREC(PAYMAST_FILE, ISAM_LOCK_FREE, master);
+            if (EQLKEY(PAYYTD_KEY, w.employee) == 0) {
+                msg_box("Invalid YTD record - Please Contact Tessaly Data", "Internal");
+                return index;
+            }
+        }
+        if (w.results.netPay < 0) {
+            if (flash)
+                flash(index);
+            msg_box("Cannot process negative payments", "Negative");
+            return index;
+        }
+        if (w.payLineCount == 0) {
+            if (flash)
+                flash(index);
+            msg_box("Cannot process payments that don't have Payment Codes assigned", "Missing Paycodes");
+            return index;
+        }
+    }
+    return -1;
+}
+
+bool payrun_printPayments(const std::vector<WorkRecord*>& selected, long* nextCheque, long* nextDeposit,
+                          const std::string& stubMessage, const std::string& dataFolder, std::string* printFile) {
+    FILE* file = printfile_create(dataFolder, g_session.user, printFile);
+    if (!file) {
+        msg_box("Could not write to temporary file\nPlease make sure path and file have correct permissions\n\nFile: " +
+                    *printFile,
+                "Write Error");
+        return false;
+    }
+    report_attachFile(file);
+    int printed = 0;
+    const int count = static_cast<int>(selected.size());
+    for (WorkRecord* w : selected) {
+        w->chequeNumber = static_cast<int32_t>(w->paidByDeposit ? (*nextDeposit)++ : (*nextCheque)++);
+        cheque_printPayment(*w, ++printed, count, stubMessage.c_str());
+    }
+    report_closeFile();
+    return true;
+}
+
+PayRunDriverResult payrun_updateSelected(CPayRunClient& client, std::vector<WorkRecord*>& selected, bool number,
+                                         long* nextCheque, long* nextDeposit, const std::string& chequeDate,
+                                         const std::function<void(const std::string&)>& status,
+                                         CEiPeriodFile* eiPeriods) {
+    PayRunDriverResult result;
+    PayRunOptions options;
+    options.dataFolder = client.DataFolder();
+    options.client = client.Client();
+    options.directDeposit = client.DirectDeposit();
+    options.payAlone = g_session.payAlone != 0;
+    options.status = status;
+    options.eiPeriods = eiPeriods;
+    CPayRunUpdate update(options);
+    if (!update.Open()) {
+        result.problem = update.Problem();
+        return result;
+    }
+    if (!update.LockSelection(selected)) {
+        result.problem = "The update was stopped, nothing was written";
+        return result;
+    }
+    // The numbers of the dialog's inputs, for the payments numbered here.
+    update.SetNextNumbers(*nextCheque, *nextDeposit);
+    if (number)
+        for (WorkRecord* w : selected)
+            update.Number(*w);
+    if (!update.Begin(selected, chequeDate)) {
+        result.problem = update.Problem();
+        return result;
+    }
+    for (WorkRecord* w : selected) {
+        if (!payrun_postPayment(update, *w)) {
+            result.problem = update.Problem();
+            result.posted = update.Posted();
+            result.leftOut = update.LeftOut();
+            return result;
+        }
+    }
+    result.posted = update.Posted();
+    result.leftOut = update.LeftOut();
+    *nextCheque = update.NextCheque();
+    *nextDeposit = update.NextDeposit();
+    if (!update.Finish()) {
+        result.problem = update.Problem();
+        return result;
+    }
+    result.nextCheque = *nextCheque;
+    result.nextDeposit = *nextDeposit;
+    result.updated = true;
+    return result;
+}

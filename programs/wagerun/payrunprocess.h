@@ -1,0 +1,35 @@
+#pragma once
+// What Process Selected decides and does, without a window: the checks of the selected
+// payments, their numbers, the print of their cheques and stubs into a print file of their own,
+// and the update.
+
+#include "payrundriver.h"
+#include "workrecord.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+enum ProcessMode { ProcessUpdateAndPrint = 1, ProcessUpdateOnly = 2, ProcessTestRun = 3 };
+
+// The checks of the selection, from the top. With scan each employee's master record must be
+// free (tried without waiting and given back at once) and its year-to-date record present; then
+// a negative net and a payment without pay lines fail (`flash` shows the payment's row first).
+// The index of the payment that failed, -1 when every one passes. A payment whose employee is
+// not in the master is skipped by the scan.
+int payrun_checkSelection(const std::vector<WorkRecord*>& selected, bool scan, const std::function<void(int)>& flash,
+                          const std::string& lockAdviceFolder = "");
+
+// Each payment its number from the counters (deposit or cheque), then its cheque and stubs into
+// a new print file of the data folder (its path in printFile). False, with the message shown,
+// when the print file cannot be created: nothing is numbered then.
+bool payrun_printPayments(const std::vector<WorkRecord*>& selected, long* nextCheque, long* nextDeposit,
+                          const std::string& stubMessage, const std::string& dataFolder, std::string* printFile);
+
+// The update of the selected payments (numbered in mode 2 here, from the counters); the
+// counters come back as the run left them.
+// The EI-period file is the caller's open one.
+PayRunDriverResult payrun_updateSelected(CPayRunClient& client, std::vector<WorkRecord*>& selected, bool number,
+                                         long* nextCheque, long* nextDeposit, const std::string& chequeDate,
+                                         const std::function<void(const std::string&)>& status,
+                                         CEiPeriodFile* eiPeriods);

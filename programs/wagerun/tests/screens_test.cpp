@@ -1,0 +1,70 @@
+// The Calculate dialog with its list as the X server shows it, saved for a person to look at.
+
+#include "calculatedlg.h"
+#include "eiperioddlg.h"
+#include "isam.h"
+#include "payrollfixture.h"
+#include "scriptedmessages.h"
+#include "screenshot.h"
+#include "sessionenvironment.h"
+#include "sessionwindow.h"
+#include "tempfolder.h"
+
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+TEST(WagerunScreens, CalculateDialogWithItsList) {
+    if (testXvfbDisplay().empty())
+        GTEST_SKIP() << "no X server of the xvfb fixture";
+    TempFolder tmp;
+    ScriptedMessages messages;
+    const fs::path old = fs::current_path();
+    fs::current_path(tmp.path());
+    fs::create_directories(tmp.path() / "resource");
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    for (const char* name : {"resource/find.bmp", "resource/calendar.bmp"})
+        picture.save(QString::fromStdString(tmp.file(name)), "BMP");
+    const fs::path pay = tmp.path() / "pay";
+    fs::create_directories(pay);
+    PayrollFixtureOptions o;
+    o.employees = 6;
+    o.pendingPayments = 6;
+    payrollFixture_createClient(pay, "01", o);
+    std::ofstream(pay / "paydepinfo.01") << "Enabled\n";
+    setenv("QORPAYALONE", "YES", 1);
+    setenv("QORPAYCL", "01", 1);
+    setenv("QORPAYPATH", (pay.string() + "/").c_str(), 1);
+    session_installWindowDressing();
+    {
+        CCalculateDlg dialog;
+        // The EI Payroll Period dialog as the clerk sees it, then accepted.
+        dialog.SetPeriodConfirmer([] {
+            CEiPayrollPeriodDlg periods;
+            periods.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&periods));
+            QTest::qWait(300);
+            EXPECT_FALSE(testScreenshot(&periods, "wagerun-ei-period").empty());
+            periods.accept();
+            return periods.result() == QDialog::Accepted;
+        });
+        ASSERT_TRUE(dialog.Start());
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QTest::qWait(500);
+        EXPECT_FALSE(testScreenshot(&dialog, "wagerun-calculate").empty());
+        dialog.reject();
+    }
+    for (const char* name : {"QORPAYALONE", "QORPAYCL", "QORPAYPATH"})
+        unsetenv(name);
+    CLISAM();
+    g_session = SessionEnvironment{};
+    fs::current_path(old);
+}
