@@ -467,6 +467,16 @@ TEST_F(Hourgrid, AnotherProgramHoldingTheFileKeepsThisOneOut) {
     char* argv[] = {program, nullptr};
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, program, nullptr, nullptr, argv, environ), 0);
+    // The other program ends with the test, whichever way the test ends.
+    struct Ender {
+        pid_t pid;
+        ~Ender() {
+            kill(pid, SIGTERM);
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+    };
+    std::unique_ptr<Ender> ender(new Ender{pid});
     const fs::path file = pay / "paytp.01";
     for (int i = 0; i < 1200 && !lockHeld(file); ++i)
         QTest::qWait(50);
@@ -479,9 +489,7 @@ TEST_F(Hourgrid, AnotherProgramHoldingTheFileKeepsThisOneOut) {
     refused.reset();
     EXPECT_EQ(payTransactions(), before);
 
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    ender.reset();
     EXPECT_FALSE(lockHeld(file));
 }
 
