@@ -10,6 +10,8 @@
 #include "qorcommon.h"
 #include "qorservices.h"
 #include "security.h"
+#include "servicefiles.h"
+#include "servicetimepage.h"
 #include "session.h"
 #include "sessionenvironment.h"
 #include "setupinf.h"
@@ -53,6 +55,8 @@ CTimeCardsDlg::CTimeCardsDlg(QWidget* parent) : QDialog(parent) {
     clockemployees_open();
     clock_open();
     m_settings = clock_readSettings();
+    if (m_serviceOrders)
+        svc_open();
 
     m_menu = new QMenuBar(this);
     QMenu* file = m_menu->addMenu("File");
@@ -63,15 +67,27 @@ CTimeCardsDlg::CTimeCardsDlg(QWidget* parent) : QDialog(parent) {
     m_clock = new CClockPage(m_payAlone, m_tabs);
     m_tabs->addTab(m_clock, "Employees");
     m_clock->onBusy = [this](bool busy) { SetBusy(busy); };
+    if (m_serviceOrders) {
+        m_service = new CServiceTimePage(m_tabs);
+        m_tabs->addTab(m_service, "Service Work");
+        m_service->onBusy = [this](bool busy) { SetBusy(busy); };
+        m_clock->hasActiveServiceWork = [this](const std::string& employee) {
+            return svc_findOpen(employee, "", m_clock->now().date) != 0;
+        };
+    }
     m_close = new QPushButton("Close", this);
     m_close->setAutoDefault(false);
     connect(m_close, &QPushButton::clicked, this, [this] { reject(); });
     Layout();
     m_clock->Init(m_settings);
+    if (m_service)
+        m_service->Init(m_settings);
 }
 
 CTimeCardsDlg::~CTimeCardsDlg() {
     if (!m_closed) {
+        if (m_serviceOrders)
+            svc_close();
         clock_close();
         clockemployees_close();
         CLISAM();
@@ -81,6 +97,8 @@ CTimeCardsDlg::~CTimeCardsDlg() {
 void CTimeCardsDlg::reject() {
     if (!m_closed) {
         m_closed = true;
+        if (m_serviceOrders)
+            svc_close();
         clock_close();
         clockemployees_close();
         CLISAM();
@@ -133,6 +151,8 @@ void CTimeCardsDlg::OnAdministration() {
     if (m_runAdmin)
         m_runAdmin(*this);
     m_clock->SetSettings(m_settings);
+    if (m_service)
+        m_service->SetSettings(m_settings);
     m_clock->TakeNow();
     m_clock->RefreshList();
 }
