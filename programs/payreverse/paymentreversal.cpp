@@ -131,8 +131,11 @@ void CPaymentReversal::Status(const std::string& text) {
 bool CPaymentReversal::Open() {
     Close();
     m_problem.clear();
-    if (!m_client.Open(m_options.dataFolder, m_options.client, &m_problem))
+    m_problemShown = false;
+    if (!m_client.Open(m_options.dataFolder, m_options.client, &m_problem)) {
+        m_problemShown = true;
         return false;
+    }
     const char* folder = m_options.dataFolder.c_str();
     const char* client = m_options.client.c_str();
     m_live = std::make_unique<CPayrollLiveFile>();

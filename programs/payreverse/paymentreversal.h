@@ -58,6 +58,8 @@ public:
     void Close();
     bool IsOpen() const { return m_open; }
     const std::string& Problem() const { return m_problem; }
+    // The pay-transaction file's own refusal has shown the problem already.
+    bool ProblemShown() const { return m_problemShown; }
 
     // The employee's name, address, city and province, postal code and phone; false when there
     // is no such employee.
@@ -105,6 +107,7 @@ private:
     bool m_glLive = false;
     bool m_reconcile = false;
     std::string m_problem;
+    bool m_problemShown = false;
     std::map<int, std::string> m_deductionKinds; // deduction code -> its rule letters
     std::string m_today;
 

@@ -16,6 +16,7 @@
 #include "sessionwindow.h"
 #include "setupinf.h"
 #include "text.h"
+#include "themedgroupbox.h"
 #include "windowhelpers.h"
 
 #include <QFont>
@@ -48,11 +49,14 @@ std::string picture(const char* format, double value) {
 
 CReversePaymentsDlg::CReversePaymentsDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Edit Monthly Summay");
-    resize(820, 560);
     qor_setResolution(this, 0, 28);
+    resize(960, 560);
     session_start("PAY", this, 25);
     setWindowTitle(QString::fromStdString(session_windowTitle("PAY", "Reverse Payments")));
 
+    m_group = new CThemedGroupBox("Employee", this);
+    m_group->InitColors(1);
+    m_group->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_input = new CQOR_Input(this);
     m_input->setObjectName("employeeInput");
     m_input->SetFormat('A', 5, 0);
@@ -75,15 +79,16 @@ CReversePaymentsDlg::CReversePaymentsDlg(QWidget* parent) : QDialog(parent) {
     m_list->SetGridLines(true);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     addColumn(m_list, "Emp", 'A', 5);
-    addColumn(m_list, "Name", '@', 20);
+    addColumn(m_list, "Name", '@', 8);
     addColumn(m_list, "Cheque", '@', 10);
     addColumn(m_list, "Pay Date", 'G', 10);
     addColumn(m_list, "Dept", '@', 5);
-    addColumn(m_list, "Gross", 'C', 10, "#,###,###.##");
-    addColumn(m_list, "Net", 'C', 10, "#,###,###.##");
-    addColumn(m_list, "CPP", 'C', 8, "##,###.##");
-    addColumn(m_list, "EI", 'C', 8, "##,###.##");
-    addColumn(m_list, "Type", '@', 12);
+    // Widths in characters, room for the pictures' widest values.
+    addColumn(m_list, "Gross", 'C', 13, "#,###,###.##");
+    addColumn(m_list, "Net", 'C', 13, "#,###,###.##");
+    addColumn(m_list, "CPP", 'C', 10, "##,###.##");
+    addColumn(m_list, "EI", 'C', 10, "##,###.##");
+    addColumn(m_list, "Type", '@', 14);
     m_reverse = new QPushButton("&Reverse Entry", this);
     m_close = new QPushButton("&Close", this);
     connect(m_reverse, &QPushButton::clicked, this, &CReversePaymentsDlg::OnReverseEntry);
@@ -100,7 +105,8 @@ CReversePaymentsDlg::CReversePaymentsDlg(QWidget* parent) : QDialog(parent) {
     options.status = [](const std::string& text) { _messagewindow_settext(text.c_str()); };
     m_reversal = std::make_unique<CPaymentReversal>(options);
     if (!m_reversal->Open()) {
-        msg_box(m_reversal->Problem());
+        if (!m_reversal->ProblemShown())
+            msg_box(m_reversal->Problem());
         m_ended = true;
         return;
     }
@@ -127,7 +133,9 @@ void CReversePaymentsDlg::FillEmployees() {
 
 void CReversePaymentsDlg::LayoutControls() {
     const QRect area = rect();
-    m_input->setGeometry(20, 20, 240, 26);
+    m_group->setGeometry(10, 4, 270, 70);
+    m_input->setGeometry(25, 30, 240, 26);
+    m_combo->setGeometry(25, 30, 240, 26);
     m_employeeText->setGeometry(300, 10, std::max(100, area.width() - 320), 110);
     m_list->setGeometry(10, 180 - 40, std::max(100, area.width() - 20), std::max(60, area.height() - 140 - 80 + 40));
     const int top = area.height() - 40;

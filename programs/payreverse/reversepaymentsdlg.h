@@ -12,6 +12,7 @@
 
 class CQOR_ComboBox;
 class CQOR_Input;
+class CThemedGroupBox;
 class CReportCtrl;
 class QLabel;
 class QPushButton;
@@ -49,6 +50,7 @@ private:
     void FillEmployees();
 
     std::unique_ptr<CPaymentReversal> m_reversal;
+    CThemedGroupBox* m_group = nullptr;
     CQOR_Input* m_input = nullptr;
     CQOR_ComboBox* m_combo = nullptr;
     QLabel* m_employeeText = nullptr;
