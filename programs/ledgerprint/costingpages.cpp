@@ -82,8 +82,8 @@ void CGlLimitsDlg::OnClear() {
 
 void CGlLimitsDlg::OnOK() {
     for (int i = 0; i < kGlLimitCount; ++i) {
-        m_limits.minimum[static_cast<size_t>(i)] = m_min[static_cast<size_t>(i)]->GetValueStr();
-        m_limits.maximum[static_cast<size_t>(i)] = m_max[static_cast<size_t>(i)]->GetValueStr();
+        m_limits.minimum[static_cast<size_t>(i)] = page_value(m_min[static_cast<size_t>(i)]);
+        m_limits.maximum[static_cast<size_t>(i)] = page_value(m_max[static_cast<size_t>(i)]);
     }
     accept();
 }

@@ -57,5 +57,6 @@ std::string page_code(CQOR_ComboBox* combo) {
 }
 
 std::string page_value(CQOR_Input* input) {
-    return input->GetValueStr();
+    // An empty input is no bound, whatever its type would read it as.
+    return input->IsEmpty(0) ? std::string() : input->GetValueStr();
 }

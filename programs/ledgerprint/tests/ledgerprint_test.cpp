@@ -3,6 +3,9 @@
 // start as the menu starts it.
 
 #include "combobox.h"
+#include "costingpages.h"
+#include "input.h"
+#include "pagehelpers.h"
 #include "employeepages.h"
 #include "isam.h"
 #include "payreportsdlg.h"
@@ -181,6 +184,44 @@ TEST_F(Ledgerprint, MissingFlatFilesGiveEmptyReports) {
         d.previewButton()->click();
         EXPECT_EQ(d.lastPrintText(), "") << index;
     }
+}
+
+TEST_F(Ledgerprint, GlLimitsDialogKeepsCopiesClearsAndCancels) {
+    CPayReportsDlg& d = start();
+    d.SelectReport(CPayReportsDlg::GlPostingFile);
+    auto* gl = static_cast<CGlPostingFilePage*>(d.page(CPayReportsDlg::GlPostingFile));
+    EXPECT_FALSE(gl->moreLimits()->isVisibleTo(gl)) << "Summary hides More Limits";
+    page_selectCode(gl->type(), "D");
+    EXPECT_TRUE(gl->moreLimits()->isVisibleTo(gl));
+    // Leaving a minimum copies it to the maximum; OK keeps the inputs.
+    gl->runLimits = [](CGlLimitsDlg& limits) {
+        limits.minimum(0)->SetValue("00002");
+        limits.OnLeaveMinimum(0);
+        EXPECT_EQ(limits.maximum(0)->GetValueStr(), "00002");
+        limits.OnOK();
+    };
+    gl->moreLimits()->click();
+    EXPECT_EQ(gl->limits().minimum[0], "00002");
+    EXPECT_EQ(gl->limits().maximum[0], "00002");
+    d.previewButton()->click();
+    EXPECT_NE(d.lastPrintText().find("\n2     1001"), std::string::npos) << d.lastPrintText();
+    EXPECT_EQ(d.lastPrintText().find("\n1     1000"), std::string::npos);
+    // Cancel keeps the old limits, even after Clear.
+    gl->runLimits = [](CGlLimitsDlg& limits) {
+        EXPECT_EQ(limits.minimum(0)->GetValueStr(), "00002") << "opening shows the kept values";
+        limits.OnClear();
+        EXPECT_EQ(limits.maximum(0)->GetValueStr(), "");
+        limits.reject();
+    };
+    gl->moreLimits()->click();
+    EXPECT_EQ(gl->limits().minimum[0], "00002");
+    gl->runLimits = [](CGlLimitsDlg& limits) {
+        limits.OnClear();
+        limits.OnOK();
+    };
+    gl->moreLimits()->click();
+    EXPECT_EQ(gl->limits().minimum[0], "");
+    EXPECT_EQ(gl->limits().maximum[0], "");
 }
 
 struct Started {
