@@ -324,6 +324,8 @@ void CRoeDlg::ClearForm() {
     m_payPeriodType->setCurrentIndex(-1);
     while (m_list->GetRowCount() > 0)
         m_list->DeleteRow(0, false);
+    // The payroll-alone start reads no clock of its own.
+    date_setToday();
     m_issueDate->SetValue(date_today());
     m_tabs->setCurrentIndex(0);
 }

@@ -92,6 +92,7 @@ protected:
         QImage picture(13, 13, QImage::Format_RGB32);
         picture.fill(Qt::white);
         picture.save("resource/calendar.bmp", "BMP");
+        picture.save("resource/find.bmp", "BMP");
         payrollFixture_createClient(pay, "01");
         // Adams weekly with a full address and SIN; Brown bi-weekly without an initial.
         setEmployee("00001", {{2, "12 Elm Street"},
