@@ -6,6 +6,8 @@
 #include "qorservices.h"
 #include "questionrecord.h"
 #include "exportsummarydlg.h"
+#include "pdftools.h"
+#include "printerlayer.h"
 #include "reportctrl.h"
 #include "schemacheck.h"
 #include "scriptedfiledialogs.h"
@@ -17,6 +19,7 @@
 #include "t4slipsdlg.h"
 #include "t4summarydlg.h"
 #include "tempfolder.h"
+#include "testcups.h"
 #include "text.h"
 
 #include <QApplication>
@@ -28,6 +31,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 
@@ -40,6 +44,7 @@
 #include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -773,6 +778,132 @@ TEST_F(YearformEfile, SavingTheCopy) {
     EXPECT_TRUE(request);
     ASSERT_EQ(messages.texts().size(), 1u);
     EXPECT_EQ(messages.texts()[0].rfind("T4 EFile export saved as\n\nt4return.01.xml\n\n", 0), 0u);
+}
+
+// Print tests that need form images and choose rows.
+class YearformPrinting : public Yearform {
+protected:
+    void SetUp() override {
+        Yearform::SetUp();
+        fs::create_directories("resource");
+        const fs::path programs = std::getenv("QOR_PROGRAM_DIR");
+        for (const char* image : {"T4.2025.P1.jpg", "T4Form.P2.jpg", "T4Summary.P1.jpg", "T4Summary.P2.jpg"})
+            fs::copy_file(programs / "resource" / image, fs::path("resource") / image);
+    }
+    void TearDown() override {
+        for (const char* name : {"CUPS_SERVER", "QORUSER", "QORCTLFILE", "QORFOCUSMENU", "QORUNIXPATH"})
+            unsetenv(name);
+        Yearform::TearDown();
+    }
+    // The program as the suite's menu starts it, not payroll-alone.
+    CT4SlipsDlg& startInTheSuite() {
+        fs::create_directories(tmp.path() / "win");
+        tmp.write("qor.ctl", "winbasepath=" + (tmp.path() / "win").string() + "\npay=" + pay.string() + "\n");
+        unsetenv("QORPAYALONE");
+        setenv("QORUNIXPATH", "/usr/data", 1);
+        setenv("QORUSER", loginName().c_str(), 1);
+        setenv("QORCTLFILE", tmp.file("qor.ctl").c_str(), 1);
+        setenv("QORFOCUSMENU", "NO", 1);
+        CT4SlipsDlg& d = start();
+        EXPECT_FALSE(g_session.payAlone);
+        messages.clear();
+        return d;
+    }
+    void select(const std::vector<std::string>& ids) {
+        dialog->list()->clearSelection();
+        for (int r = 0; r < dialog->list()->GetRowCount(); ++r)
+            for (const std::string& id : ids)
+                if (dialog->list()->GetItemText(r, 0) == id)
+                    dialog->list()->selectionModel()->select(dialog->list()->model()->index(r, 0),
+                                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+};
+
+TEST_F(YearformPrinting, ManualListingToARawQueue) {
+    TestCups cups({"laser"});
+    if (!cups.running())
+        GTEST_SKIP() << "no CUPS scheduler of our own: " << cups.reason();
+    setenv("CUPS_SERVER", cups.socket().c_str(), 1);
+    CT4SlipsDlg& d = startInTheSuite();
+    // The queues of this computer: the scheduler's default one.
+    d.printerCombo()->FillList("Win", "pay", 0);
+    ASSERT_EQ(d.printerCombo()->selectedDestination(), "laser");
+    d.typeCombo()->setCurrentIndex(1);
+    d.copyCombo()->setCurrentIndex(1);
+    EXPECT_TRUE(d.printerCombo()->isEnabled());
+    messages.clear();
+    select({"1", "2"});
+    d.OnPrint();
+    const std::string want = golden("listing-raw.txt");
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(cups.waitForOutput("laser", want.size()), want);
+    EXPECT_TRUE(messages.texts().empty());
+    // The print file is gone after delivery.
+    for (const auto& entry : fs::directory_iterator(pay))
+        EXPECT_EQ(entry.path().filename().string().rfind("printtmp.", 0), std::string::npos) << entry.path();
+}
+
+TEST_F(YearformPrinting, ManualListingOnTheLocalPrinterPayrollAlone) {
+    if (!pdftools_available())
+        GTEST_SKIP() << "poppler-utils and qpdf are needed to read the PDF back";
+    CT4SlipsDlg& d = start();
+    // "<Local>": the text pages on the printer the print dialog gives, here a PDF file.
+    SpoolerPrinterLayer layer;
+    const std::string pdf = tmp.file("local.pdf");
+    layer.setChooser([pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    });
+    ReportPrinterLayer* previousLayer = report_setPrinterLayer(&layer);
+    d.typeCombo()->setCurrentIndex(1);
+    d.copyCombo()->setCurrentIndex(1);
+    select({"3"});
+    d.OnPrint();
+    report_setPrinterLayer(previousLayer);
+    EXPECT_TRUE(messages.texts().empty());
+    ASSERT_TRUE(fs::exists(pdf));
+    const std::string text = pdftools_text(pdf);
+    for (const char* want : {"T4 for Year 2025", "Chen, Carol", "38,480.00"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+}
+
+TEST_F(YearformPrinting, TheViewerOfTheSettingShowsThePdfsInARemoteSession) {
+    if (!pdftools_available())
+        GTEST_SKIP() << "poppler-utils and qpdf are needed to read the PDF back";
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(tmp.file("conf")));
+    tmp.write("viewer.sh", "#!/bin/sh\n{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo end; } > '" +
+                               tmp.file("viewer.rec.tmp") + "' && /bin/mv '" + tmp.file("viewer.rec.tmp") + "' '" +
+                               tmp.file("viewer.rec") + "'\n");
+    ::chmod(tmp.file("viewer.sh").c_str(), 0755);
+    {
+        QSettings settings("TessalyData", "Payroll");
+        settings.setValue("PdfViewer", QString::fromStdString(tmp.file("viewer.sh")));
+    }
+    CT4SlipsDlg& d = startInTheSuite();
+    g_session.sessionState = 2;
+    d.copyCombo()->setCurrentIndex(1);
+    select({"1"});
+    d.OnPrint();
+    const std::string folder = fs::current_path().string() + "/" + g_session.userTempFolder + "/";
+    const std::string slips = folder + "T4s-" + std::to_string(g_session.userId) + ".pdf";
+    EXPECT_EQ(tmp.readOnceWritten("viewer.rec", "end"), "-restrict\n" + slips + "\nend\n");
+    EXPECT_EQ(pdftools_info(slips).pages, 1);
+    EXPECT_FALSE(fs::exists(pay / "T4s.pdf"));
+    // The summary takes the same road.
+    fs::remove(tmp.file("viewer.rec"));
+    onModal([](QWidget* w) {
+        auto* s = qobject_cast<CT4SummaryDlg*>(w);
+        ASSERT_NE(s, nullptr);
+        s->OnViewSummary();
+        s->reject();
+    });
+    d.OnT4Summary();
+    const std::string summary = folder + "T4summary-" + std::to_string(g_session.userId) + ".pdf";
+    EXPECT_EQ(tmp.readOnceWritten("viewer.rec", "end"), "-restrict\n" + summary + "\nend\n");
+    EXPECT_EQ(pdftools_info(summary).pages, 2);
+    EXPECT_TRUE(messages.texts().empty());
+    QSettings("TessalyData", "Payroll").remove("PdfViewer");
 }
 
 } // namespace
