@@ -29,5 +29,5 @@ CExportSummaryDlg::CExportSummaryDlg(const std::vector<std::pair<std::string, st
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_list);
     layout->addLayout(buttons);
-    resize(340, 320);
+    resize(340, 420);
 }
