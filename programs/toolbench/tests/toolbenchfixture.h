@@ -7,6 +7,7 @@
 #include "isam.h"
 #include "micrsetuppage.h"
 #include "msgseam.h"
+#include "handover.h"
 #include "payrollfixture.h"
 #include "qorcommon.h"
 #include "payutilitiesdlg.h"
@@ -76,10 +77,6 @@ private:
     rlimit old_{};
 };
 
-inline std::string loginName() {
-    const passwd* pw = getpwuid(geteuid());
-    return pw ? pw->pw_name : "";
-}
 
 inline ino_t inodeOf(const std::string& path) {
     struct stat st {};
@@ -124,7 +121,6 @@ private:
     bool locked_ = false;
 };
 
-enum class Road { Suite, PayAlone };
 
 class Toolbench : public ::testing::Test {
 protected:
@@ -136,20 +132,13 @@ protected:
         fs::remove_all(tmp.path() / "gl");
         fs::create_directories(pay);
         payrollFixture_createClient(pay, "01");
-        // The installation's work folder holds the controls' pictures.
-        fs::create_directories(tmp.path() / "resource");
-        QImage picture(16, 16, QImage::Format_RGB32);
-        picture.fill(Qt::gray);
-        picture.save(QString::fromStdString(tmp.file("resource/find.bmp")), "BMP");
+        test_installResourcePictures(tmp.path());
         utilities_setObserver([this](const std::string& e) { events.push_back(e); });
     }
     void TearDown() override {
         dialog.reset();
         utilities_setObserver({});
-        for (const char* name :
-             {"QORPAYALONE", "QORPAYCL", "QORPAYPATH", "QORUSER", "QORCTLFILE", "QORGLCL", "QORFOCUSMENU",
-              "QORUNIXPATH"})
-            unsetenv(name);
+        test_clearHandOver();
         CLISAM();
         g_session = SessionEnvironment{};
         fs::current_path(old);
@@ -157,9 +146,7 @@ protected:
 
     void environment(Road road) {
         if (road == Road::PayAlone) {
-            setenv("QORPAYALONE", "YES", 1);
-            setenv("QORPAYCL", "01", 1);
-            setenv("QORPAYPATH", (pay.string() + "/").c_str(), 1);
+            test_handOverPayAlone(pay);
             return;
         }
         const fs::path gl = tmp.path() / "gl";
@@ -168,16 +155,9 @@ protected:
         CREDAT(40, (gl / "glmast.01").c_str(), 450, 8192, 3);
         CREIDX(41, (gl / "glidx.01").c_str(), 7, 0, 0, 0, 8192, 3);
         CLISAM();
-        tmp.write("qor.ctl", "winbasepath=" + tmp.path().string() + "\npay=" + pay.string() + "\ngl=" + gl.string() +
-                                 "\nserver=127.0.0.1\n");
         // The printers of the payroll's lists.
         tmp.write("pay/qorctl.01", "v1\nlp0\nlp1\nlp2\nlp3\n\n\n\n\n\nOffice Laser\nCheques\nBack Room\nFront\n");
-        setenv("QORUSER", loginName().c_str(), 1);
-        setenv("QORCTLFILE", tmp.file("qor.ctl").c_str(), 1);
-        setenv("QORPAYCL", "01", 1);
-        setenv("QORGLCL", "01", 1);
-        setenv("QORFOCUSMENU", "NO", 1);
-        setenv("QORUNIXPATH", "/usr/data", 1);
+        test_handOverSuite(tmp.path(), tmp.path(), {{"pay", pay}, {"gl", gl}});
     }
 
     CPayUtilitiesDlg& start(Road road) {
