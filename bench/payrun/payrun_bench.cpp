@@ -49,8 +49,9 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
     const int employees = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
-    char pattern[] = "/tmp/payrun_bench.XXXXXX";
-    if (!mkdtemp(pattern)) {
+    // TMPDIR picks the disk measured.
+    std::string pattern = (std::filesystem::temp_directory_path() / "payrun_bench.XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
         std::perror("mkdtemp");
         return 1;
     }

@@ -84,8 +84,9 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     const int starts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    char pattern[] = "/tmp/startup_bench.XXXXXX";
-    if (!mkdtemp(pattern)) {
+    // TMPDIR picks the disk measured.
+    std::string pattern = (std::filesystem::temp_directory_path() / "startup_bench.XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
         std::perror("mkdtemp");
         return 1;
     }
