@@ -334,8 +334,9 @@ TEST_F(CloseoutRunTest, LoginLocksKeepOthersOut) {
     for (int module : {0, 1, 2, 3, 4, 5})
         EXPECT_FALSE(std::filesystem::exists(loginlock_path(base, module, "01")));
     // A file another process holds: the message, nothing held, its file left alone.
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
+    int ready[2], finish[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(finish), 0);
     const std::string taken = loginlock_path(base, 4, "01");
     pid_t holder = fork();
     if (holder == 0) {
@@ -345,12 +346,12 @@ TEST_F(CloseoutRunTest, LoginLocksKeepOthersOut) {
         l.l_len = 4;
         ::fcntl(fd, F_OFD_SETLK, &l);
         char c = 'x';
-        (void)!write(pipeFds[1], &c, 1);
-        (void)!read(pipeFds[0], &c, 1);
+        (void)!write(ready[1], &c, 1);
+        (void)!read(finish[0], &c, 1);
         _exit(0);
     }
     char c;
-    ASSERT_EQ(read(pipeFds[0], &c, 1), 1);
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
     {
         ScriptedMessages messages;
         EXPECT_FALSE(loginlock_take(base, "01"));
@@ -359,10 +360,10 @@ TEST_F(CloseoutRunTest, LoginLocksKeepOthersOut) {
     EXPECT_EQ(loginlock_heldCount(), 0);
     EXPECT_TRUE(std::filesystem::exists(taken));
     EXPECT_FALSE(std::filesystem::exists(loginlock_path(base, 1, "01")));
-    (void)!write(pipeFds[1], &c, 1);
+    (void)!write(finish[1], &c, 1);
     waitpid(holder, nullptr, 0);
-    close(pipeFds[0]);
-    close(pipeFds[1]);
+    for (int fd : {ready[0], ready[1], finish[0], finish[1]})
+        close(fd);
 }
 
 TEST_F(CloseoutRunTest, HandoffLinesParsed) {
