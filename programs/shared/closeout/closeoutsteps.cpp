@@ -11,6 +11,8 @@
 #include "sessionenvironment.h"
 
 #include <cctype>
+#include <ctime>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -227,4 +229,18 @@ int closeout_serverHandoff() {
         closeout_postStatus(1, "Lost connection to the server", 4, 3);
     host.OpenSession(1);
     return result > 0 ? 1 : 0;
+}
+
+int closeout_fileAgeDays(const char* path, const char* date) {
+    struct stat st {};
+    if (!path || ::stat(path, &st) != 0 || !date || std::strlen(date) < 8)
+        return -1;
+    const time_t now = date_now();
+    std::tm when{};
+    localtime_r(&now, &when);
+    when.tm_year = std::atoi(std::string(date, 4).c_str()) - 1900;
+    when.tm_mon = std::atoi(std::string(date + 4, 2).c_str()) - 1;
+    when.tm_mday = std::atoi(std::string(date + 6, 2).c_str());
+    when.tm_isdst = -1;
+    return static_cast<int>((st.st_mtime - std::mktime(&when)) / 86400);
 }

@@ -32,3 +32,7 @@ int closeout_autoBackup(int module, const std::string& client, const std::string
                         const std::string& backupPath, char style);
 // 1 after "OK"; 0 after a MESG line of style 0 or 1, an "Error" line or a reply that ends first.
 int closeout_serverHandoff();
+
+// Whole days from the date (YYYYMMDD, at the current time of day) to the file's modification;
+// -1 when the file cannot be opened.
+int closeout_fileAgeDays(const char* path, const char* date);

@@ -5,6 +5,7 @@
 #include "datetext.h"
 #include "glcloselog.h"
 #include "msgseam.h"
+#include "qorlogins.h"
 #include "sessionenvironment.h"
 
 #include <cstdio>
@@ -136,4 +137,24 @@ std::vector<CloseHistoryRow> closeout_historyRows() {
                 rows.push_back(row);
             }
     return rows;
+}
+
+bool activeusers_rows(const std::string& client, std::vector<ActiveUserRow>& rows) {
+    rows.clear();
+    std::vector<QorLoginRecord> records;
+    if (!qorlogins_list(records))
+        return false;
+    session_getWindowsUser();
+    session_getComputerName();
+    const int wanted = std::atoi(client.c_str());
+    for (const QorLoginRecord& r : records) {
+        if (std::atoi(r.client.c_str()) != wanted)
+            continue;
+        if (r.windowsUser == g_session.windowsUser && r.computer == g_session.computerName)
+            continue;
+        char date[16] = "";
+        date_toDisplay(r.date.c_str(), date, sizeof date);
+        rows.push_back({r.user, std::string(date) + " " + r.time, r.windowsUser + "/" + r.computer});
+    }
+    return true;
 }

@@ -20,3 +20,11 @@ struct CloseHistoryRow {
 std::vector<CloseHistoryRow> closeout_historyRows();
 // "January" to "December"; empty for another number.
 const char* closeout_fullMonthName(int month);
+
+// Active Users: the users signed on to the client (a number, compared as one) other than this
+// program's own Windows user on this computer: "User", "Time", "Computer". False when the log-in
+// file is not open (the users cannot be checked).
+struct ActiveUserRow {
+    std::string user, time, computer;
+};
+bool activeusers_rows(const std::string& client, std::vector<ActiveUserRow>& rows);
