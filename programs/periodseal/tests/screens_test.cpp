@@ -1,5 +1,6 @@
 // The close-out program's windows as the X server shows them, saved for a person to look at.
 
+#include "closereportsdlg.h"
 #include "closeoutfixture.h"
 #include "closeoutstate.h"
 #include "eipayperiodclosedlg.h"
@@ -11,12 +12,17 @@
 #include "payrollperiodclosedlg.h"
 #include "qorlogins.h"
 #include "scriptedmessages.h"
+#include "selectmoduledlg.h"
 #include "screenshot.h"
 #include "sessionenvironment.h"
 #include "sessionwindow.h"
 #include "tempfolder.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -25,8 +31,28 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Runs the action on the next modal dialog of the type once it is up.
+template <typename Dialog>
+void whenModal(std::function<void(Dialog*)> action) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(d);
+        }
+    });
+    timer->start();
+}
+
+} // namespace
 
 TEST(PeriodsealScreens, CloseOutsEiPayPeriodAndPayrollPeriodClose) {
     if (testXvfbDisplay().empty())
@@ -48,16 +74,23 @@ TEST(PeriodsealScreens, CloseOutsEiPayPeriodAndPayrollPeriodClose) {
     for (const char* name : {"QORGLCL", "QORARCL", "QORAPCL", "QORINVCL", "QORPAYCL"})
         setenv(name, "01", 1);
     setenv("QORFOCUSMENU", "NO", 1);
+    setenv("QORUNIXPATH", "/usr/qor/base", 1);
     session_installWindowDressing();
     HostSettings host;
     host.timeoutSeconds = 2;
     host_setSettings(host);
     {
         CModuleCloseDlg dialog(false, false);
+        // The start sequence: Select Module (payables), then Reports.
+        whenModal<CSelectModuleDlg>([](CSelectModuleDlg* d) {
+            d->moduleButton(MODULE_AP)->click();
+            d->accept();
+        });
+        whenModal<CCloseReportsDlg>([](CCloseReportsDlg* d) { d->accept(); });
         ASSERT_TRUE(dialog.Start());
-        dialog.moduleCombo()->setCurrentIndex(dialog.moduleCombo()->findData(MODULE_AR));
-        emit dialog.moduleCombo()->activated(dialog.moduleCombo()->currentIndex());
-        dialog.show();
+        for (int waited = 0; waited < 30000 && !dialog.closeButton()->isEnabled(); waited += 20)
+            QTest::qWait(20);
+        ASSERT_TRUE(dialog.closeButton()->isEnabled());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         QTest::qWait(300);
         EXPECT_FALSE(testScreenshot(&dialog, "periodseal-close-outs").empty());
@@ -87,7 +120,7 @@ TEST(PeriodsealScreens, CloseOutsEiPayPeriodAndPayrollPeriodClose) {
         EXPECT_FALSE(testScreenshot(&dialog, "periodseal-ei-pay-period").empty());
         dialog.reject();
     }
-    for (const char* name : {"QORGLCL", "QORARCL", "QORAPCL", "QORINVCL", "QORPAYCL", "QORFOCUSMENU", "QORPAYALONE",
+    for (const char* name : {"QORGLCL", "QORARCL", "QORAPCL", "QORINVCL", "QORPAYCL", "QORFOCUSMENU", "QORUNIXPATH", "QORPAYALONE",
                              "QORPAYPATH"})
         unsetenv(name);
     host_setSettings(HostSettings{});
