@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+class CButtonBar;
+class CChequeDetailsDlg;
 class CEiPeriodFile;
+class CPrinterCombo;
 class CQOR_Input;
 class CReportCtrl;
 class QGroupBox;
@@ -40,7 +43,18 @@ public:
     using PeriodConfirmer = std::function<bool()>;
     void SetPeriodConfirmer(PeriodConfirmer confirm) { m_confirmPeriods = std::move(confirm); }
 
+    // Cheque Details of the one selected payment, for tests (empty runs the dialog).
+    using DetailRunner = std::function<void(CChequeDetailsDlg&)>;
+    void SetDetailRunner(DetailRunner run) { m_runDetail = std::move(run); }
+    // The Open Pay Periods dialog's answer, for tests; empty runs the dialog.
+    using OpenPeriodsConfirmer = std::function<bool(const std::vector<struct OpenPayPeriodRow>&)>;
+    void SetOpenPeriodsConfirmer(OpenPeriodsConfirmer confirm) { m_confirmOpenPeriods = std::move(confirm); }
+
     void OnProcessSelected();
+    void OnChequeDetail();
+    // The destination combo changed: MICR follows the MICR settings unless the destination is
+    // a pseudo one.
+    void OnDestinationChanged();
     void SelectRows(const std::vector<int>& rows);
 
     CReportCtrl* list() const { return m_list; }
@@ -49,6 +63,8 @@ public:
     CQOR_Input* stubMessage() const { return m_stubMessage; }
     QGroupBox* tablesGroup() const { return m_tables; }
     QLabel* settingsText() const { return m_settings; }
+    CPrinterCombo* destination() const { return m_printer; }
+    CButtonBar* buttonBar() const { return m_bar.get(); }
     std::vector<WorkRecord>& Payments() { return m_payments; }
     const std::string& LastPrintFile() const { return m_lastPrintFile; }
 
@@ -61,7 +77,16 @@ public:
     // Close, Exit and Escape: everything is closed, then the dialog ends.
     void reject() override;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    void CreateButtonBar();
+    // Payments whose employee's records changed since they were calculated are calculated
+    // again and their rows rewritten; their employee numbers.
+    std::vector<std::string> RecalculateChanged(const std::vector<int>& indexes);
+    int Deliver(const std::string& file);
     void BuildPayments();
     void SetupColumns();
     void FillList();
@@ -83,6 +108,13 @@ private:
     QLabel* m_settings = nullptr;
     QPushButton* m_process = nullptr;
     QPushButton* m_close = nullptr;
+    QPushButton* m_detail = nullptr;
+    QLabel* m_printerLabel = nullptr;
+    CPrinterCombo* m_printer = nullptr;
+    std::unique_ptr<CButtonBar> m_bar;
+    int m_micrSetting = 0; // the MICR option as the settings gave it
+    DetailRunner m_runDetail;
+    OpenPeriodsConfirmer m_confirmOpenPeriods;
     Delivery m_deliver;
     ModeChooser m_chooseMode;
     PeriodConfirmer m_confirmPeriods;
