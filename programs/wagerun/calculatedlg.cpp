@@ -249,7 +249,7 @@ bool CCalculateDlg::Start() {
         cheque_applySetupOptions(true);
     m_micrSetting = g_chequePrintSettings.micr;
     m_settings->setText(QString::fromStdString(ChequeSettingsText(payAlone)));
-    m_chequeBox->setFixedHeight(payAlone ? 130 : 180);
+    m_chequeBox->setMinimumHeight(payAlone ? 130 : 180);
     CreateButtonBar();
 
     m_eiPeriods = std::make_unique<CEiPeriodFile>();
