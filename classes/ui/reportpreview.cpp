@@ -7,9 +7,13 @@
 #include "styledbutton.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -190,4 +194,14 @@ void CReportPreviewWnd::OnPrevPage() {
         selectPage(prev);
         ShowPage(prev);
     }
+}
+
+void report_fitToWorkArea(QWidget* dialog, CReportPreviewWnd* preview) {
+    preview->Create(dialog);
+    QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int used = preview->MoveTo(320, 10, area.width() - 320, area.height() - 80);
+    const int width = std::min(used + 330, area.width());
+    dialog->resize(width, area.height());
+    dialog->move(area.x() + (area.width() - width) / 2, area.y());
 }
