@@ -77,7 +77,10 @@ void CBlankChequesDlg::OnPrint() {
             m_deliver(file);
         } else {
             const std::string name = file.substr(file.find_last_of('/') + 1);
-            const std::string where = m_printer->selectedDestination();
+            std::string where = m_printer->selectedDestination();
+            // Payroll alone has no server: an empty list prints on this computer.
+            if (where.empty() && g_session.payAlone)
+                where = "<Local>";
             m_printer->DeliverReport(name.c_str(), file.c_str(), where.c_str(), "", "", "");
         }
     }

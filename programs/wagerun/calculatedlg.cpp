@@ -21,6 +21,7 @@
 #include "printercombo.h"
 #include "processpaymentsdlg.h"
 #include "qorcommon.h"
+#include "questionrecord.h"
 #include "resources.h"
 #include "safetycheck.h"
 #include "styledbutton.h"
@@ -39,6 +40,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -53,7 +55,7 @@ namespace {
 constexpr ColorRef kHeadingRow = rgbColor(214, 224, 245);
 constexpr int kBarHeight = 80;
 constexpr int kBandHeight = 70;
-enum Command { CmdProcess = 1011, CmdDetail = 1037, CmdExit = 2 };
+enum Command { CmdProcess = 1011, CmdDetail = 1037, CmdExit = 2, CmdDebug = 32799 };
 
 void status(const std::string& text) {
     _messagewindow_settext(text.c_str());
@@ -134,7 +136,7 @@ CCalculateDlg::CCalculateDlg(QWidget* parent) : QDialog(parent) {
     for (QPushButton* hidden : {m_process, m_detail, m_close})
         hidden->hide();
     auto* main = new QHBoxLayout(this);
-    main->setContentsMargins(8, kBarHeight, 8, 8);
+    main->setContentsMargins(8, kBarHeight, 8, 32); // the status bar below
     auto* left = new QVBoxLayout;
     left->addWidget(m_list, 1);
     main->addLayout(left, 1);
@@ -169,6 +171,13 @@ void CCalculateDlg::CreateButtonBar() {
         b->setAutoDefault(false);
         QPushButton* target = e.command == CmdProcess ? m_process : e.command == CmdDetail ? m_detail : m_close;
         connect(b, &QPushButton::clicked, target, &QPushButton::click);
+        if (e.command == CmdDetail && m_debugMenu) {
+            if (CStyledButton* debug = m_bar->AddButton("QOR Debug", "", CmdDebug, "arrowDownBlk.ico")) {
+                auto* drop = new QMenu(this);
+                drop->addMenu(m_debugMenu);
+                debug->SetMenu(drop, this, 0);
+            }
+        }
     }
     m_bar->Arrange(0, 0, width(), kBarHeight);
 }
@@ -238,6 +247,8 @@ bool CCalculateDlg::Start() {
     if (!m_client.Open(g_session.payPath, g_session.payClient, &problem))
         return false;
     m_open = true;
+    if (session_onInternalTestServer())
+        BuildDebugMenu();
     std::string finished;
     if (payrun_finishStoppedRun(m_client.DataFolder(), m_client.Client(), &finished))
         msg_box(finished, "Pay Run");
@@ -357,6 +368,99 @@ bool CCalculateDlg::Start() {
     return true;
 }
 
+void CCalculateDlg::BuildDebugMenu() {
+    m_debugMenu = new QMenu("Debug", this);
+    m_debugMenu->addAction("Analyze Line", this, &CCalculateDlg::OnAnalyzeLine);
+    m_debugMenu->addAction("Detailed View", this, &CCalculateDlg::OnDetailedView);
+    m_debugMenu->addAction("Split Line", this, &CCalculateDlg::OnSplitLine);
+    m_debugMenu->addAction("EI Week Numbers", this, &CCalculateDlg::OnEiWeekNumbers);
+    QMenu* tables = m_debugMenu->addMenu("Load Tax Table");
+    for (int p = 1; p <= kProvinceCount; ++p)
+        tables->addAction(kProvinceNames[p].code, this, [this, p] { OnLoadTaxTable(p); });
+}
+
+void CCalculateDlg::ShowGrid(const DebugGrid& grid) {
+    if (m_showGrid)
+        m_showGrid(grid);
+    else
+        debugtools_showGrid(grid);
+}
+
+std::string CCalculateDlg::Ask(const std::string& prompt, const std::string& title, const std::string& defaultAnswer,
+                               int type, int length) {
+    if (m_prompt)
+        return m_prompt(prompt, title, defaultAnswer);
+    QuestionRecord q;
+    q.type = type;
+    q.length = length;
+    text_copyBounded(q.prompt, prompt.c_str(), sizeof q.prompt);
+    text_copyBounded(q.title, title.c_str(), sizeof q.title);
+    text_copyBounded(q.defaultAnswer, defaultAnswer.c_str(), sizeof q.defaultAnswer);
+    return _questionBoxEx(&q) == 1 ? std::string(q.answer) : std::string();
+}
+
+int CCalculateDlg::SingleSelectedRow() {
+    std::vector<int> rows;
+    if (m_list->selectionModel())
+        for (const QModelIndex& i : m_list->selectionModel()->selectedRows())
+            rows.push_back(i.row());
+    return rows.size() == 1 ? rows[0] : -1;
+}
+
+void CCalculateDlg::OnAnalyzeLine() {
+    const int row = SingleSelectedRow();
+    if (row < 0) {
+        msg_box("Please select cheque to Analyze", "Analyze");
+        return;
+    }
+    const int index = m_list->GetRowKey(row);
+    if (index < 0)
+        return;
+    WorkRecord& w = m_payments[static_cast<size_t>(index)];
+    AnalyzerGridScope grids([this](const DebugGrid& grid) { ShowGrid(grid); });
+    w.analyzer = 1;
+    calc_computePayment(&w);
+    w.analyzer = 0;
+}
+
+void CCalculateDlg::OnDetailedView() {
+    SetupColumns(true);
+    FillList();
+}
+
+void CCalculateDlg::OnSplitLine() {
+    const int row = SingleSelectedRow();
+    if (row < 0 || m_list->GetRowKey(row) < 0) {
+        msg_box("Please select cheque to Split", "Split");
+        return;
+    }
+    const WorkRecord payment = m_payments[static_cast<size_t>(m_list->GetRowKey(row))];
+    const int n = std::atoi(Ask("How many?", "Splits", "10", 'B', 3).c_str());
+    const double increment = num_parse(Ask("Increment Amount", "Splits", "1000.00", 'C', 8));
+    if (n <= 0)
+        return;
+    m_payments = debugtools_splitPayment(payment, n, increment);
+    m_splitCopies = true;
+    FillList();
+}
+
+void CCalculateDlg::OnEiWeekNumbers() {
+    ShowGrid(debugtools_eiWeekNumbers());
+}
+
+void CCalculateDlg::OnLoadTaxTable(int province) {
+    const std::string answer = Ask("Enter Tax Year", "Tax Year", "2026", 'B', 4);
+    const int year = std::atoi(answer.c_str());
+    if (answer.empty() || !taxtable_hasYear(year))
+        return;
+    debugtools_loadTaxTable(province, year);
+    m_tables->setTitle(QString::fromStdString(TaxTableTitle()));
+    BuildPayments();
+    m_splitCopies = false;
+    FillList();
+    ShowGrid(debugtools_taxTableGrid(year));
+}
+
 void CCalculateDlg::OnDestinationChanged() {
     const int slot = m_printer->GetSelectedSlot(0);
     g_chequePrintSettings.micr = m_printer->IsPseudoDestination(slot) ? 0 : m_micrSetting;
@@ -442,7 +546,7 @@ void CCalculateDlg::BuildPayments() {
     }
 }
 
-void CCalculateDlg::SetupColumns() {
+void CCalculateDlg::SetupColumns(bool detailed) {
     m_list->DeleteAllColumns();
     struct Column {
         const char* title;
@@ -451,9 +555,9 @@ void CCalculateDlg::SetupColumns() {
     };
     const Column columns[] = {{"#", 'A', 5, ""},           {"Name", '@', 27, ""},
                               {"Gross", 'C', 13, "#,###,###.##"}, {"Tax", 'C', 8, "###,###.##"},
-                              {"CPP", 'C', 8, "###,###.##"},  {"CPPEarn", 'C', 0, "###,###.##"},
-                              {"EI", 'C', 8, "###,###.##"},   {"Advance", 'C', 0, "###,###.##"},
-                              {"Deductions", 'C', 0, "###,###.##"}, {"Net", 'C', 13, "#,###,###.##"},
+                              {"CPP", 'C', 8, "###,###.##"},  {"CPPEarn", 'C', detailed ? 8 : 0, "###,###.##"},
+                              {"EI", 'C', 8, "###,###.##"},   {"Advance", 'C', detailed ? 8 : 0, "###,###.##"},
+                              {"Deductions", 'C', detailed ? 8 : 0, "###,###.##"}, {"Net", 'C', 13, "#,###,###.##"},
                               {"Type", '@', 5, ""}};
     for (const Column& c : columns)
         m_list->AddColumn(CReportColumnDef{c.title, c.type, c.width, c.picture});
@@ -472,7 +576,10 @@ void CCalculateDlg::FillList() {
     PayFrequencyEntry* entries = EiPayrollPeriods::Entries();
     for (int f = 0; f < kPayFrequencyCount; ++f) {
         const PayFrequencyEntry& e = entries[f];
-        if (e.pending == 0)
+        int listed = 0;
+        for (const WorkRecord& w : m_payments)
+            listed += !work_isDeleted(w) && w.payFrequency == e.frequency ? 1 : 0;
+        if (e.pending == 0 || listed == 0)
             continue;
         int row = m_list->InsertRow(m_list->GetRowCount(), "");
         m_list->SetCellText(row, 1, HeadingText(e.name, e.periodDate, e.paymentDate).c_str());
@@ -481,7 +588,7 @@ void CCalculateDlg::FillList() {
         for (int c = 0; c < m_list->GetColumnCount(); ++c)
             m_list->SetCellBackColor(row, c, kHeadingRow, false);
         for (size_t i = 0; i < m_payments.size(); ++i)
-            if (m_payments[i].payFrequency == e.frequency)
+            if (!work_isDeleted(m_payments[i]) && m_payments[i].payFrequency == e.frequency)
                 ShowPaymentRow(static_cast<int>(i), -1);
     }
 }
@@ -562,6 +669,10 @@ void CCalculateDlg::OnProcessSelected() {
     }
     if (mode == 0)
         return;
+    if (m_splitCopies && mode != ProcessTestRun) {
+        msg_box("Split payments can only be used in a Test Run", "Split");
+        return;
+    }
     status("Scanning");
     const bool passed = payrun_checkSelection(selected, true, flash, g_session.winBasePath) < 0;
     status("");

@@ -4,6 +4,7 @@
 // transaction, lists them by pay frequency, and processes a selection of them (printing, the
 // update and the clean-up of the list).
 
+#include "debugtools.h"
 #include "payrundriver.h"
 #include "payrunprocess.h"
 
@@ -22,6 +23,7 @@ class CQOR_Input;
 class CReportCtrl;
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 
 class CCalculateDlg : public QDialog {
@@ -50,8 +52,23 @@ public:
     using OpenPeriodsConfirmer = std::function<bool(const std::vector<struct OpenPayPeriodRow>&)>;
     void SetOpenPeriodsConfirmer(OpenPeriodsConfirmer confirm) { m_confirmOpenPeriods = std::move(confirm); }
 
+    // The Debug tools' grids and prompts, for tests; empty ones use the quick dump and the
+    // question box.
+    using GridShower = std::function<void(const DebugGrid&)>;
+    void SetGridShower(GridShower show) { m_showGrid = std::move(show); }
+    using Prompt = std::function<std::string(const std::string& prompt, const std::string& title,
+                                             const std::string& defaultAnswer)>;
+    void SetPrompt(Prompt prompt) { m_prompt = std::move(prompt); }
+
     void OnProcessSelected();
     void OnChequeDetail();
+    // The Debug menu (on the maker's internal servers only).
+    QMenu* debugMenu() const { return m_debugMenu; }
+    void OnAnalyzeLine();
+    void OnDetailedView();
+    void OnSplitLine();
+    void OnEiWeekNumbers();
+    void OnLoadTaxTable(int province);
     // The destination combo changed: MICR follows the MICR settings unless the destination is
     // a pseudo one.
     void OnDestinationChanged();
@@ -88,7 +105,12 @@ private:
     std::vector<std::string> RecalculateChanged(const std::vector<int>& indexes);
     int Deliver(const std::string& file);
     void BuildPayments();
-    void SetupColumns();
+    void BuildDebugMenu();
+    void ShowGrid(const DebugGrid& grid);
+    std::string Ask(const std::string& prompt, const std::string& title, const std::string& defaultAnswer, int type,
+                    int length);
+    int SingleSelectedRow();
+    void SetupColumns(bool detailed = false);
     void FillList();
     void ShowPaymentRow(int index, int row);
     void RemovePostedRows(const std::vector<int>& posted);
@@ -114,6 +136,10 @@ private:
     std::unique_ptr<CButtonBar> m_bar;
     int m_micrSetting = 0; // the MICR option as the settings gave it
     DetailRunner m_runDetail;
+    GridShower m_showGrid;
+    Prompt m_prompt;
+    QMenu* m_debugMenu = nullptr;
+    bool m_splitCopies = false; // the payments are Split Line's copies: a Test Run only
     OpenPeriodsConfirmer m_confirmOpenPeriods;
     Delivery m_deliver;
     ModeChooser m_chooseMode;

@@ -46,8 +46,9 @@ std::string amount(double value) {
     return first == std::string::npos ? std::string() : text.substr(first);
 }
 
-class QuickDumpAnalyzer : public TaxAnalyzer {
+class GridAnalyzer : public TaxAnalyzer {
 public:
+    explicit GridAnalyzer(std::function<void(const DebugGrid&)> show) : m_show(std::move(show)) {}
     void showGrid(const std::string& title, const std::vector<AnalyzerRow>& rows) override {
         DebugGrid grid;
         grid.title = title;
@@ -59,14 +60,12 @@ public:
             char value[64];
             grid.rows.push_back({r.label, num_formatTrimmed(value, r.value)});
         }
-        debugtools_showGrid(grid);
+        m_show(grid);
     }
-};
 
-QuickDumpAnalyzer& quickDumpAnalyzer() {
-    static QuickDumpAnalyzer analyzer;
-    return analyzer;
-}
+private:
+    std::function<void(const DebugGrid&)> m_show;
+};
 
 } // namespace
 
@@ -171,8 +170,9 @@ void debugtools_showGrid(const DebugGrid& grid) {
     _quickdumpShow();
 }
 
-QuickDumpAnalyzerScope::QuickDumpAnalyzerScope() : m_previous(calc_setAnalyzer(&quickDumpAnalyzer())) {}
+AnalyzerGridScope::AnalyzerGridScope(std::function<void(const DebugGrid&)> show)
+    : m_analyzer(std::make_unique<GridAnalyzer>(std::move(show))), m_previous(calc_setAnalyzer(m_analyzer.get())) {}
 
-QuickDumpAnalyzerScope::~QuickDumpAnalyzerScope() {
+AnalyzerGridScope::~AnalyzerGridScope() {
     calc_setAnalyzer(m_previous);
 }

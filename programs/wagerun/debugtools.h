@@ -4,6 +4,8 @@
 
 #include "workrecord.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,14 +33,15 @@ DebugGrid debugtools_taxTableGrid(int year);
 
 // Shows a grid in the shared library's quick dump (modal).
 void debugtools_showGrid(const DebugGrid& grid);
-// While it lives, the engine's analyzer grids go to the quick dump.
-class QuickDumpAnalyzerScope {
+// While it lives, the engine's analyzer grids go to the shower as grids.
+class AnalyzerGridScope {
 public:
-    QuickDumpAnalyzerScope();
-    ~QuickDumpAnalyzerScope();
-    QuickDumpAnalyzerScope(const QuickDumpAnalyzerScope&) = delete;
-    QuickDumpAnalyzerScope& operator=(const QuickDumpAnalyzerScope&) = delete;
+    explicit AnalyzerGridScope(std::function<void(const DebugGrid&)> show);
+    ~AnalyzerGridScope();
+    AnalyzerGridScope(const AnalyzerGridScope&) = delete;
+    AnalyzerGridScope& operator=(const AnalyzerGridScope&) = delete;
 
 private:
+    std::unique_ptr<class TaxAnalyzer> m_analyzer;
     class TaxAnalyzer* m_previous;
 };

@@ -115,6 +115,7 @@ CIssueAdvancesDlg::CIssueAdvancesDlg(QWidget* parent) : QDialog(parent) {
     right->addStretch();
     right->addWidget(close);
     auto* main = new QHBoxLayout(this);
+    main->setContentsMargins(8, 8, 8, 32); // the status bar below
     main->addWidget(listBox, 1);
     main->addLayout(right);
     resize(860, 520);

@@ -29,7 +29,9 @@
 #include "themecolors.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QFile>
 #include <QJsonArray>
@@ -725,6 +727,154 @@ TEST(EiPayrollPeriodDebug, TheTestButtonsStepThePeriods) {
     }
     session_setSettings(saved);
     g_session = savedSession;
+}
+
+// The Debug menu on the maker's internal servers: the session's address among the configured ones.
+class CalculateDebugTest : public CalculateTest {
+protected:
+    void SetUp() override {
+        CalculateTest::SetUp();
+        saved = session_settings();
+        SessionSettings s = saved;
+        s.internalTestServers = {"10.9.8."};
+        session_setSettings(s);
+    }
+    void TearDown() override {
+        CalculateTest::TearDown();
+        session_setSettings(saved);
+    }
+    bool startInternal() {
+        g_session.server = "10.9.8.7";
+        const bool started = start();
+        dialog->SetGridShower([this](const DebugGrid& g) { grids.push_back(g); });
+        dialog->SetPrompt([this](const std::string& prompt, const std::string&, const std::string& def) {
+            prompts.push_back(prompt + "=" + def);
+            return answers.empty() ? def : answers[prompts.size() - 1];
+        });
+        return started;
+    }
+    SessionSettings saved;
+    std::vector<DebugGrid> grids;
+    std::vector<std::string> prompts, answers;
+};
+
+TEST_F(CalculateDebugTest, OnlyOnInternalServers) {
+    client();
+    g_session.server = "192.168.1.2";
+    ASSERT_TRUE(start());
+    EXPECT_EQ(dialog->debugMenu(), nullptr);
+    dialog.reset();
+    CLISAM();
+    ASSERT_TRUE(startInternal());
+    ASSERT_NE(dialog->debugMenu(), nullptr);
+    std::vector<std::string> titles;
+    for (QAction* a : dialog->debugMenu()->actions())
+        titles.push_back(a->text().toStdString());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Analyze Line", "Detailed View", "Split Line", "EI Week Numbers",
+                                                "Load Tax Table"}));
+    EXPECT_EQ(dialog->debugMenu()->actions().back()->menu()->actions().size(), 13);
+}
+
+TEST_F(CalculateDebugTest, AnalyzeLineAndTheDetailedView) {
+    client();
+    ASSERT_TRUE(startInternal());
+    dialog->SelectRows({});
+    dialog->OnAnalyzeLine();
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Please select cheque to Analyze"}));
+    const int row = paymentRows()[1];
+    const std::string net = dialog->list()->GetItemText(row, 9);
+    dialog->SelectRows({row});
+    dialog->OnAnalyzeLine();
+    ASSERT_FALSE(grids.empty()) << "the engine's grids";
+    EXPECT_EQ(dialog->Payments()[1].analyzer, 0);
+    EXPECT_EQ(dialog->list()->GetItemText(row, 9), net) << "the row stays";
+    EXPECT_EQ(dialog->list()->columnWidthChars(5), 0);
+    dialog->OnDetailedView();
+    for (int c : {5, 7, 8})
+        EXPECT_EQ(dialog->list()->columnWidthChars(c), 8) << c;
+    EXPECT_EQ(paymentRows().size(), 2u);
+}
+
+TEST_F(CalculateDebugTest, SplitLineIsForATestRunOnly) {
+    client();
+    ASSERT_TRUE(startInternal());
+    answers = {"3", "250.75"};
+    dialog->SelectRows({paymentRows()[1]});
+    dialog->OnSplitLine();
+    EXPECT_EQ(prompts, (std::vector<std::string>{"How many?=10", "Increment Amount=1000.00"}));
+    ASSERT_EQ(dialog->Payments().size(), 3u);
+    const double first = dialog->Payments()[0].payTransaction.rate[0];
+    for (int i = 1; i < 3; ++i)
+        EXPECT_DOUBLE_EQ(dialog->Payments()[i].payTransaction.rate[0], first + 250 * i);
+    EXPECT_GT(dialog->Payments()[2].results.gross, dialog->Payments()[0].results.gross);
+    ASSERT_EQ(paymentRows().size(), 3u);
+    const auto before = snapshot(pay);
+    for (int mode : {ProcessUpdateOnly, ProcessUpdateAndPrint}) {
+        messages.clear();
+        dialog->SetModeChooser([mode](int) { return mode; });
+        dialog->SelectRows(paymentRows());
+        dialog->OnProcessSelected();
+        EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Split payments can only be used in a Test Run"}));
+    }
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_EQ(snapshot(pay), before);
+    dialog->SetModeChooser([](int) { return ProcessTestRun; });
+    dialog->SelectRows(paymentRows());
+    dialog->OnProcessSelected();
+    EXPECT_EQ(delivered.size(), 1u);
+}
+
+TEST_F(CalculateDebugTest, EiWeekNumbersAgreeWithPython) {
+    client();
+    ASSERT_TRUE(startInternal());
+    dialog->OnEiWeekNumbers();
+    ASSERT_EQ(grids.size(), 1u);
+    const DebugGrid& g = grids[0];
+    EXPECT_EQ(g.title, "EI Week Numbers");
+    ASSERT_EQ(g.rows.size(), 28u * 19u);
+    FILE* py = popen("python3 -c \"import datetime as d\n"
+                     "for y in range(2010, 2038):\n"
+                     "  for x in [d.date(y, 12, n) for n in range(24, 32)] + [d.date(y + 1, 1, n) for n in range(1, 11)]:\n"
+                     "    c = x.isocalendar(); print('%d %02d' % (c[0] - 1900, c[1]))\" 2>/dev/null",
+                     "r");
+    ASSERT_NE(py, nullptr);
+    std::vector<std::string> expected;
+    char line[64];
+    while (std::fgets(line, sizeof line, py))
+        expected.push_back(std::string(line, std::strcspn(line, "\n")));
+    pclose(py);
+    if (expected.empty())
+        GTEST_SKIP() << "python3 is not there to give the ISO weeks";
+    std::vector<std::string> weeks;
+    for (const auto& r : g.rows)
+        if (!r[2].empty())
+            weeks.push_back(r[2]);
+    EXPECT_EQ(weeks, expected);
+    EXPECT_EQ(g.rows[0][0], "2010");
+    EXPECT_EQ(g.rows[0][1], "Dec-24");
+    EXPECT_EQ(g.rows[0][3], "51 (Fri)");
+    EXPECT_EQ(g.rows[8][0], "2011");
+    EXPECT_EQ(g.rows[8][1], "Jan-01");
+}
+
+TEST_F(CalculateDebugTest, LoadTaxTableRecalculatesEveryPayment) {
+    client();
+    ASSERT_TRUE(startInternal());
+    const double tax2026 = dialog->Payments()[1].results.incomeTax;
+    answers = {"2025"};
+    dialog->OnLoadTaxTable(ProvONT);
+    EXPECT_EQ(prompts, (std::vector<std::string>{"Enter Tax Year=2026"}));
+    EXPECT_EQ(dialog->tablesGroup()->title().toStdString(), "July 2025 Tax Tables (ONT)");
+    EXPECT_NE(dialog->Payments()[1].results.incomeTax, tax2026);
+    ASSERT_EQ(grids.size(), 1u);
+    EXPECT_EQ(grids[0].title, "Provincial Tax - Analyzer");
+    ASSERT_FALSE(grids[0].rows.empty());
+    EXPECT_EQ(grids[0].rows[0], (std::vector<std::string>{"Tax Year  ", "2025"}));
+    bool provincial = false;
+    for (const auto& r : grids[0].rows)
+        provincial = provincial || r[0] == "Provincial 1";
+    EXPECT_TRUE(provincial);
+    EXPECT_EQ(paymentRows().size(), 2u);
 }
 
 } // namespace
