@@ -1,0 +1,162 @@
+#include "autodepositdlg.h"
+
+#include "ansitext.h"
+#include "cpa005writer.h"
+#include "datapath.h"
+#include "datetext.h"
+#include "deposithistory.h"
+#include "depositbatch.h"
+#include "depositsubmission.h"
+#include "generatesubmissiondlg.h"
+#include "msgseam.h"
+#include "reportctrl.h"
+#include "session.h"
+#include "sessionenvironment.h"
+#include "text.h"
+#include "windowhelpers.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+constexpr const char* kTitle = "Save Bank Submission File";
+constexpr const char* kFilter = "Bank Submission files (*.adep)|*.adep||";
+
+void addColumn(CReportCtrl* list, const char* title, int type, int width) {
+    CReportColumnDef c;
+    c.title = title;
+    c.type = type;
+    c.width = width;
+    list->AddColumn(c);
+}
+
+} // namespace
+
+CAutoDepositDlg::CAutoDepositDlg(QWidget* parent) : QDialog(parent) {
+    setWindowTitle("Auto Deposit Menu");
+    setFont(QFont("Arial", 11));
+    auto* listGroup = new QGroupBox("Unsubmitted Entries", this);
+    m_list = new CReportCtrl(listGroup);
+    m_list->setFont(QFont("Courier New", 11));
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->SetGridLines(true);
+    addColumn(m_list, "Emp", 'A', 5);
+    addColumn(m_list, "Name", '@', 20);
+    addColumn(m_list, "Pay Date", 'G', 8);
+    addColumn(m_list, "Deposit #", '@', 10);
+    addColumn(m_list, "Amount", '@', 10);
+    m_list->SetColumnAlignment(3, Qt::AlignRight);
+    m_list->SetColumnAlignment(4, Qt::AlignRight);
+    auto* summaryGroup = new QGroupBox("Summary", this);
+    m_summary = new QLabel(summaryGroup);
+    m_summary->setFont(QFont("Courier New", 11));
+    m_summary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_generate = new QPushButton("Generate Submission", this);
+    m_undo = new QPushButton("Undo Submission", this);
+    m_reports = new QPushButton("Reports", this);
+    m_close = new QPushButton("Close", this);
+    // Undo and the reports are not part of this program yet.
+    m_undo->setEnabled(false);
+    m_reports->setEnabled(false);
+
+    listGroup->setGeometry(10, 8, 560, 300);
+    m_list->setGeometry(10, 24, 540, 266);
+    summaryGroup->setGeometry(10, 316, 360, 110);
+    m_summary->setGeometry(10, 22, 340, 82);
+    m_generate->setGeometry(390, 322, 180, 28);
+    m_undo->setGeometry(390, 356, 180, 28);
+    m_reports->setGeometry(390, 390, 180, 28);
+    m_close->setGeometry(390, 440, 180, 28);
+    setFixedSize(580, 480);
+    connect(m_generate, &QPushButton::clicked, this, &CAutoDepositDlg::OnGenerate);
+    connect(m_close, &QPushButton::clicked, this, &CAutoDepositDlg::CloseProgram);
+
+    m_ask = [this](int entries, std::string& date, int& number) {
+        CGenerateSubmissionDlg dialog(entries, m_files.HeadOffice(), this);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        date = dialog.Date();
+        number = dialog.Number();
+        return true;
+    };
+
+    session_start("PAY", this, StartIcon);
+    setWindowTitle(ui_fromAnsi(session_windowTitle("PAY", "Bank Submission")));
+    date_setToday();
+    if (!m_files.Open()) {
+        m_ended = true;
+        return;
+    }
+    FillList();
+    if (m_files.TestMode())
+        msg_box("Note : You are set in Testing Mode, the Bank file will be generated with a Test flag", "Testing");
+}
+
+CAutoDepositDlg::~CAutoDepositDlg() {
+    m_files.Close();
+}
+
+std::string CAutoDepositDlg::SubmissionId() {
+    CCpa005Writer writer;
+    writer.testFlag = m_files.TestMode() ? 1 : 0;
+    const std::string settings = db_makeFileName("paydepinfo.");
+    writer.ReadSettings(settings.c_str());
+    writer.SetSingleClientProfile();
+    const std::string number = writer.SingleClientCreationNumber(false);
+    return text_skipLeadingZeros(number.c_str());
+}
+
+void CAutoDepositDlg::FillList() {
+    if (!m_files.IsOpen())
+        return;
+    while (m_list->GetRowCount() > 0)
+        m_list->DeleteRow(0, false);
+    double total = 0.0;
+    const std::vector<DepositListRow> rows = depositBatch_listRows(&total);
+    for (const DepositListRow& row : rows) {
+        const int at = m_list->InsertRow(m_list->GetRowCount(), row.employee.c_str());
+        m_list->SetCellText(at, 1, row.name.c_str());
+        m_list->SetCellText(at, 2, row.payDate.c_str());
+        m_list->SetCellText(at, 3, row.depositNumber.c_str());
+        m_list->SetCellText(at, 4, row.amount.c_str());
+        m_list->SetRowTag(at, row.slot);
+    }
+    m_summary->setText(ui_fromAnsi(depositBatch_summaryText(total, SubmissionId(), static_cast<int>(rows.size()),
+                                                            depositHistory_count())));
+}
+
+void CAutoDepositDlg::OnGenerate() {
+    if (!m_files.IsOpen())
+        return;
+    if (!m_files.HeadOffice() && (g_session.sessionState & 2) && g_session.remoteQueue.empty()) {
+        msg_box("This functionality requires QOR Wispgate, please contact your administrator", "QOR Local Resources");
+        return;
+    }
+    const int entries = static_cast<int>(depositBatch_entries(true).size());
+    if (entries == 0) {
+        msg_box("There are no batch entries to Submit", "No Entries");
+        return;
+    }
+    std::string date;
+    int number = 1;
+    if (!m_ask || !m_ask(entries, date, number))
+        return;
+    CDepositSubmission submission(m_files);
+    const bool done = submission.Generate(date, number, [this](const std::string& proposed) {
+        return std::string(file_saveDialog(proposed.c_str(), "adep", kTitle, kFilter, this));
+    });
+    if (done)
+        msg_box("Generation Complete, Press <OK> to Continue", "Complete");
+    FillList();
+}
+
+void CAutoDepositDlg::CloseProgram() {
+    m_files.Close();
+    QDialog::reject();
+}
+
+void CAutoDepositDlg::reject() {
+    CloseProgram();
+}

@@ -1,0 +1,54 @@
+#pragma once
+// "Auto Deposit Menu": the client's unsubmitted deposit entries with their summary, and the
+// generation of the bank submission.
+
+#include "banklinkfiles.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+
+class CReportCtrl;
+class QLabel;
+class QPushButton;
+
+class CAutoDepositDlg : public QDialog {
+    Q_OBJECT
+public:
+    // The submission's date and number, asked of the user; false when cancelled.
+    using SubmissionAsker = std::function<bool(int entries, std::string& date, int& number)>;
+
+    explicit CAutoDepositDlg(QWidget* parent = nullptr);
+    ~CAutoDepositDlg() override;
+
+    // True when the start ended the program (its message shown).
+    bool ended() const { return m_ended; }
+    void FillList();
+    void OnGenerate();
+    void CloseProgram();
+
+    void SetSubmissionAsker(SubmissionAsker asker) { m_ask = std::move(asker); }
+    CReportCtrl* list() const { return m_list; }
+    QLabel* summary() const { return m_summary; }
+    QPushButton* generateButton() const { return m_generate; }
+    QPushButton* closeButton() const { return m_close; }
+    CBankLinkFiles& files() { return m_files; }
+    // The submission ID of the summary: the next creation number or the test text, leading
+    // zeros removed.
+    std::string SubmissionId();
+
+protected:
+    void reject() override;
+
+private:
+    CBankLinkFiles m_files;
+    CReportCtrl* m_list = nullptr;
+    QLabel* m_summary = nullptr;
+    QPushButton* m_generate = nullptr;
+    QPushButton* m_undo = nullptr;
+    QPushButton* m_reports = nullptr;
+    QPushButton* m_close = nullptr;
+    SubmissionAsker m_ask;
+    bool m_ended = false;
+};
