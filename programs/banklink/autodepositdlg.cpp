@@ -43,10 +43,11 @@ CAutoDepositDlg::CAutoDepositDlg(QWidget* parent) : QDialog(parent) {
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->SetGridLines(true);
     addColumn(m_list, "Emp", 'A', 5);
-    addColumn(m_list, "Name", '@', 20);
-    addColumn(m_list, "Pay Date", 'G', 8);
+    // Wide enough for the texts as this platform's fonts draw them.
+    addColumn(m_list, "Name", '@', 22);
+    addColumn(m_list, "Pay Date", 'G', 10);
     addColumn(m_list, "Deposit #", '@', 10);
-    addColumn(m_list, "Amount", '@', 10);
+    addColumn(m_list, "Amount", '@', 13);
     m_list->SetColumnAlignment(3, Qt::AlignRight);
     m_list->SetColumnAlignment(4, Qt::AlignRight);
     auto* summaryGroup = new QGroupBox("Summary", this);
@@ -61,15 +62,15 @@ CAutoDepositDlg::CAutoDepositDlg(QWidget* parent) : QDialog(parent) {
     m_undo->setEnabled(false);
     m_reports->setEnabled(false);
 
-    listGroup->setGeometry(10, 8, 560, 300);
-    m_list->setGeometry(10, 24, 540, 266);
-    summaryGroup->setGeometry(10, 316, 360, 110);
-    m_summary->setGeometry(10, 22, 340, 82);
-    m_generate->setGeometry(390, 322, 180, 28);
-    m_undo->setGeometry(390, 356, 180, 28);
-    m_reports->setGeometry(390, 390, 180, 28);
-    m_close->setGeometry(390, 440, 180, 28);
-    setFixedSize(580, 480);
+    listGroup->setGeometry(10, 8, 640, 300);
+    m_list->setGeometry(10, 24, 620, 266);
+    summaryGroup->setGeometry(10, 316, 380, 110);
+    m_summary->setGeometry(10, 22, 360, 82);
+    m_generate->setGeometry(470, 322, 180, 28);
+    m_undo->setGeometry(470, 356, 180, 28);
+    m_reports->setGeometry(470, 390, 180, 28);
+    m_close->setGeometry(470, 440, 180, 28);
+    setFixedSize(660, 480);
     connect(m_generate, &QPushButton::clicked, this, &CAutoDepositDlg::OnGenerate);
     connect(m_close, &QPushButton::clicked, this, &CAutoDepositDlg::CloseProgram);
 

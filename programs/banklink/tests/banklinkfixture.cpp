@@ -56,6 +56,20 @@ std::string readFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::vector<std::string> changedFiles(const std::map<std::string, std::string>& before,
+                                      const std::map<std::string, std::string>& after) {
+    std::vector<std::string> out;
+    for (const auto& [name, bytes] : before) {
+        auto it = after.find(name);
+        if (it == after.end() || it->second != bytes)
+            out.push_back(name);
+    }
+    for (const auto& [name, bytes] : after)
+        if (!before.count(name))
+            out.push_back(name);
+    return out;
+}
+
 BankLinkClient::BankLinkClient(const ClientOptions& options) {
     m_old = fs::current_path();
     fs::current_path(tmp.path());
@@ -196,7 +210,8 @@ std::map<std::string, std::string> BankLinkClient::snapshot() const {
     std::map<std::string, std::string> out;
     for (const fs::path& root : {pay, gl, exportFolder})
         for (const auto& e : fs::recursive_directory_iterator(root))
-            if (e.is_regular_file())
+            // The client lock every program's session makes is no file of the client's.
+            if (e.is_regular_file() && e.path().filename().string().rfind("qorclient.", 0) != 0)
                 out[fs::relative(e.path(), tmp.path()).string()] = readFile(e.path());
     return out;
 }

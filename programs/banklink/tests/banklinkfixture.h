@@ -48,6 +48,9 @@ private:
 };
 
 std::string readFile(const fs::path& path);
+// The names of the files that differ between two snapshots (made, removed or changed).
+std::vector<std::string> changedFiles(const std::map<std::string, std::string>& before,
+                                      const std::map<std::string, std::string>& after);
 
 // Slots 1.. of payadepb as records.
 struct BatchImage {

@@ -247,7 +247,7 @@ TEST(BankLinkSubmission, RefusalsLeaveEveryFileAsItWas) {
             EXPECT_TRUE(shown.empty()) << c.name << ": " << ::testing::PrintToString(shown);
         else
             EXPECT_EQ(shown, std::vector<std::string>{c.message}) << c.name;
-        EXPECT_EQ(client.snapshot(), before) << c.name;
+        EXPECT_EQ(changedFiles(before, client.snapshot()), std::vector<std::string>{}) << c.name;
         EXPECT_FALSE(std::filesystem::is_directory(client.pay / "PAYADEPARCHIVE.01")) << c.name;
         c.tearDown();
         unsetenv("QORSESSIONSTATE");
@@ -266,7 +266,7 @@ TEST(BankLinkSubmission, RefusalsLeaveEveryFileAsItWas) {
         EXPECT_FALSE(submission.Generate(kDate, 2, answer(good)));
     }
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"There are no batch entries to Submit"});
-    EXPECT_EQ(client.snapshot(), before);
+    EXPECT_EQ(changedFiles(before, client.snapshot()), std::vector<std::string>{});
 }
 
 TEST(BankLinkSubmission, NotPositiveEntriesStayAndTheTotalIsTheFilesCents) {
@@ -378,7 +378,7 @@ TEST(BankLinkSubmission, HeadOfficeModeHandsTheDepositsToTheStoreEntry) {
         EXPECT_FALSE(late.Generate(kDate, 3, never));
     }
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Head Office has started processing payroll, cannot add"});
-    EXPECT_EQ(client.snapshot(), before);
+    EXPECT_EQ(changedFiles(before, client.snapshot()), std::vector<std::string>{});
 }
 
 // A kill at each write step of the commit: after the restart every entry is stamped with its
