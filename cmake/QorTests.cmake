@@ -22,7 +22,13 @@ function(qor_test_suite name)
     # Nor does a list of fixtures: it is set by a file that ctest reads after the discovered tests.
     if(ARG_FIXTURES)
         set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_fixtures.cmake)
-        file(WRITE ${file} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES FIXTURES_REQUIRED [==[${ARG_FIXTURES}]==])\nendif()\n")
+        # Suites on the one Xvfb screen take their pictures from it: one at a time, or a picture
+        # can hold another suite's window.
+        set(lock "")
+        if("xvfb" IN_LIST ARG_FIXTURES)
+            set(lock " RESOURCE_LOCK xvfb_screen")
+        endif()
+        file(WRITE ${file} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES FIXTURES_REQUIRED [==[${ARG_FIXTURES}]==]${lock})\nendif()\n")
         set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
     endif()
 endfunction()

@@ -16,6 +16,7 @@
 #include "payratem.h"
 #include "paytp.h"
 #include "payytd.h"
+#include "taxtable.h"
 #include "text.h"
 #include "tracker.h"
 
@@ -121,6 +122,10 @@ void payrollFixture_createClient(const std::filesystem::path& folder, const std:
         return *tables.back();
     };
 
+    // Every employee claims the basic amounts of the client's tables (loaded by the creation),
+    // federal and of the province worked in, and is of working age: income tax and CPP are due.
+    const std::string federalClaim = num_fixed(g_federalTaxTable.basicAmount, 2);
+    auto provincialClaim = [](int province) { return num_fixed(g_provinceTaxTables.slot[province].basicAmount, 2); };
     const std::vector<Person> staff = people(options.employees);
     FixtureTable& employees = table("paymast", kEmployeeMasterRecord);
     FixtureTable& ytd = table("payytd", kYearToDateRecord);
@@ -141,7 +146,9 @@ void payrollFixture_createClient(const std::filesystem::path& folder, const std:
                        {10, overtimeRate},
                        {3, manitoba ? "Winnipeg" : "Ottawa"},
                        {109, manitoba ? "MB" : "ON"},
-                       {7, "0315B5"},
+                       {7, "031585"},
+                       {11, federalClaim},
+                       {99, provincialClaim(manitoba ? ProvMAN : ProvONT)},
                        {18, "0102C4"},
                        {20, "5000100"}});
         ytd.add({{YTD_EMPLOYEE, p.number}});

@@ -2,11 +2,36 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+namespace {
+
+// A death test of the "threadsafe" style runs the test again in a child process, which ends by
+// exit() inside the test: its own folder is never destroyed, so the child removes it on exit.
+bool inDeathTestChild() {
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string args((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return args.find("--gtest_internal_run_death_test") != std::string::npos;
+}
+
+std::vector<std::filesystem::path>& foldersLeftAtExit() {
+    static auto* folders = new std::vector<std::filesystem::path>;
+    return *folders;
+}
+
+void removeFoldersLeftAtExit() {
+    for (const auto& path : foldersLeftAtExit()) {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+}
+
+} // namespace
 
 TempFolder::TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "qortest-XXXXXX").string();
@@ -15,6 +40,12 @@ TempFolder::TempFolder() {
     if (!mkdtemp(buf.data()))
         throw std::runtime_error("mkdtemp failed");
     path_ = buf.data();
+    static const bool child = inDeathTestChild();
+    if (child) {
+        if (foldersLeftAtExit().empty())
+            std::atexit(removeFoldersLeftAtExit);
+        foldersLeftAtExit().push_back(path_);
+    }
 }
 
 TempFolder::~TempFolder() {
@@ -45,6 +76,16 @@ std::string TempFolder::readOnceWritten(const std::string& name, const std::stri
             return bytes;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+void placeProgram(const std::filesystem::path& program, const std::filesystem::path& as) {
+    // Stand-in programs are tens of megabytes and a suite places dozens at once: a hard link
+    // costs no disk; a copy is the fallback across file systems.
+    std::error_code ec;
+    std::filesystem::remove(as, ec);
+    std::filesystem::create_hard_link(program, as, ec);
+    if (ec)
+        std::filesystem::copy_file(program, as, std::filesystem::copy_options::overwrite_existing);
 }
 
 std::filesystem::path referenceFolder() {

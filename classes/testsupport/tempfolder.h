@@ -26,5 +26,8 @@ private:
     std::filesystem::path path_;
 };
 
+// Puts a program at `as` under another name (it reads its name from /proc/self/exe).
+void placeProgram(const std::filesystem::path& program, const std::filesystem::path& as);
+
 // The folder of the shared reference data, or empty when this clone has none.
 std::filesystem::path referenceFolder();

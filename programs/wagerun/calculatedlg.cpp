@@ -29,6 +29,7 @@
 #include "workfields.h"
 
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,6 +77,10 @@ CCalculateDlg::CCalculateDlg(QWidget* parent) : QDialog(parent) {
     m_list->SetRowHeight(33);
     m_list->SetGridLines(false);
     m_list->EnableHeaderSort(false);
+    // The heading rows carry bold and line-break markup.
+    m_list->setOwnerDrawnCells(1);
+    m_list->SetAlternateRowColor(true, static_cast<ColorRef>(-2));
+    m_list->horizontalHeader()->setStretchLastSection(true);
 
     m_tables = new QGroupBox(this);
     auto* grid = new QGridLayout(m_tables);

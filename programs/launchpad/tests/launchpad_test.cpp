@@ -122,7 +122,7 @@ protected:
             if (name == "formdesign.qor")
                 continue;
             const fs::path target = name == "massupdate.qor" ? tmp.path() / "bin/payroll" / name : tmp.path() / "bin" / name;
-            fs::copy_file(recorder, target, fs::copy_options::overwrite_existing);
+            placeProgram(recorder, target);
         }
         proc_setProgramFolder(tmp.file("bin"));
         // As the program does at its start: the status bar and the window steps of the session.

@@ -129,7 +129,7 @@ protected:
         fs::current_path(tmp.path() / "work");
         const fs::path standin = fs::path(std::getenv("QOR_PROGRAM_DIR")).parent_path() / "tests" / "wagedesk_standin";
         for (const char* name : kPrograms)
-            fs::copy_file(standin, tmp.path() / "bin" / name, fs::copy_options::overwrite_existing);
+            placeProgram(standin, tmp.path() / "bin" / name);
         proc_setProgramFolder(tmp.file("bin"));
         QorServices services;
         services.questionBox = fakeQuestionBox;
@@ -347,8 +347,7 @@ TEST_F(Wagedesk, TheStampDecidesWhatStartUpDoes) {
         fs::remove_all(tmp.path() / "rec");
         fs::create_directories(tmp.path() / "rec");
         if (c.convertExit) {
-            fs::copy_file(tmp.path() / "bin/toolbench.qor", tmp.path() / "bin/dataconvert.qor",
-                          fs::copy_options::overwrite_existing);
+            placeProgram(tmp.path() / "bin/toolbench.qor", tmp.path() / "bin/dataconvert.qor");
             setenv("STANDIN_CONVERT_EXIT", c.convertExit, 1);
         } else {
             fs::remove(tmp.path() / "bin/dataconvert.qor");

@@ -1,5 +1,6 @@
 #include "calculatedlg.h"
 
+#include "datapath.h"
 #include "datetext.h"
 #include "eiperioddlg.h"
 #include "input.h"
@@ -16,10 +17,18 @@
 #include "scriptedmessages.h"
 #include "sessionenvironment.h"
 #include "tempfolder.h"
+#include "settingsstore.h"
+#include "taxchoice.h"
+#include "taxtable.h"
 #include "themecolors.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 
@@ -160,12 +169,18 @@ TEST_F(CalculateTest, ListsThePaymentsUnderTheirPayPeriod) {
     client();
     ASSERT_TRUE(start());
     EXPECT_EQ(confirmations, 1) << "the EI Payroll Period dialog ran";
+    for (const WorkRecord& w : dialog->Payments()) {
+        EXPECT_GT(w.results.incomeTax, 0) << w.employee << " claims the basic amounts only";
+        EXPECT_GT(w.results.cppContribution, 0) << w.employee << " is of working age";
+    }
     CReportCtrl* list = dialog->list();
     ASSERT_EQ(list->GetRowCount(), 3);
     EXPECT_EQ(list->GetRowKey(0), -1);
     const std::string period = EiPayrollPeriods::PeriodDate(26, ""), payment = EiPayrollPeriods::PaymentDate(26);
     EXPECT_EQ(list->GetItemText(0, 1), CCalculateDlg::HeadingText("Bi-Weekly", period, payment));
     EXPECT_EQ(list->GetCellBackColor(0, 3), rgbColor(214, 224, 245));
+    EXPECT_TRUE(list->ownerDrawnCells()) << "the heading's markup is drawn, not shown as text";
+    EXPECT_TRUE(list->horizontalHeader()->stretchLastSection()) << "Type keeps the list's rest";
     EXPECT_EQ(list->GetItemText(1, 0), "1") << "the number without its leading zeros";
     EXPECT_EQ(list->GetItemText(1, 10), "Auto Deposit");
     EXPECT_EQ(list->GetItemText(2, 10), "Cheque");
@@ -178,6 +193,68 @@ TEST_F(CalculateTest, ListsThePaymentsUnderTheirPayPeriod) {
               "for your current Payroll Period is correct\n");
     EXPECT_EQ(CEiPayrollPeriodDlg::ExplanationText(2).substr(111),
               "for all current Payroll Periods are correct\n");
+}
+
+// The agency's online calculator's figures for one payment, reached the clerk's way: the
+// client's tax-table choice, the employee's claims and rate, the pay transaction, the pay
+// run's dates.
+TEST_F(CalculateTest, APaymentIsTaxedAsTheAgencysCalculatorTaxesIt) {
+    const fs::path reference = referenceFolder();
+    if (reference.empty())
+        GTEST_SKIP() << "no ../shared/reference beside the repository";
+    QFile file(QString::fromStdString((reference / "pdoc/2025-jan/tier1_province_coverage.json").string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonObject found;
+    for (const QJsonValue& c : QJsonDocument::fromJson(file.readAll()).object().value("test_cases").toArray())
+        if (c.toObject().value("id").toString() == "ON_60K_BIWEEKLY")
+            found = c.toObject();
+    ASSERT_FALSE(found.isEmpty());
+    const QJsonObject in = found.value("input").toObject(), out = found.value("pdoc_expected").toObject();
+    auto value = [](const QJsonObject& o, const char* key) { return num_parse(o.value(key).toString().toStdString()); };
+    ASSERT_EQ(in.value("pay_date").toString(), "2025-01-17");
+
+    client();
+    INTISAM(20, 30, 4);
+    MKN_SETUP((pay.string() + "/").c_str(), "01");
+    {
+        CSettingsStore store;
+        store.OpenOrCreate(5);
+        ASSERT_TRUE(payprov_writeChoice(ProvONT, 2025, 1, store));
+        store.Close();
+    }
+    paymast_openOrCreate();
+    paymast_record().address = EQLKEY(PAYMAST_ACCOUNT_KEY, "00002"); // salaried: one unit at the rate
+    ASSERT_NE(paymast_record().address, 0);
+    paymast_unpackFields(1);
+    std::strcpy(paymast_field(9), in.value("gross_pay").toString().toStdString().c_str());
+    std::strcpy(paymast_field(EMP_TD1_FEDERAL), in.value("federal_claim").toString().toStdString().c_str());
+    std::strcpy(paymast_field(EMP_TD1_PROVINCIAL), in.value("provincial_claim").toString().toStdString().c_str());
+    paymast_saveRecord(0);
+    paymast_close();
+    ASSERT_EQ(paytp_open(), 1);
+    paytp_readAll();
+    paytp_table()[2].rate[0] = value(in, "gross_pay");
+    ASSERT_TRUE(paytp_writeRecord(2));
+    paytp_close();
+    CLISAM();
+
+    dialog = std::make_unique<CCalculateDlg>();
+    dialog->SetPeriodConfirmer([] {
+        PayFrequencyEntry* e = EiPayrollPeriods::Entry(26);
+        std::strcpy(e->periodDate, "0117C5");
+        std::strcpy(e->paymentDate, "0117C5");
+        return true;
+    });
+    ASSERT_TRUE(dialog->Start());
+    EXPECT_EQ(dialog->tablesGroup()->title().toStdString(), "January 2025 Tax Tables (ONT)");
+    ASSERT_EQ(dialog->Payments().size(), 2u);
+    const WorkResults& r = dialog->Payments()[1].results;
+    const double tolerance = 0.05;
+    EXPECT_NEAR(r.gross, value(in, "gross_pay"), 0.001);
+    EXPECT_NEAR(r.cppContribution, value(out, "cpp_total"), tolerance);
+    EXPECT_NEAR(r.eiPremium, value(out, "ei"), tolerance);
+    EXPECT_NEAR(r.incomeTax, value(out, "federal_tax") + value(out, "provincial_tax"), tolerance);
+    EXPECT_NEAR(r.netPay, value(out, "net_pay"), tolerance);
 }
 
 TEST_F(CalculateTest, TestRunAndUnconfirmedPrintsChangeNoFile) {

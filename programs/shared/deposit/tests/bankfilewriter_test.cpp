@@ -88,7 +88,8 @@ TEST(BankFileCreationNumber, UsesAdvancesAndCycles) {
 }
 
 // Runs the check in a child process without root's rights (a folder's mode refuses nothing to
-// root, and CI runs as root); the child's exit code says whether the check held.
+// root, and CI runs as root); the child's exit code says whether the check held. The child is a
+// plain fork, so it checks this test's own folder, which the parent removes.
 void expectWithoutRoot(const TempFolder& folder, const std::function<bool()>& check) {
     chmod(folder.path().c_str(), 0777);
     EXPECT_EXIT(
@@ -101,7 +102,6 @@ void expectWithoutRoot(const TempFolder& folder, const std::function<bool()>& ch
 }
 
 TEST(BankFileCreationNumber, UnwritableFolderStopsTheFile) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempFolder folder;
     std::filesystem::create_directory(folder.file("locked"));
     chmod(folder.file("locked").c_str(), 0555);
@@ -121,7 +121,6 @@ TEST(BankFileCreationNumber, UnwritableFolderStopsTheFile) {
 }
 
 TEST(BankFileCreationNumber, UnreadableFileIsNotReplaced) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempFolder folder;
     folder.write("autofc.01", "0042\n");
     chmod(folder.file("autofc.01").c_str(), 0200);
