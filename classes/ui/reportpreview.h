@@ -5,6 +5,7 @@
 // drawn as lines.
 
 #include <QFrame>
+#include <QRect>
 #include <string>
 #include <vector>
 
@@ -64,3 +65,10 @@ private:
     CStyledButton* m_plus = nullptr;
     CStyledButton* m_minus = nullptr;
 };
+
+// Creates the preview as a child of the dialog and shares the work area with it: the preview at
+// the work area's left edge plus 320, 10 from the top, the area's width less 320 and height
+// less 80; the dialog the area's height and the width the preview uses plus 330 (at most the
+// area's width), centred in the area. The area is the dialog's screen's when none is given.
+// Returns the dialog's new geometry.
+QRect report_fitToWorkArea(QWidget* dialog, CReportPreviewWnd* preview, const QRect& workArea = QRect());

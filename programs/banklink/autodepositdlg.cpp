@@ -6,18 +6,26 @@
 #include "datetext.h"
 #include "deposithistory.h"
 #include "depositbatch.h"
+#include "depositreportsdlg.h"
 #include "depositsubmission.h"
+#include "depositundo.h"
 #include "generatesubmissiondlg.h"
 #include "msgseam.h"
+#include "qorcommon.h"
 #include "reportctrl.h"
 #include "session.h"
 #include "sessionenvironment.h"
 #include "text.h"
+#include "undogenerationdlg.h"
 #include "windowhelpers.h"
 
+#include <QAction>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+
+#include <cstdlib>
 
 namespace {
 
@@ -58,9 +66,8 @@ CAutoDepositDlg::CAutoDepositDlg(QWidget* parent) : QDialog(parent) {
     m_undo = new QPushButton("Undo Submission", this);
     m_reports = new QPushButton("Reports", this);
     m_close = new QPushButton("Close", this);
-    // Undo and the reports are not part of this program yet.
-    m_undo->setEnabled(false);
-    m_reports->setEnabled(false);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { OfferListMenu(at); });
 
     listGroup->setGeometry(10, 8, 640, 300);
     m_list->setGeometry(10, 24, 620, 266);
@@ -73,6 +80,8 @@ CAutoDepositDlg::CAutoDepositDlg(QWidget* parent) : QDialog(parent) {
     setFixedSize(660, 480);
     connect(m_generate, &QPushButton::clicked, this, &CAutoDepositDlg::OnGenerate);
     connect(m_close, &QPushButton::clicked, this, &CAutoDepositDlg::CloseProgram);
+    connect(m_undo, &QPushButton::clicked, this, &CAutoDepositDlg::OnUndo);
+    connect(m_reports, &QPushButton::clicked, this, &CAutoDepositDlg::OnReports);
 
     m_ask = [this](int entries, std::string& date, int& number) {
         CGenerateSubmissionDlg dialog(entries, m_files.HeadOffice(), this);
@@ -81,6 +90,19 @@ CAutoDepositDlg::CAutoDepositDlg(QWidget* parent) : QDialog(parent) {
         date = dialog.Date();
         number = dialog.Number();
         return true;
+    };
+
+    m_askUndo = [this](std::string& date, int& number) {
+        CUndoGenerationDlg dialog(m_files.HeadOffice(), this);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        date = dialog.Date();
+        number = dialog.Number();
+        return true;
+    };
+    m_reportsRunner = [this] {
+        CDepositReportsDlg dialog(this);
+        dialog.exec();
     };
 
     session_start("PAY", this, StartIcon);
@@ -150,6 +172,47 @@ void CAutoDepositDlg::OnGenerate() {
     });
     if (done)
         msg_box("Generation Complete, Press <OK> to Continue", "Complete");
+    FillList();
+}
+
+void CAutoDepositDlg::OnUndo() {
+    if (!m_files.IsOpen())
+        return;
+    CDepositUndo undo(m_files);
+    undo.status = [](const char* text) { _messagewindow_settext(text); };
+    if (undo.Run(m_askUndo))
+        FillList();
+}
+
+void CAutoDepositDlg::OnReports() {
+    if (m_files.IsOpen() && m_reportsRunner)
+        m_reportsRunner();
+}
+
+bool CAutoDepositDlg::OfferListMenu(const QPoint& at) {
+    if (!session_isInternalAccount())
+        return false;
+    QMenu menu("List", this);
+    QAction* remove = menu.addAction("Delete");
+    connect(remove, &QAction::triggered, this, &CAutoDepositDlg::OnDeleteSelected);
+    if (at.x() >= 0)
+        menu.exec(m_list->viewport()->mapToGlobal(at));
+    return true;
+}
+
+void CAutoDepositDlg::OnDeleteSelected() {
+    if (!m_files.IsOpen() || !session_isInternalAccount())
+        return;
+    std::vector<DepositRowKey> rows;
+    for (int r = 0; r < m_list->GetRowCount(); ++r)
+        if (m_list->GetRowState(r) & 0x02)
+            rows.push_back({m_list->GetItemText(r, 0), std::atol(m_list->GetItemText(r, 3).c_str())});
+    if (rows.empty())
+        return;
+    if (msg_choose("Delete selected lines ?", "QOR Only", {"Yes", "No"}, 1) != 0)
+        return;
+    if (!depositBatch_deleteEntries(rows))
+        msg_box("The lines could not be deleted; nothing was changed", "QOR Only");
     FillList();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// "Auto Deposit Menu": the client's unsubmitted deposit entries with their summary, and the
-// generation of the bank submission.
+// "Auto Deposit Menu": the client's unsubmitted deposit entries with their summary, the
+// generation of the bank submission, its undo and the reports.
 
 #include "banklinkfiles.h"
 
@@ -11,6 +11,7 @@
 
 class CReportCtrl;
 class QLabel;
+class QPoint;
 class QPushButton;
 
 class CAutoDepositDlg : public QDialog {
@@ -18,6 +19,10 @@ class CAutoDepositDlg : public QDialog {
 public:
     // The submission's date and number, asked of the user; false when cancelled.
     using SubmissionAsker = std::function<bool(int entries, std::string& date, int& number)>;
+    // The submission to undo; false when cancelled.
+    using UndoAsker = std::function<bool(std::string& date, int& number)>;
+    // Runs the reports dialog.
+    using ReportsRunner = std::function<void()>;
 
     explicit CAutoDepositDlg(QWidget* parent = nullptr);
     ~CAutoDepositDlg() override;
@@ -26,9 +31,20 @@ public:
     bool ended() const { return m_ended; }
     void FillList();
     void OnGenerate();
+    void OnUndo();
+    void OnReports();
+    // The support deletion of the selected rows (offered to the maker's support accounts only).
+    void OnDeleteSelected();
+    // A right click on the list: the "List" menu with "Delete", for support accounts only.
+    // Returns whether the menu was offered.
+    bool OfferListMenu(const QPoint& at);
     void CloseProgram();
 
     void SetSubmissionAsker(SubmissionAsker asker) { m_ask = std::move(asker); }
+    void SetUndoAsker(UndoAsker asker) { m_askUndo = std::move(asker); }
+    void SetReportsRunner(ReportsRunner runner) { m_reportsRunner = std::move(runner); }
+    QPushButton* undoButton() const { return m_undo; }
+    QPushButton* reportsButton() const { return m_reports; }
     CReportCtrl* list() const { return m_list; }
     QLabel* summary() const { return m_summary; }
     QPushButton* generateButton() const { return m_generate; }
@@ -50,5 +66,7 @@ private:
     QPushButton* m_reports = nullptr;
     QPushButton* m_close = nullptr;
     SubmissionAsker m_ask;
+    UndoAsker m_askUndo;
+    ReportsRunner m_reportsRunner;
     bool m_ended = false;
 };

@@ -49,6 +49,26 @@ std::vector<BatchEntry> depositBatch_submitted(const char* date, int number) {
     return out;
 }
 
+bool depositBatch_deleteEntries(const std::vector<DepositRowKey>& rows) {
+    isam_beginGroup();
+    for (const BatchEntry& e : depositBatch_entries(false)) {
+        const std::string employee = text_skipLeadingZeros(e.record.employee);
+        bool match = false;
+        for (const DepositRowKey& row : rows)
+            match = match || (row.employee == employee && row.depositNumber == e.record.depositNumber);
+        if (!match)
+            continue;
+        DepositBatchRecord& r = payadepb_current();
+        r = e.record;
+        text_copyBounded(r.employee, "]]DEL", sizeof r.employee);
+        if (!payadepb_record(e.slot, true)) {
+            isam_abortGroup();
+            return false;
+        }
+    }
+    return isam_commitGroup() == 0;
+}
+
 std::string employee_nameForList(const char* employee) {
     char key[8] = {};
     text_copyBounded(key, employee ? employee : "", 6);

@@ -23,6 +23,15 @@ int depositBatch_nextSubmissionNumber(const char* date);
 // The records submitted on the date with the number (any number when number is 0).
 std::vector<BatchEntry> depositBatch_submitted(const char* date, int number);
 
+// The support deletion: every record whose employee (without leading zeros) and deposit number
+// match a row gets "]]DEL" in its employee field, all in one kit group; false when the group
+// could not be written (nothing is then changed).
+struct DepositRowKey {
+    std::string employee; // without leading zeros
+    long depositNumber = 0;
+};
+bool depositBatch_deleteEntries(const std::vector<DepositRowKey>& rows);
+
 // The master record's name, or "-- %s (%ld)--" with the employee number and the file's error
 // code when the employee is not in the master.
 std::string employee_nameForList(const char* employee);

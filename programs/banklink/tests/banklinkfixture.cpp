@@ -5,8 +5,10 @@
 #include "datetext.h"
 #include "isam.h"
 #include "paydepos.h"
+#include "payadepb.h"
 #include "payrollfixture.h"
 #include "process.h"
+#include "scriptedmessages.h"
 #include "sessionenvironment.h"
 #include "settingsstore.h"
 
@@ -150,6 +152,20 @@ BankLinkClient::BankLinkClient(const ClientOptions& options) {
     EXPECT_EQ(r.error, 0);
     EXPECT_TRUE(proc_waitWithin(r.pid, 120000, &status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // The driver's records with their net pay pinned, so that the bank file's golden copy
+    // follows the deposit program and not every change of the tax tables.
+    MKN_SETUP((pay.string() + "/").c_str(), "01");
+    ScriptedMessages quiet;
+    EXPECT_TRUE(payadepb_open(false));
+    EXPECT_EQ(payadepb_count(), 3);
+    const double amounts[] = {1573.92, 1967.40, 1455.88};
+    for (int n = 1; n <= 3 && n <= payadepb_count(); ++n) {
+        EXPECT_TRUE(payadepb_record(n, false));
+        payadepb_current().amount = amounts[n - 1];
+        EXPECT_TRUE(payadepb_record(n, true));
+    }
+    payadepb_close();
+    db_forgetSetUp();
 }
 
 BankLinkClient::~BankLinkClient() {
