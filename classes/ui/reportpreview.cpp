@@ -6,14 +6,14 @@
 #include "qorstatic.h"
 #include "styledbutton.h"
 
-#include <algorithm>
-
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -197,17 +197,19 @@ void CReportPreviewWnd::OnPrevPage() {
 }
 
 QRect report_fitToWorkArea(QWidget* dialog, CReportPreviewWnd* preview, const QRect& workArea) {
-    QRect area = workArea;
-    if (!area.isValid()) {
-        QScreen* screen = dialog && dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
-        area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    }
     if (!preview || !dialog)
         return QRect();
     preview->Create(dialog);
-    const int used = preview->MoveTo(area.left() + 320, 10, area.width() - 320, area.height() - 80);
+    QRect area = workArea;
+    if (!area.isValid()) {
+        QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
+        area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    }
+    // The preview is the dialog's child: the dialog starts at the area's left edge.
+    const int used = preview->MoveTo(320, 10, area.width() - 320, area.height() - 80);
     const int width = std::min(used + 330, area.width());
-    const QRect geometry(area.left() + (area.width() - width) / 2, area.top(), width, area.height());
-    dialog->setGeometry(geometry);
+    const QRect geometry(area.x() + (area.width() - width) / 2, area.y(), width, area.height());
+    dialog->resize(width, area.height());
+    dialog->move(geometry.topLeft());
     return geometry;
 }

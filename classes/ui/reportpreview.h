@@ -66,9 +66,9 @@ private:
     CStyledButton* m_minus = nullptr;
 };
 
-// Creates the preview as a child of the dialog and shares the work area with it: the preview at
-// the work area's left edge plus 320, 10 from the top, the area's width less 320 and height
-// less 80; the dialog the area's height and the width the preview uses plus 330 (at most the
-// area's width), centred in the area. The area is the dialog's screen's when none is given.
-// Returns the dialog's new geometry.
+// Creates the preview as a child of the dialog and sizes both to the desktop's work area: the
+// preview from 320 pixels right of the work area's left edge, 10 from its top, its width less
+// 320 and its height less 80; the dialog the work area's height and the preview's width plus
+// 330 (at most the work area's width), centred. The area is the dialog's screen's unless one is
+// given. Returns the dialog's new geometry.
 QRect report_fitToWorkArea(QWidget* dialog, CReportPreviewWnd* preview, const QRect& workArea = QRect());

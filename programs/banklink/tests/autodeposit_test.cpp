@@ -206,6 +206,18 @@ TEST(AutoDepositDlg, StartedAsTheMenuStartsIt) {
     for (int i = 0; i < 1200 && !lockHeld(batch); ++i)
         QTest::qWait(50);
     ASSERT_TRUE(lockHeld(batch)) << client.tmp.read("stderr.txt");
+    // The summary, after the lock, makes the creation-number file: the start is over then.
+    auto started = [&] {
+        if (!fs::exists(client.pay / "autofc.01"))
+            return false;
+        for (const auto& e : fs::directory_iterator(client.pay))
+            if (e.path().filename().string().rfind("autofc.01.", 0) == 0)
+                return false;
+        return true;
+    };
+    for (int i = 0; i < 1200 && !started(); ++i)
+        QTest::qWait(50);
+    ASSERT_TRUE(started());
     const auto before = client.snapshot();
     ScriptedMessages messages;
     {

@@ -126,6 +126,9 @@ PayRunDriverResult payrun_postPayments(CPayRunClient& client, std::vector<WorkRe
     options.dataFolder = client.DataFolder();
     options.client = client.Client();
     options.directDeposit = client.DirectDeposit();
+    options.glLive = client.GlLive();
+    options.glReconcile = client.GlReconcile();
+    options.payAlone = !options.glLive && !options.glReconcile;
     CPayRunUpdate update(options);
     if (!update.Open()) {
         result.problem = update.Problem();

@@ -28,6 +28,14 @@ public:
     const std::string& DataFolder() const { return m_folder; }
     const std::string& Client() const { return m_client; }
     bool DirectDeposit() const { return m_deposits; }
+    // Posts outside payroll-alone: each GL detail line with its GL live pair, cheques into the bank
+    // reconciliation; the caller has opened those files (gllive_open, glreconcile_open).
+    void SetGlPosting(bool glLive, bool glReconcile) {
+        m_glLive = glLive;
+        m_glReconcile = glReconcile;
+    }
+    bool GlLive() const { return m_glLive; }
+    bool GlReconcile() const { return m_glReconcile; }
 
     // One work record per pending pay transaction, in file order, calculated: employee, master
     // and year-to-date fields, the transaction, the dates (a pay-period date of "" keeps the
@@ -39,6 +47,7 @@ private:
     std::string m_folder, m_client;
     bool m_open = false;
     bool m_deposits = false;
+    bool m_glLive = false, m_glReconcile = false;
 };
 
 struct PayRunDriverResult {

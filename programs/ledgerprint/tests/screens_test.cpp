@@ -1,0 +1,59 @@
+// "Payroll Reports" on Cheque Listing with its preview, as the X server shows it, saved for a
+// person to look at.
+
+#include "payreportsdlg.h"
+#include "payrollfixture.h"
+#include "process.h"
+#include "reportpreview.h"
+#include "scriptedmessages.h"
+#include "screenshot.h"
+#include "sessionenvironment.h"
+#include "sessionwindow.h"
+#include "tempfolder.h"
+
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+TEST(LedgerprintScreens, ChequeListingWithItsPreview) {
+    if (testXvfbDisplay().empty())
+        GTEST_SKIP() << "no X server of the xvfb fixture";
+    TempFolder tmp;
+    ScriptedMessages messages;
+    const fs::path old = fs::current_path();
+    fs::current_path(tmp.path());
+    const fs::path pay = tmp.path() / "pay";
+    fs::create_directories(pay);
+    PayrollFixtureOptions o;
+    o.employees = 6;
+    o.pendingPayments = 6;
+    payrollFixture_createClient(pay, "01", o);
+    SpawnResult r = proc_spawn(QOR_POSTRUN, {"qor-postrun", pay.string() + "/", "01", "0116C6"});
+    ASSERT_EQ(r.error, 0);
+    int status = 0;
+    ASSERT_TRUE(proc_waitWithin(r.pid, 120000, &status));
+    setenv("QORPAYALONE", "YES", 1);
+    setenv("QORPAYCL", "01", 1);
+    setenv("QORPAYPATH", (pay.string() + "/").c_str(), 1);
+    session_installWindowDressing();
+    {
+        CPayReportsDlg dialog;
+        ASSERT_TRUE(dialog.Start());
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        dialog.SelectReport(CPayReportsDlg::ChequeListing);
+        dialog.previewButton()->click();
+        EXPECT_GE(dialog.preview()->pageCount(), 1);
+        QTest::qWait(400);
+        EXPECT_FALSE(testScreenshot(&dialog, "ledgerprint-cheque-listing").empty());
+    }
+    for (const char* name : {"QORPAYALONE", "QORPAYCL", "QORPAYPATH"})
+        unsetenv(name);
+    g_session = SessionEnvironment{};
+    fs::current_path(old);
+}
