@@ -1,0 +1,21 @@
+#pragma once
+// What a program hands the report viewer besides the file: the viewer's control file (a tag
+// file of options, read once and deleted by the viewer) and the print file it shows, both in
+// the user's private folder "tmpdata/<user>", never in a folder other users share.
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The user's private folder, made 0700 when missing; empty when it is a link, not a folder,
+// another user's, or open to group or others.
+std::string viewer_privateFolder();
+// "<private folder>/pagepeek.<user id>"; empty when the folder is not safe.
+std::string viewer_controlFileName();
+// Writes the control file anew (0600) with one "<KEY>value</KEY>" line per key, in order;
+// false when it cannot be written whole.
+bool viewer_writeControlFile(const std::vector<std::pair<std::string, std::string>>& keys);
+// Opens "<private folder>/printtmp.<user id>" for writing (0600, emptied first), path receiving
+// its name; null when the folder is not safe or the file cannot be opened.
+FILE* viewer_createPrintFile(std::string& path);
