@@ -3,9 +3,9 @@
 #include "resources.h"
 #include "roeoutput.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QHBoxLayout>
 
 namespace {
 
@@ -21,11 +21,13 @@ QPushButton* bigButton(const char* caption, const char* icon, QWidget* parent) {
 
 } // namespace
 
-CPrintExportDlg::CPrintExportDlg(Output output, QWidget* parent) : QDialog(parent), m_output(std::move(output)) {
+CPrintExportDlg::CPrintExportDlg(Output output, QWidget* parent)
+    : QDialog(parent), m_output(std::move(output)) {
     setWindowTitle("Print / Export");
     auto* layout = new QVBoxLayout(this);
     m_manual = bigButton("Manual Printout", "sched_order.ico", this);
-    m_form = bigButton("Print to serialized pre-printed form\nprovided by Service Canada", "sched_sidebar.ico", this);
+    m_form = bigButton("Print to serialized pre-printed form\nprovided by Service Canada",
+                       "sched_sidebar.ico", this);
     m_xml = bigButton("Generate XML file for submission online to\nService Canada", "exportdoc.ico", this);
     for (QPushButton* b : {m_manual, m_form, m_xml})
         layout->addWidget(b);

@@ -11,8 +11,8 @@
 #include "lockadvisefile.h"
 #include "msgseam.h"
 #include "numtext.h"
-#include "payname.h"
 #include "paymast.h"
+#include "payname.h"
 #include "paytp.h"
 #include "payytd.h"
 #include "printexportdlg.h"
@@ -128,7 +128,8 @@ CRoeDlg::CRoeDlg(QWidget* parent) : QDialog(parent) {
     resize(680, 520);
     QTimer::singleShot(0, this, [this] {
         if (!m_loaded && isVisible())
-            balloon_showForControl("Employee", "Type Employee Number and press Enter\n\nType a question mark to search",
+            balloon_showForControl("Employee",
+                                   "Type Employee Number and press Enter\n\nType a question mark to search",
                                    m_employeeInput, BalloonInfo);
     });
 }
@@ -176,7 +177,8 @@ void CRoeDlg::CreateControls() {
     m_employeeCombo->setObjectName("employeeCombo");
     m_employeeCombo->SetSearchType(9);
     m_employeeCombo->FitDropDownWidth(250);
-    m_employeeCombo->SetEnterCallback([this](CQOR_ComboBox* combo) { return OnEmployeeEnter(combo->editText()) ? 0 : 1; });
+    m_employeeCombo->SetEnterCallback(
+        [this](CQOR_ComboBox* combo) { return OnEmployeeEnter(combo->editText()) ? 0 : 1; });
 
     m_status = new QLabel(this);
     m_status->setObjectName("status");
@@ -217,18 +219,28 @@ void CRoeDlg::CreateControls() {
     m_recallDate = input(5, 1, "Recall Date", 'G', 6);
     grid->setRowStretch(6, 1);
 
-    const char* reasons[][2] = {{"A", "A - Shortage of Work"}, {"B", "B - Strike or Lockout"},
-                                {"C", "C - Return to School"}, {"D", "D - Illness/Injury"},
-                                {"E", "E - Quit"},             {"F", "F - Maternity"},
-                                {"G", "G - Retirement"},       {"H", "H - Work Sharing"},
-                                {"J", "J - Apprentice Training"}, {"K", "K - Other"},
-                                {"M", "M - Dismissal"},        {"N", "N - Leave of Absence"},
-                                {"P", "P - Parental Leave"},   {"Z", "Z - Compassionate"}};
+    const char* reasons[][2] = {{"A", "A - Shortage of Work"},
+                                {"B", "B - Strike or Lockout"},
+                                {"C", "C - Return to School"},
+                                {"D", "D - Illness/Injury"},
+                                {"E", "E - Quit"},
+                                {"F", "F - Maternity"},
+                                {"G", "G - Retirement"},
+                                {"H", "H - Work Sharing"},
+                                {"J", "J - Apprentice Training"},
+                                {"K", "K - Other"},
+                                {"M", "M - Dismissal"},
+                                {"N", "N - Leave of Absence"},
+                                {"P", "P - Parental Leave"},
+                                {"Z", "Z - Compassionate"}};
     for (const auto& r : reasons)
         m_reason->AddItem(r[0], r[1]);
-    const char* periods[][2] = {{"B", "B - Bi-weekly"},          {"M", "M - Monthly"},
-                                {"O", "O - Monthly non-standard"}, {"S", "S - Semi-Monthly"},
-                                {"E", "E - Semi-Monthly non-standard"}, {"H", "H - Thirteen per Year"},
+    const char* periods[][2] = {{"B", "B - Bi-weekly"},
+                                {"M", "M - Monthly"},
+                                {"O", "O - Monthly non-standard"},
+                                {"S", "S - Semi-Monthly"},
+                                {"E", "E - Semi-Monthly non-standard"},
+                                {"H", "H - Thirteen per Year"},
                                 {"W", "W - Weekly"}};
     for (const auto& p : periods)
         m_payPeriodType->AddItem(p[0], p[1]);
@@ -309,15 +321,16 @@ void CRoeDlg::FillEmployeeList() {
             const std::string number = trimmed(paymast_field(EMP_NUMBER));
             const std::string shown = roe_numberText(number);
             const std::string name = trimmed(paymast_field(EMP_NAME));
-            m_employeeCombo->AddItem(number, terminated ? num_printf("%-5.5s - x %s", shown.c_str(), name.c_str())
-                                                        : num_printf("%-5.5s - %s", shown.c_str(), name.c_str()));
+            m_employeeCombo->AddItem(number, terminated
+                                                 ? num_printf("%-5.5s - x %s", shown.c_str(), name.c_str())
+                                                 : num_printf("%-5.5s - %s", shown.c_str(), name.c_str()));
         }
     paymast_record().address = 0;
 }
 
 void CRoeDlg::ClearForm() {
-    for (CQOR_Input* in : {m_firstName, m_lastName, m_vacationPay, m_recallDate, m_occupation, m_finalPayPeriod,
-                           m_lastDayPaid, m_firstDayWorked})
+    for (CQOR_Input* in : {m_firstName, m_lastName, m_vacationPay, m_recallDate, m_occupation,
+                           m_finalPayPeriod, m_lastDayPaid, m_firstDayWorked})
         in->SetValue("");
     m_returning->SetValue("N");
     m_reason->setCurrentIndex(-1);
@@ -331,8 +344,8 @@ void CRoeDlg::ClearForm() {
 }
 
 void CRoeDlg::EnableForm(bool loaded) {
-    for (CQOR_Input* in : {m_firstName, m_lastName, m_occupation, m_vacationPay, m_issueDate, m_firstDayWorked,
-                           m_lastDayPaid, m_finalPayPeriod, m_recallDate})
+    for (CQOR_Input* in : {m_firstName, m_lastName, m_occupation, m_vacationPay, m_issueDate,
+                           m_firstDayWorked, m_lastDayPaid, m_finalPayPeriod, m_recallDate})
         in->setEnabled(loaded);
     for (CQOR_ComboBox* c : {m_payPeriodType, m_reason, m_returning})
         c->setEnabled(loaded);
@@ -507,7 +520,8 @@ void CRoeDlg::OnIssueRoe() {
         return;
     if (m_record.termStatus == 'P') {
         m_record.termStatus = 'N';
-        if (msg_choose("Do you wish to terminate this employment?\n\n", "Terminate Employee", {"Yes", "No"}, 1) == 0)
+        if (msg_choose("Do you wish to terminate this employment?\n\n", "Terminate Employee", {"Yes", "No"},
+                       1) == 0)
             m_record.termStatus = 'Y';
     }
     if (m_record.termStatus == 'Y')

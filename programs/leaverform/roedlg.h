@@ -86,9 +86,9 @@ private:
     CQOR_ComboBox* m_employeeCombo = nullptr;
     QLabel* m_status = nullptr;
     QTabWidget* m_tabs = nullptr;
-    CQOR_Input *m_firstName = nullptr, *m_lastName = nullptr, *m_occupation = nullptr, *m_vacationPay = nullptr,
-               *m_issueDate = nullptr, *m_firstDayWorked = nullptr, *m_lastDayPaid = nullptr,
-               *m_finalPayPeriod = nullptr, *m_recallDate = nullptr;
+    CQOR_Input *m_firstName = nullptr, *m_lastName = nullptr, *m_occupation = nullptr,
+               *m_vacationPay = nullptr, *m_issueDate = nullptr, *m_firstDayWorked = nullptr,
+               *m_lastDayPaid = nullptr, *m_finalPayPeriod = nullptr, *m_recallDate = nullptr;
     CQOR_ComboBox *m_payPeriodType = nullptr, *m_reason = nullptr, *m_returning = nullptr;
     CReportCtrl* m_list = nullptr;
     QPushButton *m_issue = nullptr, *m_close = nullptr;

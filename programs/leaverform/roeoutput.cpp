@@ -1,5 +1,6 @@
 #include "roeoutput.h"
 
+#include "childprogram.h"
 #include "localqueue.h"
 #include "msgseam.h"
 #include "numtext.h"
@@ -8,7 +9,6 @@
 #include "qorservices.h"
 #include "report.h"
 #include "roexml.h"
-#include "childprogram.h"
 #include "sessionenvironment.h"
 #include "syswait.h"
 #include "viewercontrol.h"
@@ -55,7 +55,8 @@ void writePrintout(int kind, RoeOutputJob& job) {
 
 void exportXml(RoeOutputJob& job) {
     if ((g_session.sessionState & 2) && g_session.remoteQueue.empty()) {
-        msg_box("This functionality requires QOR Wispgate, please contact your administrator", "QOR Local Resources");
+        msg_box("This functionality requires QOR Wispgate, please contact your administrator",
+                "QOR Local Resources");
         return;
     }
     const std::string refusal = roe_xmlRefusal(*job.record, job.company);
@@ -69,13 +70,15 @@ void exportXml(RoeOutputJob& job) {
         return;
     }
     const std::string name = roe_xmlFileName(*job.employee);
-    const std::string chosen = svc_text(file_saveDialog(name.c_str(), "BLK", kRoeWebTitle, kRoeWebFilter, job.owner));
+    const std::string chosen =
+        svc_text(file_saveDialog(name.c_str(), "BLK", kRoeWebTitle, kRoeWebFilter, job.owner));
     if (chosen.empty())
         return;
     if (!file_copyOver(path, chosen, 0600)) {
         const int error = errno;
-        msg_box(num_printf("Could not save file, error %d.  Check permissions on destination\n\nFrom: %s\nTo  : %s",
-                           error, path.c_str(), chosen.c_str()),
+        msg_box(num_printf(
+                    "Could not save file, error %d.  Check permissions on destination\n\nFrom: %s\nTo  : %s",
+                    error, path.c_str(), chosen.c_str()),
                 "Error");
         return;
     }
@@ -95,14 +98,18 @@ void exportXml(RoeOutputJob& job) {
 
 std::string roe_webSiteAddress() {
     QSettings settings("TessalyData", "Payroll");
-    return settings.value("ROE/WebSite", "https://www.canada.ca/en/employment-social-development/programs/ei/ei-list/ei-roe/access-roe.html")
+    return settings
+        .value("ROE/WebSite", "https://www.canada.ca/en/employment-social-development/programs/ei/ei-list/"
+                              "ei-roe/access-roe.html")
         .toString()
         .toStdString();
 }
 
 std::string roe_validationAddress() {
     QSettings settings("TessalyData", "Payroll");
-    return settings.value("ROE/ValidationPage", "https://www.canada.ca/en/employment-social-development/programs/ei/ei-list/ei-roe/roe-web-validation.html")
+    return settings
+        .value("ROE/ValidationPage", "https://www.canada.ca/en/employment-social-development/programs/ei/"
+                                     "ei-list/ei-roe/roe-web-validation.html")
         .toString()
         .toStdString();
 }

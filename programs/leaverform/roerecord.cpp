@@ -75,7 +75,8 @@ void roe_splitContactName(const std::string& nameText, std::string& first, std::
     last = name;
 }
 
-void roe_splitPhone(const std::string& phone, std::string& areaCode, std::string& number, std::string& extension) {
+void roe_splitPhone(const std::string& phone, std::string& areaCode, std::string& number,
+                    std::string& extension) {
     std::string digits;
     for (char c : phone)
         if (std::isdigit(static_cast<unsigned char>(c)))

@@ -41,7 +41,7 @@ struct RoeEmployee {
     std::string name, address, cityProvince, province, postalCode, phone;
     std::string sin; // the master's text
     std::string startDate, termDate, position;
-    int payFrequency = 0; // master "Pay Period"
+    int payFrequency = 0;                          // master "Pay Period"
     std::array<double, kRoeYtdWages> ytdEiWages{}; // fields 71 onward, in dollars
     std::array<double, kRoeYtdHours> ytdEiHours{}; // fields 99 onward, in hours
 };
@@ -61,7 +61,8 @@ std::string roe_numberText(const std::string& number);
 void roe_splitContactName(const std::string& name, std::string& first, std::string& last);
 // The digits of a phone: 11 starting with 1 lose it; past 10 the rest is the extension (up to
 // 8); more than 7 give the area code and the number; 7 or fewer the area code "000".
-void roe_splitPhone(const std::string& phone, std::string& areaCode, std::string& number, std::string& extension);
+void roe_splitPhone(const std::string& phone, std::string& areaCode, std::string& number,
+                    std::string& extension);
 RoeContact roe_contact(const char* contactName, const char* phone);
 
 // The number of pay periods summed for the hours and reported for the earnings (the

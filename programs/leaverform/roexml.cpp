@@ -95,7 +95,8 @@ std::string roe_xmlRefusal(const RoeRecord& r, const RoeCompany& c) {
     return std::string();
 }
 
-std::string roe_xmlText(const RoeRecord& r, const RoeEmployee& e, const RoeCompany& c, const RoeContact& contact) {
+std::string roe_xmlText(const RoeRecord& r, const RoeEmployee& e, const RoeCompany& c,
+                        const RoeContact& contact) {
     QByteArray out;
     Lines x(&out);
     QXmlStreamWriter& w = x.writer();

@@ -72,11 +72,13 @@ inline std::string shifted(const std::string& date, int days) {
 
 // Runs xmllint on the file against the ROE Web schema read in place; the output and exit code.
 inline bool roeSchemaFolderMissing() {
-    return referenceFolder().empty() || !fs::exists(referenceFolder() / "schemas" / "roe" / "PayrollExtractXmlV2.xsd");
+    return referenceFolder().empty() ||
+           !fs::exists(referenceFolder() / "schemas" / "roe" / "PayrollExtractXmlV2.xsd");
 }
 inline std::string validateRoeXml(const fs::path& file, int* status) {
     const fs::path schema = referenceFolder() / "schemas" / "roe" / "PayrollExtractXmlV2.xsd";
-    return roeRun("xmllint --noout --nonet --schema '" + schema.string() + "' '" + file.string() + "' 2>&1", status);
+    return roeRun("xmllint --noout --nonet --schema '" + schema.string() + "' '" + file.string() + "' 2>&1",
+                  status);
 }
 
 enum class Road { Suite, PayAlone };
@@ -106,9 +108,9 @@ protected:
     }
     void TearDown() override {
         dialogDone();
-        for (const char* name : {"QORPAYALONE", "QORPAYCL", "QORPAYPATH", "QORUSER", "QORCTLFILE", "QORGLCL",
-                                 "QORFOCUSMENU", "QORUNIXPATH", "QORUSERID", "QORTEST_CHILD", "QORTEST_RECORD",
-                                 "QORSESSIONSTATE", "QORREMOTEQ"})
+        for (const char* name :
+             {"QORPAYALONE", "QORPAYCL", "QORPAYPATH", "QORUSER", "QORCTLFILE", "QORGLCL", "QORFOCUSMENU",
+              "QORUNIXPATH", "QORUSERID", "QORTEST_CHILD", "QORTEST_RECORD", "QORSESSIONSTATE", "QORREMOTEQ"})
             unsetenv(name);
         proc_setProgramFolder("");
         CLISAM();
@@ -167,7 +169,8 @@ protected:
         db_forgetSetUp();
     }
     // EI-period records every `days` days back from the last date, wages 500 + the period's number.
-    void addWeeks(const std::string& number, const std::string& last, int count, int days, double hours = 40) {
+    void addWeeks(const std::string& number, const std::string& last, int count, int days,
+                  double hours = 40) {
         INTISAM(8, 8, 4);
         CEiPeriodFile ei;
         ASSERT_TRUE(ei.OpenFiles(pay.c_str(), "01"));

@@ -230,7 +230,8 @@ TEST(RoePrintouts, ManualPrintoutColumnsAndOptionalLines) {
     const std::string second = printed(tmp, [&] { roe_writeManual(s.record, s.employee, s.company); });
     EXPECT_NE(second.find("Vacation Pay           1,234.50\n"), std::string::npos) << second;
     EXPECT_NE(second.find("Recall Date          01-Mar-26\n"), std::string::npos) << second;
-    EXPECT_NE(second.find("#  Date         Hours      Wages\n--------------------------------\n"), std::string::npos);
+    EXPECT_NE(second.find("#  Date         Hours      Wages\n--------------------------------\n"),
+              std::string::npos);
     EXPECT_EQ(second.find("  #  Date"), std::string::npos);
 }
 
@@ -278,7 +279,8 @@ TEST(RoePrintouts, PreprintedFormAsTextAndAsPdf) {
     EXPECT_NE(first.find("601.00"), std::string::npos) << layout;
     EXPECT_NE(first.find("250.00"), std::string::npos) << layout;
     // The business number stands right of the company name, the SIN under it.
-    EXPECT_GT(lineWith("123456789RP0001").find("123456789RP0001"), lineWith("Sample Payroll Co.").find("Sample"));
+    EXPECT_GT(lineWith("123456789RP0001").find("123456789RP0001"),
+              lineWith("Sample Payroll Co.").find("Sample"));
     EXPECT_NE(lineWith("123 456 789").find("K1A 0A1"), std::string::npos) << layout;
     roeRun("pdftoppm -r 60 -png -singlefile '" + pdf + "' '" + tmp.file("form") + "'");
     if (const char* keep = std::getenv("ROE_KEEP_PICTURE"))
@@ -290,7 +292,8 @@ protected:
     void SetUp() override {
         if (roeSchemaFolderMissing())
             GTEST_SKIP() << "the shared reference folder (../shared/reference/schemas/roe) is missing";
-        ASSERT_EQ(std::system("command -v xmllint >/dev/null"), 0) << "xmllint (libxml2-utils) is not installed";
+        ASSERT_EQ(std::system("command -v xmllint >/dev/null"), 0)
+            << "xmllint (libxml2-utils) is not installed";
     }
     // Writes the file and validates it against the schema.
     std::string writeAndValidate(const Sample& s, const char* name) {
@@ -299,7 +302,8 @@ protected:
         int status = -1;
         const std::string out = validateRoeXml(path, &status);
         EXPECT_EQ(status, 0) << name << ": " << out << readAll(path);
-        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
         return readAll(path);
     }
     TempFolder tmp;
@@ -369,7 +373,8 @@ TEST(RoeWebRefusals, EachNamesItsField) {
         {"RC account", [](Sample& s) { s.company.businessNumber = "123456789RC0001"; },
          "Business Number must be 9 digits, RP or RW and 4 digits"},
         {"short SIN", [](Sample& s) { s.record.sin = "12345678"; }, "SIN must be 9 digits"},
-        {"hours", [](Sample& s) { s.record.totalHours = 10000; }, "Insurable Hours must be between 0 and 9999"},
+        {"hours", [](Sample& s) { s.record.totalHours = 10000; },
+         "Insurable Hours must be between 0 and 9999"},
         {"negative earnings", [](Sample& s) { s.record.periodEarnings[4] = -1; },
          "Insurable Earnings of period 5 must be between 0.00 and 9,999,999.99"},
         {"huge earnings", [](Sample& s) { s.record.periodEarnings[0] = 10000000; },

@@ -72,7 +72,9 @@ protected:
     void issue(CRoeDlg& d, std::vector<int> kinds, bool carryOn) {
         d.setPrintExportRunner([kinds, carryOn](CPrintExportDlg& p) {
             for (int kind : kinds)
-                (kind == RoeOutputManual ? p.manualButton() : kind == RoeOutputForm ? p.formButton() : p.xmlButton())
+                (kind == RoeOutputManual ? p.manualButton()
+                 : kind == RoeOutputForm ? p.formButton()
+                                         : p.xmlButton())
                     ->click();
             return int(carryOn ? QDialog::Accepted : QDialog::Rejected);
         });
@@ -95,7 +97,8 @@ TEST_F(Leaverform, ListsTerminatedLastAndLoadsTheEmployee) {
 
     ASSERT_TRUE(d.OnEmployeeEnter("1"));
     EXPECT_TRUE(messages.texts().empty()) << ::testing::PrintToString(messages.texts());
-    EXPECT_EQ(d.statusText()->text().toStdString(), "Adams, Alice\n12 Elm Street\nOttawa   K2P 1L4\n613-555-0100");
+    EXPECT_EQ(d.statusText()->text().toStdString(),
+              "Adams, Alice\n12 Elm Street\nOttawa   K2P 1L4\n613-555-0100");
     EXPECT_EQ(d.input(CRoeDlg::IdFirstName)->GetValueStr(), "Alice");
     EXPECT_EQ(d.input(CRoeDlg::IdLastName)->GetValueStr(), "Adams");
     EXPECT_EQ(d.input(CRoeDlg::IdOccupation)->GetValueStr(), "Machinist");
@@ -171,7 +174,8 @@ TEST_F(Leaverform, LoadGuards) {
     }
     // Another program holds the pay-transaction file: nothing is loaded.
     CFlatRecordFile held;
-    ASSERT_EQ(held.open((pay / "paytp.01").string(), kPayTransactionRecordSize, "0\n"), CFlatRecordFile::Opened);
+    ASSERT_EQ(held.open((pay / "paytp.01").string(), kPayTransactionRecordSize, "0\n"),
+              CFlatRecordFile::Opened);
     messages.clear();
     messages.answer(0);
     EXPECT_FALSE(d.OnEmployeeEnter("3"));
@@ -200,7 +204,8 @@ TEST_F(Leaverform, IssueRoeNamesTheMissingFieldsInOrder) {
         {"Last Name cannot be empty", [&] { d.input(CRoeDlg::IdLastName)->SetValue("Adams"); }},
         {"Reason cannot be empty", [&] { d.combo(CRoeDlg::IdReason)->SetValue("A"); }},
         {"Issue Date cannot be empty", [&] { d.input(CRoeDlg::IdIssueDate)->SetValue("1229C5"); }},
-        {"First Day Worked Date cannot be empty", [&] { d.input(CRoeDlg::IdFirstDayWorked)->SetValue("0102C4"); }},
+        {"First Day Worked Date cannot be empty",
+         [&] { d.input(CRoeDlg::IdFirstDayWorked)->SetValue("0102C4"); }},
         {"Last Payment Date cannot be empty", [&] { d.input(CRoeDlg::IdLastDayPaid)->SetValue("1226C5"); }},
         {"Last Period Date cannot be empty", [&] { d.input(CRoeDlg::IdFinalPayPeriod)->SetValue(kFinal); }},
         {"Pay Period Type cannot be empty", [&] { d.combo(CRoeDlg::IdPayPeriodType)->SetValue("W"); }},
@@ -235,7 +240,8 @@ TEST_F(Leaverform, SuiteRoadHandsThePrintoutToTheViewer) {
     const fs::path folder = tmp.path() / "tmpdata" / roeLoginName();
     const std::string control = readAll(folder / "pagepeek.7");
     EXPECT_EQ(control, "<AUTOPRINT>1</AUTOPRINT>\n<AUTOCLOSE>1</AUTOCLOSE>\n<HIDEWINDOW>1</HIDEWINDOW>\n"
-                       "<DFLPRINTER>" + std::to_string(g_companyHeader.line2Number) +
+                       "<DFLPRINTER>" +
+                           std::to_string(g_companyHeader.line2Number) +
                            "</DFLPRINTER>\n<TITLE>Record of Employment</TITLE>\n");
     EXPECT_EQ(fs::status(folder / "pagepeek.7").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
@@ -282,26 +288,41 @@ TEST_F(Leaverform, RoeWebFileSavedWhereTheUserChooses) {
     EXPECT_EQ(ask.filter, "ROEWeb files (*.BLK)|*.BLK||");
     ASSERT_EQ(messages.shown().size(), 2u) << ::testing::PrintToString(messages.texts());
     EXPECT_EQ(messages.shown()[0].caption, "EFile");
-    EXPECT_EQ(messages.shown()[0].text.rfind("ROEWeb export saved as\n\n" + target + "\n\nTo submit this file online, "
-                                             "browse to\n",
+    EXPECT_EQ(messages.shown()[0].text.rfind("ROEWeb export saved as\n\n" + target +
+                                                 "\n\nTo submit this file online, "
+                                                 "browse to\n",
                                              0),
               0u)
         << messages.shown()[0].text;
     const std::string data = (pay / "ExportROE.1.BLK").string();
     EXPECT_EQ(messages.shown()[1].caption, "Error");
-    EXPECT_EQ(messages.shown()[1].text, "Could not save file, error 2.  Check permissions on destination\n\nFrom: " + data +
-                                            "\nTo  : " + (tmp.path() / "missing" / "x.BLK").string());
+    EXPECT_EQ(messages.shown()[1].text,
+              "Could not save file, error 2.  Check permissions on destination\n\nFrom: " + data +
+                  "\nTo  : " + (tmp.path() / "missing" / "x.BLK").string());
     EXPECT_EQ(readAll(target), readAll(data));
     EXPECT_NE(readAll(target).find("<B6>W</B6>"), std::string::npos);
-    EXPECT_EQ(fs::status(data).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(data).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     if (!roeSchemaFolderMissing()) {
         int status = -1;
         const std::string out = validateRoeXml(target, &status);
         EXPECT_EQ(status, 0) << out;
     }
 
-    // A business number the schema refuses: named, nothing written.
+    // The data folder's file cannot be made (a folder stands at its name): said, nothing asked.
     fs::remove(data);
+    fs::create_directory(data);
+    messages.clear();
+    files.clear();
+    issue(d, {RoeOutputXml}, false);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Could not create " + data});
+    EXPECT_TRUE(files.asked().empty());
+    fs::remove(data);
+    for (const auto& entry : fs::directory_iterator(pay))
+        EXPECT_EQ(entry.path().filename().string().rfind("ExportROE.1.BLK.", 0), std::string::npos)
+            << entry.path();
+
+    // A business number the schema refuses: named, nothing written.
     messages.clear();
     files.clear();
     d.OnCancel();
@@ -323,7 +344,8 @@ TEST_F(Leaverform, RoeWebFileSavedWhereTheUserChooses) {
     again.input(CRoeDlg::IdLastDayPaid)->SetValue("1226C5");
     messages.clear();
     issue(again, {RoeOutputXml}, false);
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Business Number must be 9 digits, RP or RW and 4 digits"});
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"Business Number must be 9 digits, RP or RW and 4 digits"});
     EXPECT_TRUE(files.asked().empty());
     EXPECT_FALSE(fs::exists(data));
 }
@@ -337,8 +359,9 @@ TEST_F(Leaverform, RoeWebFileThroughTheLocalQueue) {
         // Without a local queue a remote session is refused.
         CRoeDlg& d = loadAdams(Road::Suite);
         issue(d, {RoeOutputXml}, false);
-        EXPECT_EQ(messages.texts(), std::vector<std::string>{
-                                        "This functionality requires QOR Wispgate, please contact your administrator"});
+        EXPECT_EQ(messages.texts(),
+                  std::vector<std::string>{
+                      "This functionality requires QOR Wispgate, please contact your administrator"});
         EXPECT_EQ(messages.shown()[0].caption, "QOR Local Resources");
         remote = dialog.release();
     }
@@ -379,8 +402,12 @@ TEST_F(Leaverform, TerminateSetsTheTermDateUnderTheRecordLock) {
         const char* termDate;
     } cases[] = {
         {"No", 1, false, {"Do you wish to terminate this employment?\n\n"}, ""},
-        {"locked", 0, true,
-         {"Do you wish to terminate this employment?\n\n", "Employee Record is locked by another user (Unknown)"}, ""},
+        {"locked",
+         0,
+         true,
+         {"Do you wish to terminate this employment?\n\n",
+          "Employee Record is locked by another user (Unknown)"},
+         ""},
         {"Yes", 0, false, {"Do you wish to terminate this employment?\n\n"}, "1226C5"},
     };
     for (const Case& c : cases) {
@@ -389,8 +416,9 @@ TEST_F(Leaverform, TerminateSetsTheTermDateUnderTheRecordLock) {
         pid_t holder = 0;
         if (c.locked) {
             const std::string file = (pay / "paymast.01").string(), at = std::to_string(address);
-            char* argv[] = {const_cast<char*>(QORKIT_PATH), const_cast<char*>("lock"), const_cast<char*>(file.c_str()),
-                            const_cast<char*>(at.c_str()), const_cast<char*>("60"), nullptr};
+            char* argv[] = {const_cast<char*>(QORKIT_PATH),  const_cast<char*>("lock"),
+                            const_cast<char*>(file.c_str()), const_cast<char*>(at.c_str()),
+                            const_cast<char*>("60"),         nullptr};
             const std::string out = tmp.file("held.txt");
             posix_spawn_file_actions_t actions;
             posix_spawn_file_actions_init(&actions);
