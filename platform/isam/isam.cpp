@@ -1728,7 +1728,18 @@ int startInstance() {
 Instance::~Instance() {
     if (group.depth > 0)
         rollbackAll(group);
-    files.clear();
+    // A file's release looks through the files still open (a program that ends by exit() with
+    // files open comes here while g_instance still points at this): each leaves the tables before
+    // it is closed.
+    while (!files.empty()) {
+        auto node = files.extract(files.begin());
+        node.mapped().reset();
+    }
+    while (!group.closed.empty()) {
+        std::unique_ptr<KitFile> f = std::move(group.closed.back());
+        group.closed.pop_back();
+        f.reset();
+    }
 }
 
 // ---- flat files

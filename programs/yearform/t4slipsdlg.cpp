@@ -3,6 +3,8 @@
 #include "ansitext.h"
 #include "datapath.h"
 #include "datetext.h"
+#include "exportsummarydlg.h"
+#include "filetext.h"
 #include "deductionsetupdlg.h"
 #include "isam.h"
 #include "localqueue.h"
@@ -39,6 +41,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTimerEvent>
 
 #include <cstdio>
@@ -49,6 +52,30 @@
 namespace {
 
 constexpr const char* kCsvFilter = "CSV files (*.csv)|*.csv||";
+constexpr const char* kEfileFilter = "EFile files (*.xml)|*.xml||";
+constexpr const char* kEfileTitle = "Save EFile Export File";
+constexpr const char* kWispgate = "This functionality requires QOR Wispgate, please contact your administrator";
+
+// The pages the success message names, settings of the installation.
+std::string pageSetting(const char* key, const char* fallback) {
+    return QSettings("TessalyData", "Payroll").value(key, fallback).toString().toStdString();
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines)
+        text += (text.empty() ? "" : "\n") + l;
+    return text;
+}
+
+std::vector<T4SettingsField> readForm(int form, bool* found) {
+    std::vector<T4SettingsField> fields = t4xml_defineSettingsFields(form);
+    const std::string path = db_makeFileName(t4xml_settingsFileStem(form));
+    const bool read = t4xml_readSettings(path.c_str(), fields);
+    if (found)
+        *found = read;
+    return fields;
+}
 
 // The text of the shared question box for a one-line question; empty when cancelled.
 std::string ask(const char* prompt, const char* caption, char type, int length, const std::string& preset) {
@@ -118,6 +145,8 @@ CT4SlipsDlg::CT4SlipsDlg(QWidget* parent) : QDialog(parent) {
     m_efileRadio->setGeometry(10, 0, 160, 20);
     m_add = new QPushButton("Add Employee(s)", m_efileGroup);
     m_export = new QPushButton("Export", m_efileGroup);
+    m_batchLabel = new QLabel(m_efileGroup);
+    m_batchLabel->setWordWrap(true);
 
     // The two radios stand in different groups but are one choice.
     auto* choice = new QButtonGroup(this);
@@ -127,6 +156,8 @@ CT4SlipsDlg::CT4SlipsDlg(QWidget* parent) : QDialog(parent) {
     connect(m_efileRadio, &QRadioButton::clicked, this, &CT4SlipsDlg::ApplyPrintState);
     connect(m_type, &QComboBox::currentIndexChanged, this, &CT4SlipsDlg::ApplyPrintState);
     connect(m_print, &QPushButton::clicked, this, &CT4SlipsDlg::OnPrint);
+    connect(m_add, &QPushButton::clicked, this, &CT4SlipsDlg::OnAddEmployees);
+    connect(m_export, &QPushButton::clicked, this, &CT4SlipsDlg::OnExport);
 
     // The start, in the program's order.
     m_run.year = 2025;
@@ -144,6 +175,7 @@ CT4SlipsDlg::CT4SlipsDlg(QWidget* parent) : QDialog(parent) {
     // The e-file batch starts empty with every run.
     std::error_code ec;
     std::filesystem::remove(db_makeFileName("t4tmpslp."), ec);
+    m_batch = T4EfileBatch{};
     if (g_session.payAlone) {
         m_printerLabel->hide();
         m_printer->hide();
@@ -192,6 +224,17 @@ void CT4SlipsDlg::timerEvent(QTimerEvent* event) {
     killTimer(m_timer);
     m_timer = 0;
     ChooseYearData();
+    CheckEfileSettings();
+}
+
+void CT4SlipsDlg::CheckEfileSettings() {
+    const std::string transmitter = db_makeFileName(t4xml_settingsFileStem(T4FormTransmitter));
+    const std::string employer = db_makeFileName(t4xml_settingsFileStem(T4FormEmployer));
+    const std::string message = t4efile_settingsMessage(transmitter, employer, g_session.payAlone);
+    if (message.empty())
+        return;
+    m_efileRadio->setEnabled(false);
+    msg_box(message, "CRA EFile");
 }
 
 bool CT4SlipsDlg::AskDateRange() {
@@ -423,8 +466,7 @@ void CT4SlipsDlg::OnPrint() {
         return;
     }
     const bool employer = m_copy->currentData().toString() == "1";
-    const T4PrintHeader header{m_run.year, g_companyHeader.companyName, g_companyHeader.businessNumber,
-                               g_provincialTaxTable.name};
+    const T4PrintHeader header = PrintHeader();
     if (!employer) {
         t4history_write(m_run, employees, header, [](const std::string& e) {
             _messagewindow_settextEx("Generating historical copy for %s,  Please Wait...", e.c_str());
@@ -476,6 +518,143 @@ void CT4SlipsDlg::OnPrint() {
     _messagewindow_settext("");
 }
 
+T4PrintHeader CT4SlipsDlg::PrintHeader() const {
+    return {m_run.year, g_companyHeader.companyName, g_companyHeader.businessNumber, g_provincialTaxTable.name};
+}
+
+void CT4SlipsDlg::ApplyBatchState() {
+    // Printing waits while a batch is being built.
+    m_printRadio->setEnabled(m_batch.count == 0);
+    m_batchLabel->setText(m_batch.count == 0 ? QString() : ui_fromAnsi(t4efile_batchText(m_batch.count)));
+}
+
+void CT4SlipsDlg::OnAddEmployees() {
+    const std::vector<std::string> employees = SelectedEmployees();
+    if (employees.empty()) {
+        msg_box("Please select at least one employee to add", "Selection");
+        return;
+    }
+    t4history_write(m_run, employees, PrintHeader(), [](const std::string& e) {
+        _messagewindow_settextEx("Generating historical copy for %s,  Please Wait...", e.c_str());
+    });
+    _messagewindow_settext("");
+    T4SlipContext context;
+    context.province = g_provincialTaxTable.name;
+    context.bn = t4efile_value(readForm(T4FormEmployer, nullptr), "bn");
+    context.reportType = t4efile_value(readForm(T4FormTransmitter, nullptr), "rpt_tcd");
+    const std::string batchPath = db_makeFileName("t4tmpslp.");
+    std::string bytes;
+    if (std::filesystem::exists(batchPath) && !file_readAll(batchPath.c_str(), bytes)) {
+        msg_box("Error #6, Call QOR");
+        return;
+    }
+    T4EfileBatch batch = m_batch;
+    std::vector<std::string> problems, notes;
+    T4SlipData slip;
+    for (const std::string& e : employees) {
+        t4_buildSlip(m_run, e.c_str(), &slip);
+        if (!slip.employee.empty())
+            write_t4_slip(bytes, batch, slip, context, &problems, &notes);
+    }
+    if (batch.count != m_batch.count) {
+        std::string error;
+        if (!file_replaceContents(batchPath.c_str(), bytes, &error)) {
+            msg_box("Could not write " + batchPath + ": " + error, "Error");
+            return;
+        }
+        m_batch = batch;
+    }
+    ApplyBatchState();
+    m_list->clearSelection();
+    problems.insert(problems.end(), notes.begin(), notes.end());
+    if (!problems.empty())
+        msg_box(joinLines(problems), "CRA EFile");
+}
+
+void CT4SlipsDlg::OnExport() {
+    if ((g_session.sessionState & 2) != 0 && g_session.remoteQueue.empty()) {
+        msg_box(kWispgate, "QOR Local Resources");
+        return;
+    }
+    if (m_batch.count == 0) {
+        msg_box("No T4 Slips in EFile batch");
+        return;
+    }
+    // Both settings files and every value first: a refused export changes nothing.
+    bool found = false;
+    const std::vector<T4SettingsField> transmitter = readForm(T4FormTransmitter, &found);
+    if (!found) {
+        msg_box("EFiling Not Setup, Please go to Administration and setup T4 EFile");
+        return;
+    }
+    const std::vector<T4SettingsField> employer = readForm(T4FormEmployer, &found);
+    if (!found) {
+        msg_box("EFiling Not Setup 2, Call QOR");
+        return;
+    }
+    const std::string batchPath = db_makeFileName("t4tmpslp.");
+    std::string bytes;
+    std::string xml;
+    std::vector<std::string> problems, notes;
+    const T4ReturnResult result =
+        file_readAll(batchPath.c_str(), bytes)
+            ? t4efile_writeReturn(bytes, transmitter, employer, m_run.year, m_eiFactor, m_batch.totals, &xml,
+                                  &problems, &notes)
+            : T4ReturnResult::BatchUnreadable;
+    if (result == T4ReturnResult::BatchUnreadable) {
+        msg_box("Error #6, Call QOR");
+        return;
+    }
+    if (result == T4ReturnResult::Refused) {
+        msg_box(joinLines(problems), "CRA EFile");
+        return;
+    }
+    CExportSummaryDlg summary(t4efile_summaryRows(m_batch, m_eiFactor), this);
+    if (summary.exec() != QDialog::Accepted)
+        return;
+    const std::string workPath = std::string(db_makeFileName("t4return")) + ".xml";
+    std::string error;
+    if (!file_replaceContents(workPath.c_str(), xml, &error)) {
+        msg_box("Could not write " + workPath + ": " + error, "Error");
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::remove(batchPath, ec);
+    m_batch = T4EfileBatch{};
+    ApplyBatchState();
+    if (!notes.empty())
+        msg_box(joinLines(notes), "EFile");
+    const std::string name = "t4return." + g_session.payClient + ".xml";
+    const std::string target = svc_text(file_saveDialog(name.c_str(), "xml", kEfileTitle, kEfileFilter, this));
+    if (target.empty())
+        return;
+    std::filesystem::copy_file(workPath, target, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+        msg_box(num_printf("Could not save file, error %d.  Check permissions on destination\n\nFrom: %s\nTo  : %s",
+                           ec.value(), workPath.c_str(), target.c_str()),
+                "Error");
+        return;
+    }
+    // The return holds every employee's SIN: the copy is the user's alone, and writable.
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 ec);
+    const bool queue = !g_session.remoteQueue.empty();
+    if (queue) {
+        localq_requestFileSave(name.c_str(), "xml", kEfileTitle, kEfileFilter);
+        sys_waitSeconds(3);
+    }
+    msg_box("T4 EFile export saved as\n\n" + (queue ? name : target) + "\n\nTo submit this file online, browse to\n" +
+                pageSetting("T4EFileFilingPage", "https://www.canada.ca/en/revenue-agency/services/e-services/"
+                                                 "filing-information-returns-electronically-t4-t5-other-types-returns-"
+                                                 "overview.html") +
+                "\n\nNote:\nIt is advisable to test your submission file for common errors at\n" +
+                pageSetting("T4EFileValidationPage", "https://www.canada.ca/en/revenue-agency/services/e-services/"
+                                                     "filing-information-returns-electronically-t4-t5-other-types-"
+                                                     "returns-overview/t619-electronic-transmittal-record.html") +
+                "\n",
+            "EFile");
+}
+
 void CT4SlipsDlg::OnExit() {
     CloseData();
     done(0);
@@ -505,4 +684,5 @@ void CT4SlipsDlg::resizeEvent(QResizeEvent* event) {
     m_efileGroup->setGeometry(250, h - 155, 220, 150);
     m_add->setGeometry(10, 40, 160, 22);
     m_export->setGeometry(10, 70, 160, 22);
+    m_batchLabel->setGeometry(10, 98, 200, 44);
 }

@@ -3,8 +3,10 @@
 // file (the active one or a prior year's) or from the cheque history of a date range; the
 // deduction boxes and the pension formula of the run; the CSV export.
 
+#include "t4efile.h"
 #include "t4files.h"
 #include "t4list.h"
+#include "t4pdf.h"
 #include "t4slip.h"
 
 #include <QDialog>
@@ -39,9 +41,15 @@ public:
     void OnT4Summary();
     // "Print": the selected slips as a PDF on the form images or as the manual listing.
     void OnPrint();
+    // "Add Employee(s)": the selected slips into the e-file batch.
+    void OnAddEmployees();
+    // "Export": the batch as one T4 return, saved where the user says.
+    void OnExport();
     void OnExit();
     // The first tick's work: the year data is chosen.
     void ChooseYearData();
+    // The first tick's check of the e-file settings: Electronic Filing only when complete.
+    void CheckEfileSettings();
     void FillList();
     void ApplyPrintState();
 
@@ -61,6 +69,8 @@ public:
     QRadioButton* printRadio() const { return m_printRadio; }
     QRadioButton* efileRadio() const { return m_efileRadio; }
     QLabel* printerLabel() const { return m_printerLabel; }
+    QLabel* batchLabel() const { return m_batchLabel; }
+    const T4EfileBatch& batch() const { return m_batch; }
     // The employee number of a list row (the ID cell zero-padded to five).
     std::string RowEmployee(int row) const;
     // The selected rows' employees in list order.
@@ -77,6 +87,8 @@ private:
     void OpenData();
     bool AskDateRange();
     void CloseData();
+    T4PrintHeader PrintHeader() const;
+    void ApplyBatchState();
 
     T4Run m_run;
     std::unique_ptr<CT4Files> m_files;
@@ -86,6 +98,7 @@ private:
     bool m_closed = false;
     double m_eiFactor = 0;
     int m_timer = 0;
+    T4EfileBatch m_batch;
 
     CReportCtrl* m_list;
     QLabel* m_hint;
@@ -100,6 +113,7 @@ private:
     QPushButton* m_print;
     QPushButton* m_add;
     QPushButton* m_export;
+    QLabel* m_batchLabel;
     QAction* m_viewAll;
     QAction* m_viewActive;
 };

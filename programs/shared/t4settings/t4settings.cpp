@@ -26,11 +26,12 @@ const Declared kTransmitter[] = {
     {"TransmitterName", "l2_nm", "Transmitter Name 2", '@', 30, false},
     {"TransmitterRepID", "RepID", "Transmitter Rep ID (Represent a Client)", '@', 7, false},
     {"", "TransmitterCountryCode", "Transmitter Country", '@', 3, true},
-    {"CNTC", "cntc_nm", "Contact Name", '@', 22, false},
+    // The CRA's T619 requires the transmitter's contact name and e-mail address.
+    {"CNTC", "cntc_nm", "Contact Name", '@', 22, true},
     {"CNTC", "cntc_area_cd", "Contact Area Code", 'B', 3, true},
     {"CNTC", "cntc_phn_nbr", "Contact Phone", '@', 8, true},
     {"CNTC", "cntc_extn_nbr", "Contact Extension", 'B', 4, false},
-    {"CNTC", "cntc_email_area", "Contact Email", '@', 40, false},
+    {"CNTC", "cntc_email_area", "Contact Email", '@', 40, true},
 };
 
 const Declared kEmployer[] = {
@@ -48,7 +49,8 @@ const Declared kEmployer[] = {
     {"CNTC", "cntc_area_cd", "Contact Area Code", 'B', 3, true},
     {"CNTC", "cntc_phn_nbr", "Contact Phone", '@', 8, true},
     {"CNTC", "cntc_extn_nbr", "Contact Extension", 'B', 4, false},
-    {"PPRTR_SIN", "pprtr_1_sin", "Proprietor #1 SIN", '@', 9, true},
+    // Only a sole proprietor or a partnership has a proprietor's SIN.
+    {"PPRTR_SIN", "pprtr_1_sin", "Proprietor #1 SIN", '@', 9, false},
     {"PPRTR_SIN", "pprtr_2_sin", "Proprietor #2 SIN", '@', 9, false},
 };
 

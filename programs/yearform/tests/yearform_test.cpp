@@ -5,15 +5,21 @@
 #include "pensionsetupdlg.h"
 #include "qorservices.h"
 #include "questionrecord.h"
+#include "exportsummarydlg.h"
+#include "pdftools.h"
+#include "printerlayer.h"
 #include "reportctrl.h"
+#include "schemacheck.h"
 #include "scriptedfiledialogs.h"
 #include "scriptedmessages.h"
 #include "session.h"
 #include "sessionenvironment.h"
 #include "t4fixture.h"
+#include "t4settings.h"
 #include "t4slipsdlg.h"
 #include "t4summarydlg.h"
 #include "tempfolder.h"
+#include "testcups.h"
 #include "text.h"
 
 #include <QApplication>
@@ -25,6 +31,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 
@@ -37,6 +44,7 @@
 #include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -95,6 +103,34 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
+void setValue(std::vector<T4SettingsField>& form, const std::string& tag, const std::string& value) {
+    for (T4SettingsField& f : form)
+        if (f.tag == tag)
+            f.value = value;
+}
+
+// The e-filing settings of the client, complete, written as the settings program writes them.
+struct EfileSettings {
+    std::vector<T4SettingsField> transmitter = t4xml_defineSettingsFields(T4FormTransmitter);
+    std::vector<T4SettingsField> employer = t4xml_defineSettingsFields(T4FormEmployer);
+    EfileSettings() {
+        for (auto [tag, value] :
+             {std::pair{"rpt_tcd", "O"}, {"bn15", "123456789RP0001"}, {"sbmt_ref_id", "2025"},
+              {"l1_nm", "Sample Payroll Co."}, {"TransmitterCountryCode", "CAN"}, {"cntc_nm", "Pat Payroll"},
+              {"cntc_area_cd", "613"}, {"cntc_phn_nbr", "555-0199"}, {"cntc_email_area", "pat@example.com"}})
+            setValue(transmitter, tag, value);
+        for (auto [tag, value] :
+             {std::pair{"bn", "123456789RP0001"}, {"l1_nm", "Sample Payroll Co."}, {"addr_l1_txt", "1 Main Street"},
+              {"cty_nm", "Ottawa"}, {"prov_cd", "ON"}, {"cntry_cd", "CAN"}, {"pstl_cd", "K1A0A1"},
+              {"cntc_nm", "Pat Payroll"}, {"cntc_area_cd", "613"}, {"cntc_phn_nbr", "555-0199"}})
+            setValue(employer, tag, value);
+    }
+    void write(const fs::path& folder) const {
+        ASSERT_TRUE(t4xml_writeSettings((folder / "pyt619.01").c_str(), transmitter, nullptr));
+        ASSERT_TRUE(t4xml_writeSettings((folder / "pyt4sum.01").c_str(), employer, nullptr));
+    }
+};
+
 std::string loginName() {
     const passwd* pw = getpwuid(geteuid());
     return pw ? pw->pw_name : "";
@@ -116,6 +152,7 @@ protected:
         fs::current_path(tmp.path());
         fs::create_directories(pay);
         t4Fixture_createClient(pay, "01", 5, t4Fixture_sampleEmployees());
+        EfileSettings().write(pay);
         setenv("QORPAYALONE", "YES", 1);
         setenv("QORPAYCL", "01", 1);
         setenv("QORPAYPATH", (pay.string() + "/").c_str(), 1);
@@ -238,8 +275,9 @@ TEST_F(Yearform, T4YearChanges) {
         EXPECT_EQ(messages.texts(), c.messages) << c.answer;
         ASSERT_EQ(g_asked.size(), 1u);
         EXPECT_EQ(g_asked[0].substr(0, 14), "Enter T4 Year|") << c.answer;
-        if (std::string(c.answer) == "2023")
+        if (std::string(c.answer) == "2023") {
             EXPECT_TRUE(d.list()->isColumnHidden(5));
+        }
     }
     EXPECT_EQ(messages.shown().empty() ? "" : messages.shown()[0].caption, "");
     const std::vector<std::string> t = titles();
@@ -503,6 +541,369 @@ TEST_F(Yearform, T4SummaryDialog) {
     for (const auto& entry : fs::directory_iterator(queue))
         request = request || readFile(entry.path().string()).find("OpenPDF") != std::string::npos;
     EXPECT_TRUE(request);
+}
+
+class YearformEfile : public Yearform {
+protected:
+    void SetUp() override {
+        Yearform::SetUp();
+        fs::create_directories("resource");
+        const fs::path programs = std::getenv("QOR_PROGRAM_DIR");
+        for (const char* image : {"T4.2025.P1.jpg", "T4Form.P2.jpg"})
+            fs::copy_file(programs / "resource" / image, fs::path("resource") / image);
+    }
+    // Selects the rows of the employees (their ID cells) and adds them to the batch.
+    void add(const std::vector<std::string>& ids) {
+        dialog->list()->clearSelection();
+        for (int r = 0; r < dialog->list()->GetRowCount(); ++r)
+            for (const std::string& id : ids)
+                if (dialog->list()->GetItemText(r, 0) == id)
+                    dialog->list()->selectionModel()->select(dialog->list()->model()->index(r, 0),
+                                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        dialog->OnAddEmployees();
+    }
+    // Export, answering the Export Summary (its rows into summaryRows).
+    void exportBatch(bool proceed) {
+        onModal([this, proceed](QWidget* w) {
+            auto* s = qobject_cast<CExportSummaryDlg*>(w);
+            ASSERT_NE(s, nullptr);
+            summaryRows.clear();
+            for (int r = 0; r < s->list()->GetRowCount(); ++r)
+                summaryRows.push_back(s->list()->GetItemText(r, 0) + "|" + s->list()->GetItemText(r, 1));
+            if (proceed)
+                s->accept();
+            else
+                s->reject();
+        });
+        dialog->OnExport();
+    }
+    std::string schemaCheck(const std::string& path) {
+        const fs::path schema = referenceSchema("cra/T619_T4.xsd");
+        if (schema.empty())
+            return "(no reference schemas beside the clone: the return was not checked)";
+        return schemaErrors(schema, path);
+    }
+    std::vector<std::string> summaryRows;
+    fs::path work = pay / "t4return.01.xml";
+    fs::path batchFile = pay / "t4tmpslp.01";
+};
+
+TEST_F(YearformEfile, TheStartCheckOfTheSettings) {
+    const std::string head = "CRA E-Filing is not fully configured.\n\nIf you'd like to E-File please close T4s and "
+                             "go to Configuration and select T4 E-File";
+    fs::remove(pay / "pyt4sum.01");
+    start();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{head});
+    EXPECT_EQ(messages.shown()[0].caption, "CRA EFile");
+    EXPECT_FALSE(dialog->efileRadio()->isEnabled());
+    EfileSettings settings;
+    setValue(settings.transmitter, "cntc_email_area", "");
+    setValue(settings.employer, "pstl_cd", "");
+    settings.write(pay);
+    messages.clear();
+    start();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{head + "\n\nThe following fields are missing\n\n"
+                                                                "Transmitter portion\n - Contact Email\n\n"
+                                                                "Employer portion\n - Employer Postal Code\n"});
+    EXPECT_FALSE(dialog->efileRadio()->isEnabled());
+    EfileSettings().write(pay);
+    messages.clear();
+    start();
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_TRUE(dialog->efileRadio()->isEnabled());
+}
+
+TEST_F(YearformEfile, AddEmployeesAndExportTheReturn) {
+    CT4SlipsDlg& d = start();
+    d.efileRadio()->click();
+    d.OnExport();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"No T4 Slips in EFile batch"});
+    EXPECT_FALSE(fs::exists(work));
+    messages.clear();
+    add({"1"});
+    EXPECT_EQ(d.batchLabel()->text().toStdString(), "1 T4 Slip in EFile Batch\nPress Export when complete");
+    EXPECT_FALSE(d.printRadio()->isEnabled());
+    EXPECT_TRUE(d.SelectedEmployees().empty());
+    EXPECT_TRUE(fs::exists(pay / "PAYT4s.01" / "00001" / "2025.pdf"));
+    add({"2", "3"});
+    EXPECT_EQ(d.batchLabel()->text().toStdString(), "3 T4 Slips in EFile Batch\nPress Export when complete");
+    EXPECT_TRUE(messages.texts().empty());
+    const std::string saved = tmp.file("saved.xml");
+    files.answer(saved);
+    exportBatch(true);
+    EXPECT_EQ(summaryRows[0], "Number of T4s|3");
+    EXPECT_EQ(summaryRows[1], "Employment Income|" + std::string("200,780.00"));
+    EXPECT_EQ(summaryRows.back(), "EI Factor|1.400");
+    ASSERT_EQ(files.asked().size(), 1u);
+    EXPECT_EQ(files.asked()[0].name, "t4return.01.xml");
+    EXPECT_EQ(files.asked()[0].title, "Save EFile Export File");
+    EXPECT_EQ(files.asked()[0].filter, "EFile files (*.xml)|*.xml||");
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(messages.texts()[0].rfind("T4 EFile export saved as\n\n" + saved + "\n\nTo submit this file online, "
+                                        "browse to\n",
+                                        0),
+              0u);
+    EXPECT_EQ(messages.shown()[0].caption, "EFile");
+    EXPECT_EQ(readFile(saved), readFile(work.string()));
+    EXPECT_EQ(schemaCheck(saved), "");
+    const std::string xml = readFile(saved);
+    for (const char* want : {"<slp_cnt>3</slp_cnt>", "<summ_cnt>1</summ_cnt>",
+                             "<tot_empt_incamt>200780.00</tot_empt_incamt>", "<empt_prov_cd>ON</empt_prov_cd>",
+                             "<snm>Brown</snm>", "<sin>40002123</sin>", "<prsnl_vhcl_amt>1300.00</prsnl_vhcl_amt>"})
+        EXPECT_NE(xml.find(want), std::string::npos) << want;
+    struct stat st {};
+    ASSERT_EQ(stat(saved.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // The batch is gone with the export; printing is back.
+    EXPECT_FALSE(fs::exists(batchFile));
+    EXPECT_EQ(d.batch().count, 0);
+    EXPECT_TRUE(d.printRadio()->isEnabled());
+    EXPECT_TRUE(d.batchLabel()->text().isEmpty());
+    messages.clear();
+    d.OnExport();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"No T4 Slips in EFile batch"});
+}
+
+TEST_F(YearformEfile, AnExportThatStopsKeepsTheBatch) {
+    CT4SlipsDlg& d = start();
+    d.efileRadio()->click();
+    add({"1"});
+    const std::string batch = readFile(batchFile.string());
+    struct Missing {
+        const char* file;
+        const char* message;
+    } missing[] = {{"pyt619.01", "EFiling Not Setup, Please go to Administration and setup T4 EFile"},
+                   {"pyt4sum.01", "EFiling Not Setup 2, Call QOR"}};
+    for (const Missing& m : missing) {
+        messages.clear();
+        fs::remove(pay / m.file);
+        d.OnExport();
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{m.message});
+        EXPECT_FALSE(fs::exists(work)) << m.file;
+        EXPECT_EQ(readFile(batchFile.string()), batch) << m.file;
+        EXPECT_EQ(d.batch().count, 1) << m.file;
+        EfileSettings().write(pay);
+    }
+    // A value the CRA refuses stops the export too.
+    EfileSettings phone;
+    setValue(phone.employer, "cntc_area_cd", "61");
+    phone.write(pay);
+    messages.clear();
+    d.OnExport();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Contact Area Code of the employer is not accepted by the "
+                                                         "CRA: \"61\" is not 3 digits"});
+    EXPECT_FALSE(fs::exists(work));
+    EfileSettings().write(pay);
+    // Cancelled at the summary: nothing written.
+    messages.clear();
+    exportBatch(false);
+    EXPECT_FALSE(fs::exists(work));
+    EXPECT_EQ(d.batch().count, 1);
+    // A cancelled save: the work file stays, the batch and its totals are gone.
+    files.answer("");
+    exportBatch(true);
+    EXPECT_TRUE(fs::exists(work));
+    EXPECT_FALSE(fs::exists(batchFile));
+    EXPECT_EQ(d.batch().count, 0);
+    EXPECT_DOUBLE_EQ(d.batch().totals.box14, 0);
+    EXPECT_TRUE(messages.texts().empty());
+    // The next export holds only its own slips.
+    add({"3"});
+    const std::string saved = tmp.file("chen.xml");
+    files.answer(saved);
+    exportBatch(true);
+    const std::string xml = readFile(saved);
+    EXPECT_NE(xml.find("<slp_cnt>1</slp_cnt>"), std::string::npos);
+    EXPECT_NE(xml.find("<tot_empt_incamt>38480.00</tot_empt_incamt>"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("<snm>Adams</snm>"), std::string::npos);
+    EXPECT_EQ(schemaCheck(saved), "");
+}
+
+TEST_F(YearformEfile, RefusedAtAddTheOthersAdded) {
+    EfileSettings rt;
+    setValue(rt.employer, "bn", "123456789RT0001");
+    rt.write(pay);
+    CT4SlipsDlg& d = start();
+    d.efileRadio()->click();
+    add({"1", "2"});
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"Business Number of Adams, Alice is not accepted by the CRA: \"123456789RT0001\" "
+                                       "is not 9 digits, RP and 4 digits\nBusiness Number of Brown, Bob is not "
+                                       "accepted by the CRA: \"123456789RT0001\" is not 9 digits, RP and 4 digits"});
+    EXPECT_EQ(d.batch().count, 0);
+    EXPECT_FALSE(fs::exists(batchFile));
+    EXPECT_TRUE(d.printRadio()->isEnabled());
+    messages.clear();
+    d.OnAddEmployees();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Please select at least one employee to add"});
+}
+
+TEST_F(YearformEfile, SavingTheCopy) {
+    CT4SlipsDlg& d = start();
+    d.efileRadio()->click();
+    // A folder that is not there: the copy fails, the work file stays.
+    add({"1"});
+    const std::string target = tmp.file("missing/t4.xml");
+    files.answer(target);
+    exportBatch(true);
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(messages.texts()[0], "Could not save file, error 2.  Check permissions on destination\n\nFrom: " +
+                                       work.string() + "\nTo  : " + target);
+    EXPECT_EQ(messages.shown()[0].caption, "Error");
+    EXPECT_TRUE(fs::exists(work));
+    // A remote session without a local queue cannot export.
+    add({"1"});
+    g_session.sessionState = 2;
+    messages.clear();
+    d.OnExport();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"This functionality requires QOR Wispgate, please contact "
+                                                         "your administrator"});
+    EXPECT_EQ(d.batch().count, 1);
+    // With a local queue the return goes to the queue folder and the PC is asked to save it.
+    const fs::path queue = tmp.path() / "queue";
+    fs::create_directories(queue);
+    g_session.remoteQueue = queue.string();
+    messages.clear();
+    files.clear();
+    exportBatch(true);
+    EXPECT_TRUE(files.asked().empty());
+    EXPECT_EQ(readFile((queue / "t4return.01.xml").string()), readFile(work.string()));
+    bool request = false;
+    for (const auto& entry : fs::directory_iterator(queue)) {
+        const std::string text = readFile(entry.path().string());
+        request = request || (text.find("FileSave") != std::string::npos &&
+                              text.find("t4return.01.xml") != std::string::npos &&
+                              entry.path().filename() != "t4return.01.xml");
+    }
+    EXPECT_TRUE(request);
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(messages.texts()[0].rfind("T4 EFile export saved as\n\nt4return.01.xml\n\n", 0), 0u);
+}
+
+// Print tests that need form images and choose rows.
+class YearformPrinting : public Yearform {
+protected:
+    void SetUp() override {
+        Yearform::SetUp();
+        fs::create_directories("resource");
+        const fs::path programs = std::getenv("QOR_PROGRAM_DIR");
+        for (const char* image : {"T4.2025.P1.jpg", "T4Form.P2.jpg", "T4Summary.P1.jpg", "T4Summary.P2.jpg"})
+            fs::copy_file(programs / "resource" / image, fs::path("resource") / image);
+    }
+    void TearDown() override {
+        for (const char* name : {"CUPS_SERVER", "QORUSER", "QORCTLFILE", "QORFOCUSMENU", "QORUNIXPATH"})
+            unsetenv(name);
+        Yearform::TearDown();
+    }
+    // The program as the suite's menu starts it, not payroll-alone.
+    CT4SlipsDlg& startInTheSuite() {
+        fs::create_directories(tmp.path() / "win");
+        tmp.write("qor.ctl", "winbasepath=" + (tmp.path() / "win").string() + "\npay=" + pay.string() + "\n");
+        unsetenv("QORPAYALONE");
+        setenv("QORUNIXPATH", "/usr/data", 1);
+        setenv("QORUSER", loginName().c_str(), 1);
+        setenv("QORCTLFILE", tmp.file("qor.ctl").c_str(), 1);
+        setenv("QORFOCUSMENU", "NO", 1);
+        CT4SlipsDlg& d = start();
+        EXPECT_FALSE(g_session.payAlone);
+        messages.clear();
+        return d;
+    }
+    void select(const std::vector<std::string>& ids) {
+        dialog->list()->clearSelection();
+        for (int r = 0; r < dialog->list()->GetRowCount(); ++r)
+            for (const std::string& id : ids)
+                if (dialog->list()->GetItemText(r, 0) == id)
+                    dialog->list()->selectionModel()->select(dialog->list()->model()->index(r, 0),
+                                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+};
+
+TEST_F(YearformPrinting, ManualListingToARawQueue) {
+    TestCups cups({"laser"});
+    if (!cups.running())
+        GTEST_SKIP() << "no CUPS scheduler of our own: " << cups.reason();
+    setenv("CUPS_SERVER", cups.socket().c_str(), 1);
+    CT4SlipsDlg& d = startInTheSuite();
+    // The queues of this computer: the scheduler's default one.
+    d.printerCombo()->FillList("Win", "pay", 0);
+    ASSERT_EQ(d.printerCombo()->selectedDestination(), "laser");
+    d.typeCombo()->setCurrentIndex(1);
+    d.copyCombo()->setCurrentIndex(1);
+    EXPECT_TRUE(d.printerCombo()->isEnabled());
+    messages.clear();
+    select({"1", "2"});
+    d.OnPrint();
+    const std::string want = golden("listing-raw.txt");
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(cups.waitForOutput("laser", want.size()), want);
+    EXPECT_TRUE(messages.texts().empty());
+    // The print file is gone after delivery.
+    for (const auto& entry : fs::directory_iterator(pay))
+        EXPECT_EQ(entry.path().filename().string().rfind("printtmp.", 0), std::string::npos) << entry.path();
+}
+
+TEST_F(YearformPrinting, ManualListingOnTheLocalPrinterPayrollAlone) {
+    if (!pdftools_available())
+        GTEST_SKIP() << "poppler-utils and qpdf are needed to read the PDF back";
+    CT4SlipsDlg& d = start();
+    // "<Local>": the text pages on the printer the print dialog gives, here a PDF file.
+    SpoolerPrinterLayer layer;
+    const std::string pdf = tmp.file("local.pdf");
+    layer.setChooser([pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    });
+    ReportPrinterLayer* previousLayer = report_setPrinterLayer(&layer);
+    d.typeCombo()->setCurrentIndex(1);
+    d.copyCombo()->setCurrentIndex(1);
+    select({"3"});
+    d.OnPrint();
+    report_setPrinterLayer(previousLayer);
+    EXPECT_TRUE(messages.texts().empty());
+    ASSERT_TRUE(fs::exists(pdf));
+    const std::string text = pdftools_text(pdf);
+    for (const char* want : {"T4 for Year 2025", "Chen, Carol", "38,480.00"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+}
+
+TEST_F(YearformPrinting, TheViewerOfTheSettingShowsThePdfsInARemoteSession) {
+    if (!pdftools_available())
+        GTEST_SKIP() << "poppler-utils and qpdf are needed to read the PDF back";
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(tmp.file("conf")));
+    tmp.write("viewer.sh", "#!/bin/sh\n{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo end; } > '" +
+                               tmp.file("viewer.rec.tmp") + "' && /bin/mv '" + tmp.file("viewer.rec.tmp") + "' '" +
+                               tmp.file("viewer.rec") + "'\n");
+    ::chmod(tmp.file("viewer.sh").c_str(), 0755);
+    {
+        QSettings settings("TessalyData", "Payroll");
+        settings.setValue("PdfViewer", QString::fromStdString(tmp.file("viewer.sh")));
+    }
+    CT4SlipsDlg& d = startInTheSuite();
+    g_session.sessionState = 2;
+    d.copyCombo()->setCurrentIndex(1);
+    select({"1"});
+    d.OnPrint();
+    const std::string folder = fs::current_path().string() + "/" + g_session.userTempFolder + "/";
+    const std::string slips = folder + "T4s-" + std::to_string(g_session.userId) + ".pdf";
+    EXPECT_EQ(tmp.readOnceWritten("viewer.rec", "end"), "-restrict\n" + slips + "\nend\n");
+    EXPECT_EQ(pdftools_info(slips).pages, 1);
+    EXPECT_FALSE(fs::exists(pay / "T4s.pdf"));
+    // The summary takes the same road.
+    fs::remove(tmp.file("viewer.rec"));
+    onModal([](QWidget* w) {
+        auto* s = qobject_cast<CT4SummaryDlg*>(w);
+        ASSERT_NE(s, nullptr);
+        s->OnViewSummary();
+        s->reject();
+    });
+    d.OnT4Summary();
+    const std::string summary = folder + "T4summary-" + std::to_string(g_session.userId) + ".pdf";
+    EXPECT_EQ(tmp.readOnceWritten("viewer.rec", "end"), "-restrict\n" + summary + "\nend\n");
+    EXPECT_EQ(pdftools_info(summary).pages, 2);
+    EXPECT_TRUE(messages.texts().empty());
+    QSettings("TessalyData", "Payroll").remove("PdfViewer");
 }
 
 } // namespace
