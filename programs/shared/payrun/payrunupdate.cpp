@@ -720,7 +720,10 @@ bool CPayRunUpdate::PostInGroup(WorkRecord& input) {
     // 4. Run totals.
     PayRunTotals& t = m_posting.Totals();
     const bool accrual = account(kVacationAccrual)[0] != '\0';
-    t.bank += r.advanceRepayment + r.netPay;
+    // An advance reaches the bank through the advances total alone; the run's earlier payments
+    // keep their bank amounts.
+    if (!isAdvance(w))
+        t.bank += r.advanceRepayment + r.netPay;
     t.incomeTax += r.incomeTax;
     t.cpp += r.cppContribution;
     t.ei += r.eiPremium;
@@ -743,7 +746,6 @@ bool CPayRunUpdate::PostInGroup(WorkRecord& input) {
     const std::string costAccount = field(w, 20);
     bool good = true;
     if (isAdvance(w)) {
-        t.bank = 0;
         good = Detail(account(kAdvances), account(kBank), r.advanceRepayment, w, true);
     } else {
         good = Detail(costAccount, account(kBank), r.advanceRepayment + r.netPay, w, false) &&

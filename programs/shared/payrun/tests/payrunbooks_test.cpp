@@ -339,4 +339,38 @@ TEST(PayRunAdvanceTest, AnAdvancePostsOnlyThroughAdvancesAndBank) {
     client.Close();
 }
 
+TEST(PayRunAdvanceTest, AnAdvanceAfterAPaymentKeepsThePaymentsBankLine) {
+    TempFolder folder;
+    ScriptedMessages messages;
+    PayRunFixture::create(folder, false, 0);
+    CPayRunClient client;
+    std::string problem;
+    ASSERT_TRUE(client.Open(folder.dir(), "01", &problem)) << problem;
+    std::vector<WorkRecord> payments(2);
+    for (WorkRecord& w : payments)
+        work_clear(&w);
+    WorkRecord& pay = payments[0];
+    work_setEmployeeNumber(&pay, "00001");
+    payrun_loadEmployee(&pay);
+    work_setDates(&pay, kDate, kDate);
+    pay.results.gross = 500, pay.results.netPay = 500, pay.results.totalDeductions = 0;
+    WorkRecord& adv = payments[1];
+    work_setEmployeeNumber(&adv, "00002");
+    payrun_loadEmployee(&adv);
+    work_setDates(&adv, kDate, kDate);
+    adv.advancePayment = 1;
+    adv.results.netPay = 150;
+    adv.results.advanceRepayment = 150;
+    PayRunDriverResult r = payrun_postPayments(client, payments, kDate);
+    ASSERT_TRUE(r.updated) << r.problem;
+    std::vector<std::string> bank;
+    for (const std::string& image : PayRunFixture::records(folder, "payglfl.01", 44)) {
+        GlBatchRecord g = glbatch_unpack(reinterpret_cast<const unsigned char*>(image.data()));
+        if (g.account == "1010000" || g.account == "1200000")
+            bank.push_back(g.account + " " + num_fixed(g.amountCents, 0));
+    }
+    EXPECT_EQ(bank, (std::vector<std::string>{"1010000 -50000", "1200000 15000", "1010000 -15000"}));
+    client.Close();
+}
+
 } // namespace
