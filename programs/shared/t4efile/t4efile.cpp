@@ -369,10 +369,8 @@ std::string t4efile_amount(double value) {
 }
 
 std::string t4efile_value(const std::vector<T4SettingsField>& fields, const std::string& tag) {
-    for (const T4SettingsField& f : fields)
-        if (f.tag == tag)
-            return f.value;
-    return std::string();
+    const int at = t4xml_findField(fields, tag);
+    return at == 0 ? std::string() : fields[static_cast<size_t>(at - 1)].value;
 }
 
 std::vector<T4XmlNode> t4efile_slipNodes(const T4SlipData& slip, const T4SlipContext& context,

@@ -78,6 +78,13 @@ std::vector<T4SettingsField> t4xml_defineSettingsFields(int form) {
     return out;
 }
 
+int t4xml_findField(const std::vector<T4SettingsField>& fields, std::string_view tag) {
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].tag == tag)
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
 const char* t4xml_settingsFileStem(int form) {
     return form == T4FormEmployer ? "pyt4sum." : "pyt619.";
 }

@@ -21,6 +21,8 @@ struct T4SettingsField {
 
 // The form's fields in their order, values empty.
 std::vector<T4SettingsField> t4xml_defineSettingsFields(int form);
+// The 1-based position of the field with the tag, 0 when the form has none.
+int t4xml_findField(const std::vector<T4SettingsField>& fields, std::string_view tag);
 // The form's file stem, "pyt619." or "pyt4sum.", to which the client number is added.
 const char* t4xml_settingsFileStem(int form);
 

@@ -124,4 +124,25 @@ TEST(T4Settings, WriterNestsAndTrims) {
     EXPECT_FALSE(error.empty());
 }
 
+TEST(T4Settings, FieldsByTagAndWhatTheReturnRequires) {
+    const std::vector<T4SettingsField> transmitter = t4xml_defineSettingsFields(T4FormTransmitter);
+    const std::vector<T4SettingsField> employer = t4xml_defineSettingsFields(T4FormEmployer);
+    struct Case {
+        const std::vector<T4SettingsField>* form;
+        const char* tag;
+        int position;
+        bool required;
+    } cases[] = {{&transmitter, "rpt_tcd", 1, true},       {&transmitter, "l1_nm", 6, true},
+                 {&transmitter, "cntc_nm", 10, true},      {&transmitter, "cntc_email_area", 14, true},
+                 {&transmitter, "RepID", 8, false},        {&employer, "l1_nm", 2, true},
+                 {&employer, "pprtr_1_sin", 15, false},    {&employer, "cntc_nm", 11, true}};
+    for (const Case& c : cases) {
+        const int at = t4xml_findField(*c.form, c.tag);
+        ASSERT_EQ(at, c.position) << c.tag;
+        EXPECT_EQ((*c.form)[static_cast<size_t>(at - 1)].required, c.required) << c.tag;
+    }
+    EXPECT_EQ(t4xml_findField(transmitter, "bn"), 0);
+    EXPECT_EQ(t4xml_findField(employer, "trnmtr_nbr"), 0);
+}
+
 } // namespace
