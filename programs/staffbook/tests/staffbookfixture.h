@@ -17,6 +17,7 @@
 #include "balloon.h"
 #include "msgseam.h"
 #include "payrollfixture.h"
+#include "process.h"
 #include "scriptedmessages.h"
 #include "session.h"
 #include "sessionenvironment.h"
@@ -94,6 +95,7 @@ protected:
         QImage picture(13, 13, QImage::Format_RGB32);
         picture.fill(Qt::white);
         picture.save("resource/calendar.bmp", "BMP");
+        picture.save("resource/find.bmp", "BMP");
         payrollFixture_createClient(pay, "01");
         // A terminated employee 9, never listed.
         INTISAM(8, 8, 4);
@@ -110,8 +112,10 @@ protected:
     void TearDown() override {
         dialog.reset();
         for (const char* name : {"QORPAYALONE", "QORPAYCL", "QORPAYPATH", "QORUSER", "QORCTLFILE", "QORGLCL",
-                                 "QORFOCUSMENU", "QORUNIXPATH", "QORUSERID"})
+                                 "QORFOCUSMENU", "QORUNIXPATH", "QORUSERID", "QORINVCL", "QORLINENO", "QORCE",
+                                 "QORTEST_CHILD", "QORTEST_RECORD"})
             unsetenv(name);
+        proc_setProgramFolder("");
         CLISAM();
         g_session = SessionEnvironment{};
         fs::current_path(old);
