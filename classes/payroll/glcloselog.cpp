@@ -190,6 +190,62 @@ const char* glcloselog_lastClose(char type, int module, const char* client) {
     return found;
 }
 
+namespace {
+
+GlCloseLogEntry currentEntry(CQOR_CtreeDB& t) {
+    GlCloseLogEntry e;
+    e.module = t.GetField(GCL_MODULE)[0];
+    e.type = t.GetField(GCL_TYPE)[0];
+    e.closeDate = trimmed(t.GetField(GCL_CLOSE_DATE));
+    e.systemDate = trimmed(t.GetField(GCL_SYSTEM_DATE));
+    e.systemTime = trimmed(t.GetField(GCL_SYSTEM_TIME));
+    e.userName = trimmed(t.GetField(GCL_USER));
+    e.client = trimmed(t.GetField(GCL_CLIENT));
+    e.destinationClient = trimmed(t.GetField(GCL_DESTINATION_CLIENT));
+    e.userAudit = trimmed(t.GetField(GCL_USER_AUDIT));
+    e.rangeStart = trimmed(t.GetField(GCL_RANGE_START));
+    e.rangeEnd = trimmed(t.GetField(GCL_RANGE_END));
+    return e;
+}
+
+} // namespace
+
+bool glcloselog_lastEntry(char type, int module, const char* client, GlCloseLogEntry* entry) {
+    if (!g_open)
+        return false;
+    CQOR_CtreeDB& t = table();
+    char prefix[8];
+    std::snprintf(prefix, sizeof prefix, "%d%c", module, type);
+    const std::string wanted = trimmed(client);
+    long address = t.FindLastKey(g_keyNumber, prefix, 2);
+    for (int step = 0; address != 0 && step <= kMoreSteps; ++step) {
+        t.ReadRecord();
+        GlCloseLogEntry e = currentEntry(t);
+        if (e.client.empty() || e.client == wanted) {
+            if (entry)
+                *entry = e;
+            return true;
+        }
+        address = t.FindPrevKey(g_keyNumber, prefix, 2);
+    }
+    return false;
+}
+
+std::vector<GlCloseLogRow> glcloselog_newest(char type, int module, int limit) {
+    std::vector<GlCloseLogRow> rows;
+    if (!g_open)
+        return rows;
+    CQOR_CtreeDB& t = table();
+    char prefix[8];
+    std::snprintf(prefix, sizeof prefix, "%d%c", module, type);
+    for (long address = t.FindLastKey(g_keyNumber, prefix, 2);
+         address != 0 && static_cast<int>(rows.size()) < limit; address = t.FindPrevKey(g_keyNumber, prefix, 2)) {
+        t.ReadRecord();
+        rows.push_back({address, currentEntry(t)});
+    }
+    return rows;
+}
+
 bool glcloselog_append(const GlCloseLogEntry& e) {
     return glcloselog_write(e, true);
 }

@@ -6,6 +6,7 @@
 #include "ctreedb.h"
 
 #include <string>
+#include <vector>
 
 enum GlCloseLogField {
     GCL_MODULE = 1,
@@ -62,6 +63,16 @@ int glcloselog_openOrCreate(const char* folder, const char* client);
 // for the client, an entry with an empty client counting for every client; empty when none is
 // found among the newest fourteen entries of the module and type. Shared buffer.
 const char* glcloselog_lastClose(char type, int module, const char* client);
+// The newest close-out of the type and module for the client (as glcloselog_lastClose finds
+// it) into entry; false when there is none.
+bool glcloselog_lastEntry(char type, int module, const char* client, GlCloseLogEntry* entry);
+// Up to limit entries of the module and type, newest first (the search backwards from the end
+// of their key range), each with its record address.
+struct GlCloseLogRow {
+    long address = 0;
+    GlCloseLogEntry entry;
+};
+std::vector<GlCloseLogRow> glcloselog_newest(char type, int module, int limit);
 // Adds an entry to the open log.
 bool glcloselog_append(const GlCloseLogEntry& entry);
 // The close-outs' record write: a new entry takes a new record and its key; a changed one

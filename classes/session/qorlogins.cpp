@@ -86,6 +86,18 @@ bool qorlogins_isOpen() {
     return g_open;
 }
 
+bool qorlogins_list(std::vector<QorLoginRecord>& records) {
+    records.clear();
+    if (!g_open)
+        return false;
+    char key[ISAM_MAX_KEY + 8];
+    char image[kQorLoginsLength];
+    for (long address = FRSKEY(QORLOGINS_KEY, key); address != 0; address = NXTKEY(QORLOGINS_KEY, key))
+        if (READREC(QORLOGINS_FILE, address, image) == 0)
+            records.push_back(qorlogins_unpack(image));
+    return true;
+}
+
 bool qorlogins_countByClient(std::array<int, kQorLoginsMaxClient + 1>& counts) {
     counts.fill(0);
     if (!g_open)

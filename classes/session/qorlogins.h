@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 inline constexpr int kQorLoginsLength = 127;
 inline constexpr int kQorLoginsKeyLength = 25;
@@ -35,4 +36,6 @@ void qorlogins_close();
 bool qorlogins_isOpen();
 // Signed-on users per client number (1 to 500), walking the index from first to last; false
 // when the file is not open (the count is unknown, which callers take as users present).
+// Every record along the index, first to last; false when the file is not open.
+bool qorlogins_list(std::vector<QorLoginRecord>& records);
 bool qorlogins_countByClient(std::array<int, kQorLoginsMaxClient + 1>& counts);

@@ -1,12 +1,15 @@
 #include "calculatedlg.h"
 
+#include "buttonbar.h"
 #include "calcframe.h"
+#include "chequedetailsdlg.h"
 #include "chequeprint.h"
 #include "datetext.h"
 #include "eiperioddlg.h"
 #include "eiperiodfile.h"
 #include "input.h"
 #include "isam.h"
+#include "openpayperiodsdlg.h"
 #include "msgseam.h"
 #include "numtext.h"
 #include "paycodeentry.h"
@@ -18,6 +21,10 @@
 #include "printercombo.h"
 #include "processpaymentsdlg.h"
 #include "qorcommon.h"
+#include "questionrecord.h"
+#include "resources.h"
+#include "safetycheck.h"
+#include "styledbutton.h"
 #include "reportctrl.h"
 #include "session.h"
 #include "sessionenvironment.h"
@@ -33,16 +40,22 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr ColorRef kHeadingRow = rgbColor(214, 224, 245);
+constexpr int kBarHeight = 80;
+constexpr int kBandHeight = 70;
+enum Command { CmdProcess = 1011, CmdDetail = 1037, CmdExit = 2, CmdDebug = 32799 };
 
 void status(const std::string& text) {
     _messagewindow_settext(text.c_str());
@@ -102,20 +115,29 @@ CCalculateDlg::CCalculateDlg(QWidget* parent) : QDialog(parent) {
     m_settings = new QLabel(m_chequeBox);
     m_settings->setFont(QFont("Courier New", 9));
     box->addWidget(m_settings);
+    m_printerLabel = new QLabel("Printer", m_chequeBox);
+    m_printer = new CPrinterCombo(m_chequeBox);
+    m_printer->setObjectName("destination");
+    box->addWidget(m_printerLabel);
+    box->addWidget(m_printer);
+    connect(m_printer, &CPrinterCombo::destinationChanged, this, &CCalculateDlg::OnDestinationChanged);
 
     m_process = new QPushButton("Process Selected", this);
     m_process->setObjectName("processSelected");
+    m_detail = new QPushButton("Cheque Detail", this);
+    m_detail->setObjectName("chequeDetail");
     m_close = new QPushButton("Close", this);
+    connect(m_detail, &QPushButton::clicked, this, &CCalculateDlg::OnChequeDetail);
+    connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { OnChequeDetail(); });
     connect(m_process, &QPushButton::clicked, this, &CCalculateDlg::OnProcessSelected);
     connect(m_close, &QPushButton::clicked, this, &CCalculateDlg::reject);
 
+    // The button bar carries Process, Detail and Exit.
+    for (QPushButton* hidden : {m_process, m_detail, m_close})
+        hidden->hide();
     auto* main = new QHBoxLayout(this);
+    main->setContentsMargins(8, kBarHeight, 8, 32); // the status bar below
     auto* left = new QVBoxLayout;
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(m_process);
-    bar->addWidget(m_close);
-    bar->addStretch();
-    left->addLayout(bar);
     left->addWidget(m_list, 1);
     main->addLayout(left, 1);
     auto* right = new QVBoxLayout;
@@ -127,6 +149,51 @@ CCalculateDlg::CCalculateDlg(QWidget* parent) : QDialog(parent) {
     column->setFixedWidth(220);
     main->addWidget(column);
     resize(1100, 800);
+}
+
+void CCalculateDlg::CreateButtonBar() {
+    m_bar = std::make_unique<CButtonBar>();
+    m_bar->SetParent(this);
+    m_bar->SetFont(QFont("Arial", 10));
+    struct Entry {
+        const char* caption;
+        const char* tip;
+        int command;
+        const char* icon;
+    };
+    const Entry entries[] = {{"Process\nPayments", "Pay selected Employee Payments", CmdProcess, "pay_salary.ico"},
+                             {"Detail", "Show Payment Detail", CmdDetail, "pay_detail.ico"},
+                             {"Exit", "Exit Calculate Payroll", CmdExit, "sched_exit.ico"}};
+    for (const Entry& e : entries) {
+        CStyledButton* b = m_bar->AddButton(e.caption, e.tip, e.command, e.icon);
+        if (!b)
+            continue;
+        b->setAutoDefault(false);
+        QPushButton* target = e.command == CmdProcess ? m_process : e.command == CmdDetail ? m_detail : m_close;
+        connect(b, &QPushButton::clicked, target, &QPushButton::click);
+        if (e.command == CmdDetail && m_debugMenu) {
+            if (CStyledButton* debug = m_bar->AddButton("QOR Debug", "", CmdDebug, "arrowDownBlk.ico")) {
+                auto* drop = new QMenu(this);
+                drop->addMenu(m_debugMenu);
+                debug->SetMenu(drop, this, 0);
+            }
+        }
+    }
+    m_bar->Arrange(0, 0, width(), kBarHeight);
+}
+
+void CCalculateDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (m_bar && m_bar->count() > 0)
+        m_bar->Arrange(0, 0, width(), kBarHeight);
+}
+
+void CCalculateDlg::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    painter.fillRect(0, 0, width(), kBandHeight, palette().window().color().lighter(104));
+    if (width() >= 800)
+        res_paintLogo(this, painter, 800, -1, -1);
 }
 
 CCalculateDlg::~CCalculateDlg() {
@@ -180,6 +247,8 @@ bool CCalculateDlg::Start() {
     if (!m_client.Open(g_session.payPath, g_session.payClient, &problem))
         return false;
     m_open = true;
+    if (session_onInternalTestServer())
+        BuildDebugMenu();
     std::string finished;
     if (payrun_finishStoppedRun(m_client.DataFolder(), m_client.Client(), &finished))
         msg_box(finished, "Pay Run");
@@ -189,7 +258,10 @@ bool CCalculateDlg::Start() {
         cheque_applyPayAloneOptions();
     else
         cheque_applySetupOptions(true);
+    m_micrSetting = g_chequePrintSettings.micr;
     m_settings->setText(QString::fromStdString(ChequeSettingsText(payAlone)));
+    m_chequeBox->setMinimumHeight(payAlone ? 130 : 180);
+    CreateButtonBar();
 
     m_eiPeriods = std::make_unique<CEiPeriodFile>();
     m_eiPeriods->SetCreateWhenMissing(true);
@@ -245,6 +317,13 @@ bool CCalculateDlg::Start() {
     BuildPayments();
     SetupColumns();
     FillList();
+    if (payAlone) {
+        m_printerLabel->hide();
+        m_printer->hide();
+    } else {
+        m_printer->FillList("Unix", "pay", g_companyHeader.line13Number);
+        OnDestinationChanged();
+    }
     m_tables->setTitle(QString::fromStdString(TaxTableTitle()));
     const int code = g_provincialTaxTable.editionCode;
     if (g_provincialTaxTable.taxYear != 2026 || code / 100 != 1)
@@ -265,7 +344,181 @@ bool CCalculateDlg::Start() {
         CloseAll();
         return false;
     }
+    bool alreadyPaid = false;
+    for (const WorkRecord& w : m_payments)
+        alreadyPaid = alreadyPaid || w.alreadyPaidInPeriod != 0;
+    if (alreadyPaid && m_eiPeriods) {
+        const std::vector<OpenPayPeriodRow> rows = openpayperiods_rows(m_payments, *m_eiPeriods);
+        bool go = false;
+        if (m_confirmOpenPeriods) {
+            go = m_confirmOpenPeriods(rows);
+        } else {
+            COpenPayPeriodsDlg open(rows, this);
+            go = open.exec() == QDialog::Accepted;
+        }
+        if (!go) {
+            CloseAll();
+            return false;
+        }
+    }
+    if (!payrun_safetyCheck(m_client.DataFolder(), m_client.Client(), payAlone)) {
+        CloseAll();
+        return false;
+    }
     return true;
+}
+
+void CCalculateDlg::BuildDebugMenu() {
+    m_debugMenu = new QMenu("Debug", this);
+    m_debugMenu->addAction("Analyze Line", this, &CCalculateDlg::OnAnalyzeLine);
+    m_debugMenu->addAction("Detailed View", this, &CCalculateDlg::OnDetailedView);
+    m_debugMenu->addAction("Split Line", this, &CCalculateDlg::OnSplitLine);
+    m_debugMenu->addAction("EI Week Numbers", this, &CCalculateDlg::OnEiWeekNumbers);
+    QMenu* tables = m_debugMenu->addMenu("Load Tax Table");
+    for (int p = 1; p <= kProvinceCount; ++p)
+        tables->addAction(kProvinceNames[p].code, this, [this, p] { OnLoadTaxTable(p); });
+}
+
+void CCalculateDlg::ShowGrid(const DebugGrid& grid) {
+    if (m_showGrid)
+        m_showGrid(grid);
+    else
+        debugtools_showGrid(grid);
+}
+
+std::string CCalculateDlg::Ask(const std::string& prompt, const std::string& title, const std::string& defaultAnswer,
+                               int type, int length) {
+    if (m_prompt)
+        return m_prompt(prompt, title, defaultAnswer);
+    QuestionRecord q;
+    q.type = type;
+    q.length = length;
+    text_copyBounded(q.prompt, prompt.c_str(), sizeof q.prompt);
+    text_copyBounded(q.title, title.c_str(), sizeof q.title);
+    text_copyBounded(q.defaultAnswer, defaultAnswer.c_str(), sizeof q.defaultAnswer);
+    return _questionBoxEx(&q) == 1 ? std::string(q.answer) : std::string();
+}
+
+int CCalculateDlg::SingleSelectedRow() {
+    std::vector<int> rows;
+    if (m_list->selectionModel())
+        for (const QModelIndex& i : m_list->selectionModel()->selectedRows())
+            rows.push_back(i.row());
+    return rows.size() == 1 ? rows[0] : -1;
+}
+
+void CCalculateDlg::OnAnalyzeLine() {
+    const int row = SingleSelectedRow();
+    if (row < 0) {
+        msg_box("Please select cheque to Analyze", "Analyze");
+        return;
+    }
+    const int index = m_list->GetRowKey(row);
+    if (index < 0)
+        return;
+    WorkRecord& w = m_payments[static_cast<size_t>(index)];
+    AnalyzerGridScope grids([this](const DebugGrid& grid) { ShowGrid(grid); });
+    w.analyzer = 1;
+    calc_computePayment(&w);
+    w.analyzer = 0;
+}
+
+void CCalculateDlg::OnDetailedView() {
+    SetupColumns(true);
+    FillList();
+}
+
+void CCalculateDlg::OnSplitLine() {
+    const int row = SingleSelectedRow();
+    if (row < 0 || m_list->GetRowKey(row) < 0) {
+        msg_box("Please select cheque to Split", "Split");
+        return;
+    }
+    const WorkRecord payment = m_payments[static_cast<size_t>(m_list->GetRowKey(row))];
+    const int n = std::atoi(Ask("How many?", "Splits", "10", 'B', 3).c_str());
+    const double increment = num_parse(Ask("Increment Amount", "Splits", "1000.00", 'C', 8));
+    if (n <= 0)
+        return;
+    m_payments = debugtools_splitPayment(payment, n, increment);
+    m_splitCopies = true;
+    FillList();
+}
+
+void CCalculateDlg::OnEiWeekNumbers() {
+    ShowGrid(debugtools_eiWeekNumbers());
+}
+
+void CCalculateDlg::OnLoadTaxTable(int province) {
+    const std::string answer = Ask("Enter Tax Year", "Tax Year", "2026", 'B', 4);
+    const int year = std::atoi(answer.c_str());
+    if (answer.empty() || !taxtable_hasYear(year))
+        return;
+    debugtools_loadTaxTable(province, year);
+    m_tables->setTitle(QString::fromStdString(TaxTableTitle()));
+    BuildPayments();
+    m_splitCopies = false;
+    FillList();
+    ShowGrid(debugtools_taxTableGrid(year));
+}
+
+void CCalculateDlg::OnDestinationChanged() {
+    const int slot = m_printer->GetSelectedSlot(0);
+    g_chequePrintSettings.micr = m_printer->IsPseudoDestination(slot) ? 0 : m_micrSetting;
+    m_settings->setText(QString::fromStdString(ChequeSettingsText(g_session.payAlone != 0)));
+}
+
+void CCalculateDlg::OnChequeDetail() {
+    std::vector<int> rows;
+    if (m_list->selectionModel())
+        for (const QModelIndex& i : m_list->selectionModel()->selectedRows())
+            rows.push_back(i.row());
+    if (rows.size() != 1 || m_list->GetRowKey(rows[0]) < 0) {
+        msg_box("Please select cheque to Review", "Review");
+        return;
+    }
+    const int index = m_list->GetRowKey(rows[0]);
+    CChequeDetailsDlg details(&m_payments[static_cast<size_t>(index)], ChequeDetailsFull, this);
+    if (m_runDetail)
+        m_runDetail(details);
+    else
+        details.exec();
+    ShowPaymentRow(index, rows[0]);
+}
+
+std::vector<std::string> CCalculateDlg::RecalculateChanged(const std::vector<int>& indexes) {
+    std::vector<std::string> changed;
+    for (int index : indexes) {
+        WorkRecord& w = m_payments[static_cast<size_t>(index)];
+        auto fresh = std::make_unique<WorkRecord>(w);
+        payrun_loadEmployee(fresh.get());
+        if (std::memcmp(fresh->employeeFields, w.employeeFields, sizeof w.employeeFields) == 0 &&
+            std::memcmp(fresh->ytdText, w.ytdText, sizeof w.ytdText) == 0)
+            continue;
+        std::memcpy(w.employeeFields, fresh->employeeFields, sizeof w.employeeFields);
+        std::memcpy(w.ytdText, fresh->ytdText, sizeof w.ytdText);
+        std::memcpy(w.ytdAmount, fresh->ytdAmount, sizeof w.ytdAmount);
+        calc_computePayment(&w);
+        for (int row = 0; row < m_list->GetRowCount(); ++row)
+            if (m_list->GetRowKey(row) == index)
+                ShowPaymentRow(index, row);
+        changed.push_back(withoutLeadingZeros(w.employee));
+    }
+    return changed;
+}
+
+int CCalculateDlg::Deliver(const std::string& file) {
+    if (m_deliver)
+        return m_deliver(file);
+    if (g_session.payAlone) {
+        if (g_companyHeader.line12Number == 66) {
+            stubpreview_show(file.c_str());
+            return 1;
+        }
+        return m_printer->DeliverReport(file.c_str(), file.c_str(), "<Local>", "", "", "");
+    }
+    const std::string name = file.substr(file.find_last_of('/') + 1);
+    return m_printer->DeliverReport(name.c_str(), file.c_str(), m_printer->selectedDestination().c_str(),
+                                    "Cheque Stubs", g_companyHeader.line22, "");
 }
 
 void CCalculateDlg::BuildPayments() {
@@ -293,7 +546,7 @@ void CCalculateDlg::BuildPayments() {
     }
 }
 
-void CCalculateDlg::SetupColumns() {
+void CCalculateDlg::SetupColumns(bool detailed) {
     m_list->DeleteAllColumns();
     struct Column {
         const char* title;
@@ -302,9 +555,9 @@ void CCalculateDlg::SetupColumns() {
     };
     const Column columns[] = {{"#", 'A', 5, ""},           {"Name", '@', 27, ""},
                               {"Gross", 'C', 13, "#,###,###.##"}, {"Tax", 'C', 8, "###,###.##"},
-                              {"CPP", 'C', 8, "###,###.##"},  {"CPPEarn", 'C', 0, "###,###.##"},
-                              {"EI", 'C', 8, "###,###.##"},   {"Advance", 'C', 0, "###,###.##"},
-                              {"Deductions", 'C', 0, "###,###.##"}, {"Net", 'C', 13, "#,###,###.##"},
+                              {"CPP", 'C', 8, "###,###.##"},  {"CPPEarn", 'C', detailed ? 8 : 0, "###,###.##"},
+                              {"EI", 'C', 8, "###,###.##"},   {"Advance", 'C', detailed ? 8 : 0, "###,###.##"},
+                              {"Deductions", 'C', detailed ? 8 : 0, "###,###.##"}, {"Net", 'C', 13, "#,###,###.##"},
                               {"Type", '@', 5, ""}};
     for (const Column& c : columns)
         m_list->AddColumn(CReportColumnDef{c.title, c.type, c.width, c.picture});
@@ -323,7 +576,10 @@ void CCalculateDlg::FillList() {
     PayFrequencyEntry* entries = EiPayrollPeriods::Entries();
     for (int f = 0; f < kPayFrequencyCount; ++f) {
         const PayFrequencyEntry& e = entries[f];
-        if (e.pending == 0)
+        int listed = 0;
+        for (const WorkRecord& w : m_payments)
+            listed += !work_isDeleted(w) && w.payFrequency == e.frequency ? 1 : 0;
+        if (e.pending == 0 || listed == 0)
             continue;
         int row = m_list->InsertRow(m_list->GetRowCount(), "");
         m_list->SetCellText(row, 1, HeadingText(e.name, e.periodDate, e.paymentDate).c_str());
@@ -332,7 +588,7 @@ void CCalculateDlg::FillList() {
         for (int c = 0; c < m_list->GetColumnCount(); ++c)
             m_list->SetCellBackColor(row, c, kHeadingRow, false);
         for (size_t i = 0; i < m_payments.size(); ++i)
-            if (m_payments[i].payFrequency == e.frequency)
+            if (!work_isDeleted(m_payments[i]) && m_payments[i].payFrequency == e.frequency)
                 ShowPaymentRow(static_cast<int>(i), -1);
     }
 }
@@ -413,33 +669,43 @@ void CCalculateDlg::OnProcessSelected() {
     }
     if (mode == 0)
         return;
+    if (m_splitCopies && mode != ProcessTestRun) {
+        msg_box("Split payments can only be used in a Test Run", "Split");
+        return;
+    }
     status("Scanning");
     const bool passed = payrun_checkSelection(selected, true, flash, g_session.winBasePath) < 0;
     status("");
     if (!passed)
         return;
+    const std::vector<std::string> changed = RecalculateChanged(indexes);
+    if (!changed.empty()) {
+        std::string names;
+        for (const std::string& e : changed)
+            names += (names.empty() ? "" : ", ") + e;
+        msg_box("Employee records changed since the calculation: " + names + "\n\nPlease review and process again",
+                "Payments");
+        return;
+    }
     m_list->setEnabled(false);
     if (mode == ProcessUpdateAndPrint || mode == ProcessTestRun) {
         const int pcl = g_chequePrintSettings.pclStyle;
         status("Printing...");
+        if (!g_session.payAlone) {
+            const std::string where = m_printer->selectedDestination();
+            if (where == "<PDF>" || strncasecmp(where.c_str(), "<E-mail", 7) == 0)
+                g_chequePrintSettings.pclStyle = 1;
+        }
         std::string file;
         if (!payrun_printPayments(selected, &cheque, &deposit, stub, m_client.DataFolder(), &file)) {
+            g_chequePrintSettings.pclStyle = pcl;
             status("");
             m_list->setEnabled(true);
             return;
         }
         m_printFiles.push_back(file);
         m_lastPrintFile = file;
-        int delivered = 0;
-        if (m_deliver) {
-            delivered = m_deliver(file);
-        } else if (g_session.payAlone && g_companyHeader.line12Number == 66) {
-            stubpreview_show(file.c_str());
-            delivered = 1;
-        } else {
-            CPrinterCombo combo;
-            delivered = combo.DeliverReport(file.c_str(), file.c_str(), "<Local>", "", "", "");
-        }
+        const int delivered = Deliver(file);
         g_chequePrintSettings.pclStyle = pcl;
         status("");
         if (!delivered) {

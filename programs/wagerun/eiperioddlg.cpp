@@ -4,7 +4,10 @@
 #include "input.h"
 #include "msgseam.h"
 #include "payperiod.h"
+#include "session.h"
 #include "taxtable.h"
+
+#include <QFrame>
 
 #include <QGridLayout>
 #include <QLabel>
@@ -60,28 +63,40 @@ CEiPayrollPeriodDlg::CEiPayrollPeriodDlg(QWidget* parent) : QDialog(parent) {
         h->setFont(bold);
         grid->addWidget(h, 0, c);
     }
-    int rows = 0;
+    // On the maker's internal servers the frequencies without payments follow, and the two
+    // test buttons step every row's dates.
+    m_debug = session_onInternalTestServer();
+    int rows = 0, pendingRows = 0;
     PayFrequencyEntry* entries = EiPayrollPeriods::Entries();
-    for (int i = 0; i < kPayFrequencyCount; ++i) {
+    auto addRow = [&](int i) {
         PayFrequencyEntry& e = entries[i];
-        if (e.pending == 0)
-            continue;
         ++rows;
         grid->addWidget(new QLabel(e.name, this), rows, 0);
         m_period[i] = new CQOR_Input(this);
         m_payment[i] = new CQOR_Input(this);
-        for (CQOR_Input* in : {m_period[i], m_payment[i]}) {
+        for (CQOR_Input* in : {m_period[i], m_payment[i]})
             in->SetFormat('G', 8, 0);
-        }
         m_period[i]->SetValue(e.periodDate);
         m_payment[i]->SetValue(e.paymentDate);
         m_period[i]->setObjectName(QString("period%1").arg(e.frequency));
         m_payment[i]->setObjectName(QString("payment%1").arg(e.frequency));
         grid->addWidget(m_period[i], rows, 1);
         grid->addWidget(m_payment[i], rows, 2);
+    };
+    for (int i = 0; i < kPayFrequencyCount; ++i)
+        if (entries[i].pending != 0)
+            addRow(i);
+    pendingRows = rows;
+    if (m_debug) {
+        auto* line = new QFrame(this);
+        line->setFrameShape(QFrame::HLine);
+        grid->addWidget(line, ++rows, 0, 1, 3);
+        for (int i = 0; i < kPayFrequencyCount; ++i)
+            if (entries[i].pending == 0)
+                addRow(i);
     }
     layout->addLayout(grid);
-    m_text->setText(QString::fromStdString(ExplanationText(rows)));
+    m_text->setText(QString::fromStdString(ExplanationText(pendingRows)));
     auto* buttons = new QHBoxLayout;
     auto* ok = new QPushButton("OK", this);
     auto* cancel = new QPushButton("Cancel", this);
@@ -90,10 +105,18 @@ CEiPayrollPeriodDlg::CEiPayrollPeriodDlg(QWidget* parent) : QDialog(parent) {
         b->setFixedSize(120, 28);
         buttons->addWidget(b);
     }
+    m_next = new QPushButton("DBG:Next", this);
+    m_prev = new QPushButton("DBG:Prev", this);
+    m_next->setVisible(m_debug);
+    m_prev->setVisible(m_debug);
+    buttons->addWidget(m_next);
+    buttons->addWidget(m_prev);
+    connect(m_next, &QPushButton::clicked, this, [this] { OnDebugStep(true); });
+    connect(m_prev, &QPushButton::clicked, this, [this] { OnDebugStep(false); });
     connect(ok, &QPushButton::clicked, this, &CEiPayrollPeriodDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addLayout(buttons);
-    resize(520, std::max(80, 35 * rows) + 220);
+    resize(520, 35 * rows >= 80 ? 35 * rows + 220 : 300);
     ok->setFocus();
 }
 
@@ -111,6 +134,19 @@ CQOR_Input* CEiPayrollPeriodDlg::paymentInput(int frequency) const {
         if (entries[i].frequency == frequency)
             return m_payment[i];
     return nullptr;
+}
+
+void CEiPayrollPeriodDlg::OnDebugStep(bool next) {
+    PayFrequencyEntry* entries = EiPayrollPeriods::Entries();
+    for (int i = 0; i < kPayFrequencyCount; ++i) {
+        if (!m_period[i])
+            continue;
+        const std::string date = m_period[i]->GetValueStr();
+        const std::string stepped = next ? payperiod_nextDate(entries[i].frequency, date.c_str())
+                                         : payperiod_previousDate(entries[i].frequency, date.c_str());
+        m_period[i]->SetValue(stepped);
+        m_payment[i]->SetValue(stepped);
+    }
 }
 
 void CEiPayrollPeriodDlg::accept() {

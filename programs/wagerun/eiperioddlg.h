@@ -10,6 +10,7 @@
 
 class CQOR_Input;
 class QLabel;
+class QPushButton;
 
 class CEiPayrollPeriodDlg : public QDialog {
     Q_OBJECT
@@ -31,9 +32,17 @@ public:
     static int YearOf(const std::string& date);
 
     void accept() override;
+    // DBG:Next and DBG:Prev: every row's period date one period on or back, the payment date
+    // the same.
+    void OnDebugStep(bool next);
+    QPushButton* debugNext() const { return m_next; }
+    QPushButton* debugPrev() const { return m_prev; }
 
 private:
     QLabel* m_text = nullptr;
+    QPushButton* m_next = nullptr;
+    QPushButton* m_prev = nullptr;
+    bool m_debug = false;
     CQOR_Input* m_period[6] = {};
     CQOR_Input* m_payment[6] = {};
 };

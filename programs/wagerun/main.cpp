@@ -1,9 +1,11 @@
 // wagerun.qor: the pay run. The menu's mode in QORLINENO picks the dialog: "A" issues advances
-// and "B" prints blank cheques (both not part of this program yet); anything else, or none, runs
+// and "B" prints blank cheques; anything else, or none, runs
 // the Calculate dialog. The program ends when its dialog closes.
 
 #include "bindservices.h"
+#include "blankchequesdlg.h"
 #include "calculatedlg.h"
+#include "issueadvancesdlg.h"
 #include "messageboxes.h"
 #include "msgseam.h"
 #include "sessionwindow.h"
@@ -23,10 +25,16 @@ int main(int argc, char** argv) {
     qorcommon_bindServices();
     const char* line = std::getenv("QORLINENO");
     const std::string mode = line ? line : "";
-    if (mode == "A" || mode == "B") {
-        msg_box(mode == "A" ? "Issue Advances is not available in this version"
-                            : "Blank Cheques is not available in this version",
-                "Pay Employees");
+    if (mode == "A") {
+        CIssueAdvancesDlg advances;
+        if (advances.Start())
+            advances.exec();
+        return 0;
+    }
+    if (mode == "B") {
+        CBlankChequesDlg blank;
+        blank.Start();
+        blank.exec();
         return 0;
     }
     CCalculateDlg dialog;

@@ -34,7 +34,7 @@ std::string lockUser(const std::string& folder, long address) {
 } // namespace
 
 int payrun_checkSelection(const std::vector<WorkRecord*>& selected, bool scan, const std::function<void(int)>& flash,
-                          const std::string& lockAdviceFolder) {
+                          const std::string& lockAdviceFolder, bool payLines) {
     for (size_t i = 0; i < selected.size(); ++i) {
         const WorkRecord& w = *selected[i];
         const int index = static_cast<int>(i);
@@ -60,7 +60,7 @@ int payrun_checkSelection(const std::vector<WorkRecord*>& selected, bool scan, c
             msg_box("Cannot process negative payments", "Negative");
             return index;
         }
-        if (w.payLineCount == 0) {
+        if (payLines && w.payLineCount == 0) {
             if (flash)
                 flash(index);
             msg_box("Cannot process payments that don't have Payment Codes assigned", "Missing Paycodes");

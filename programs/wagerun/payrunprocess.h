@@ -16,9 +16,9 @@ enum ProcessMode { ProcessUpdateAndPrint = 1, ProcessUpdateOnly = 2, ProcessTest
 // free (tried without waiting and given back at once) and its year-to-date record present; then
 // a negative net and a payment without pay lines fail (`flash` shows the payment's row first).
 // The index of the payment that failed, -1 when every one passes. A payment whose employee is
-// not in the master is skipped by the scan.
+// not in the master is skipped by the scan. Advances have no pay lines (payLines false).
 int payrun_checkSelection(const std::vector<WorkRecord*>& selected, bool scan, const std::function<void(int)>& flash,
-                          const std::string& lockAdviceFolder = "");
+                          const std::string& lockAdviceFolder = "", bool payLines = true);
 
 // Each payment its number from the counters (deposit or cheque), then its cheque and stubs into
 // a new print file of the data folder (its path in printFile). False, with the message shown,

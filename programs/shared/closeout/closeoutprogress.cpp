@@ -1,5 +1,9 @@
 #include "closeoutprogress.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 // Owned here: the sink the running close reports to.
@@ -7,6 +11,9 @@ CloseoutProgressSink& sink() {
     static CloseoutProgressSink s;
     return s;
 }
+
+// Owned here: the pace of holds, a test setting.
+std::atomic<int> holdPace{1000};
 
 } // namespace
 
@@ -19,6 +26,25 @@ CloseoutProgressSink closeout_setProgressSink(CloseoutProgressSink next) {
 void closeout_postStatus(int line, const char* text, int, int holdSeconds) {
     if (sink().status)
         sink().status(line, text ? text : "", holdSeconds);
+}
+
+void closeout_postScriptText(const std::string& text) {
+    if (sink().scriptText)
+        sink().scriptText(text);
+}
+
+void closeout_setHoldMilliseconds(int perSecond) {
+    holdPace = perSecond < 0 ? 0 : perSecond;
+}
+
+int closeout_holdMilliseconds(int seconds) {
+    return seconds > 0 ? seconds * holdPace.load() : 0;
+}
+
+void closeout_hold(int seconds) {
+    const int ms = closeout_holdMilliseconds(seconds);
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void closeout_postProgress(int bar, int position, int maximum) {

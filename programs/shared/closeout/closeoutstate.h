@@ -39,6 +39,14 @@ struct CloseoutState {
     InvCompanyRecord invCompany;
     // The installation has the full inventory module (its GL lines carry source 4, else 7).
     bool fullInventory = true;
+    // The server runs pre- and post-close scripts; close-outs are handed to the server.
+    int scriptFlag = 0;
+    int handoffFlag = 0;
+    // Set by a run only once the close and its log entry are done (before the post-close script).
+    int completed = 0;
+    // The GL update's values handed to the server with close mode 3.
+    int glAudit = 0;
+    std::string glEntryDate, glSubstitute, glDescription, glRangeStart, glRangeEnd;
 };
 
 // Owned by the close-out program's run: set at its start, read by every close-out routine.

@@ -1,4 +1,10 @@
 #include "calculatedlg.h"
+#include "chequedetailsdlg.h"
+#include "deductiondefinition.h"
+#include "eiperiodfile.h"
+#include "openpayperiodsdlg.h"
+#include "overridedlg.h"
+#include "session.h"
 
 #include "datapath.h"
 #include "datetext.h"
@@ -23,6 +29,10 @@
 #include "themecolors.h"
 
 #include <QApplication>
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QPushButton>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -449,6 +459,422 @@ TEST(EiPayrollPeriodQuestions, AsTheyAreAsked) {
         for (size_t i = 0; i < q.size(); ++i)
             EXPECT_EQ(q[i].substr(0, c.starts[i].size()), c.starts[i]) << c.days;
     }
+}
+
+// The summary values as the details list shows them, by title.
+std::map<std::string, std::string> summaryOf(CChequeDetailsDlg& d) {
+    std::map<std::string, std::string> out;
+    for (int r = 0; r < d.summary()->GetRowCount(); ++r)
+        out[d.summary()->GetItemText(r, 0)] = d.summary()->GetItemText(r, 1);
+    return out;
+}
+
+std::vector<std::string> comboItems(QComboBox* combo) {
+    std::vector<std::string> out;
+    for (int i = 0; i < combo->count(); ++i)
+        out.push_back(combo->itemText(i).toStdString());
+    return out;
+}
+
+TEST_F(CalculateTest, ChequeDetailsOverridesAndRecalculates) {
+    client();
+    ASSERT_TRUE(start());
+    dialog->SelectRows({});
+    dialog->OnChequeDetail();
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Please select cheque to Review"}));
+    messages.clear();
+
+    const double computedTax = dialog->Payments()[1].results.incomeTax;
+    const int row = paymentRows()[1];
+    dialog->SelectRows({row});
+    dialog->SetDetailRunner([&](CChequeDetailsDlg& d) {
+        EXPECT_EQ(comboItems(d.overrideCombo()), (std::vector<std::string>{"<Select>", "Income Tax", "CPP Amount",
+                                                                           "EI Amount", "EI Week", "Insurable Hours",
+                                                                           "Wages Insurable"}))
+            << "no Payment Type without a usable deposit record";
+        EXPECT_EQ(summaryOf(d)["EI Week"], "Current");
+        EXPECT_EQ(summaryOf(d)["Payment Type"], "Cheque");
+        ASSERT_GE(d.timeSheet()->GetRowCount(), 1);
+        EXPECT_EQ(d.timeSheet()->GetItemText(0, 3), "2000.00");
+        // EI Week: Prior, enabled.
+        d.SetOverrideEditor([](OverrideValues& v) {
+            EXPECT_EQ(v.number, CheqOvEiWeek);
+            v.enabled = true;
+            v.value = 1;
+            return true;
+        });
+        d.OnSummaryOverride(4);
+        EXPECT_EQ(summaryOf(d)["EI Week"], "Prior");
+        EXPECT_EQ(d.overrideCombo()->currentIndex(), 0) << "back to <Select>";
+        // Income tax of 100.00.
+        d.SetOverrideEditor([](OverrideValues& v) {
+            v.enabled = true;
+            v.value = 100;
+            return true;
+        });
+        d.OnSummaryOverride(1);
+        EXPECT_EQ(summaryOf(d)["Income Tax"], "100.00");
+        // A deduction: one row must be chosen first.
+        d.deductions()->clearSelection();
+        d.OnDeductionOverride();
+        ASSERT_GE(d.deductions()->GetRowCount(), 1);
+        const int key = d.deductions()->GetRowKey(0);
+        d.deductions()->QTableView::selectRow(0);
+        d.SetOverrideEditor([&](OverrideValues& v) {
+            EXPECT_EQ(v.number, CheqOvDeduction1 + key - 1);
+            EXPECT_TRUE(v.showDeduction);
+            v.enabled = true;
+            v.value = 25;
+            return true;
+        });
+        d.OnDeductionOverride();
+        EXPECT_EQ(d.deductions()->GetItemText(0, 1), "25.00");
+    });
+    dialog->OnChequeDetail();
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Please select one deduction to override"}));
+    const WorkRecord& w = dialog->Payments()[1];
+    EXPECT_EQ(w.results.eiWeek, 1);
+    EXPECT_DOUBLE_EQ(w.results.incomeTax, 100);
+    EXPECT_EQ(dialog->list()->GetItemText(row, 3), num_formatPicture("###,###.##", 100)) << "the row is rewritten";
+    EXPECT_EQ(dialog->list()->GetItemText(row, 9), num_formatPicture("#,###,###.##", w.results.netPay));
+
+    // "No" empties the value, and the calculation ignores the override.
+    OverrideValues on;
+    on.number = CheqOvIncomeTax;
+    on.enabled = true;
+    on.value = 100;
+    COverrideDlg off(on);
+    EXPECT_EQ(off.enabledCombo()->currentText(), "Yes");
+    off.enabledCombo()->setCurrentIndex(0);
+    EXPECT_EQ(off.valueInput()->GetValueStr(), "0.00");
+    EXPECT_FALSE(off.valueInput()->isEnabled());
+    off.accept();
+    EXPECT_FALSE(off.Values().enabled);
+    EXPECT_DOUBLE_EQ(off.Values().value, 0);
+    chequedetails_applyOverride(&dialog->Payments()[1], CheqOvIncomeTax, off.Values().enabled, off.Values().value,
+                                ChequeDetailsFull);
+    EXPECT_GT(dialog->Payments()[1].results.incomeTax, 200) << "calculated again, " << computedTax << " before";
+
+    // A choice list for the EI week, and the deduction setup text.
+    on.number = CheqOvEiWeek;
+    on.value = 1;
+    COverrideDlg week(on);
+    ASSERT_NE(week.choiceCombo(), nullptr);
+    EXPECT_EQ(comboItems(week.choiceCombo()), (std::vector<std::string>{"Current", "Prior"}));
+    EXPECT_EQ(week.choiceCombo()->currentText(), "Prior");
+    OverrideValues deduction = chequedetails_deductionOverride(dialog->Payments()[1], 1);
+    deduction.ruleAmount = 12.5;
+    deduction.ruleCode = "U";
+    deduction.maximum = 0;
+    COverrideDlg setup(deduction);
+    EXPECT_EQ(setup.setupText()->text().toStdString(),
+              "Name:    " + deduction.deductionName + "\nRule:    12.50 U\nMaximum: 0.00");
+}
+
+TEST_F(CalculateTest, ChequeDetailsInAdvanceModeAndDeductionsInUse) {
+    client();
+    ASSERT_TRUE(start());
+    WorkRecord& w = dialog->Payments()[0]; // 00001 has a usable deposit record
+    ASSERT_EQ(w.paidByDeposit, 1);
+    {
+        CChequeDetailsDlg d(&w, ChequeDetailsAdvance);
+        EXPECT_EQ(comboItems(d.overrideCombo()), (std::vector<std::string>{"<Select>", "Payment Type"}));
+        EXPECT_FALSE(d.overrideButton()->isEnabled());
+        const double net = w.results.netPay;
+        w.results.netPay = 123.45; // no calculation in advance mode
+        d.SetOverrideEditor([](OverrideValues& v) {
+            EXPECT_EQ(v.number, CheqOvPaymentType);
+            v.enabled = true;
+            v.value = 0;
+            return true;
+        });
+        d.OnSummaryOverride(1);
+        EXPECT_EQ(w.paidByDeposit, 0);
+        EXPECT_DOUBLE_EQ(w.results.netPay, 123.45);
+        EXPECT_EQ(summaryOf(d)["Payment Type"], "Cheque");
+        EXPECT_EQ(summaryOf(d).count("Pay Period Start"), 0u);
+        w.results.netPay = net;
+    }
+    CChequeDetailsDlg full(&w, ChequeDetailsFull);
+    EXPECT_EQ(comboItems(full.overrideCombo()).back(), "Payment Type");
+    EXPECT_EQ(summaryOf(full).count("Pay Period End"), 1u);
+    const int listed = full.deductions()->GetRowCount();
+    g_deductionTable.entry[1].activeFlag = 'N';
+    full.FillLists();
+    EXPECT_EQ(full.deductions()->GetRowCount(), listed - 1);
+    for (int r = 0; r < full.deductions()->GetRowCount(); ++r)
+        EXPECT_NE(full.deductions()->GetRowKey(r), 1) << "a deduction not in use is not listed";
+}
+
+TEST_F(CalculateTest, OpenPayPeriodsListsThoseAlreadyPaid) {
+    client();
+    char today[16];
+    date_setToday();
+    std::snprintf(today, sizeof today, "%s", date_today());
+    INTISAM(20, 30, 4);
+    {
+        CEiPeriodFile ei;
+        ASSERT_TRUE(ei.OpenFiles((pay.string() + "/").c_str(), "01"));
+        ei.AddWeek("00002", today, today, 40, 800);
+        ei.CloseFiles();
+    }
+    CLISAM();
+    std::vector<OpenPayPeriodRow> seen;
+    dialog = std::make_unique<CCalculateDlg>();
+    dialog->SetPeriodConfirmer([&] {
+        EiPayrollPeriods::SetDates(*EiPayrollPeriods::Entry(26), today, today);
+        return true;
+    });
+    dialog->SetOpenPeriodsConfirmer([&](const std::vector<OpenPayPeriodRow>& rows) {
+        seen = rows;
+        return false;
+    });
+    EXPECT_FALSE(dialog->Start()) << "Close stops the pay run";
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].employee, "2");
+    EXPECT_EQ(seen[0].name, "Brown, Bob");
+    EXPECT_EQ(seen[0].payPeriod, "Bi-Weekly");
+    EXPECT_EQ(seen[0].lastPaid, today);
+
+    COpenPayPeriodsDlg open(seen);
+    EXPECT_EQ(open.list()->GetItemText(0, 0), "2");
+    open.accept();
+    EXPECT_EQ(open.result(), QDialog::Rejected) << "Enter does nothing";
+    for (int answer : {AnswerNo, AnswerYes}) {
+        messages.clear();
+        messages.answer(answer);
+        open.OnIgnore();
+        ASSERT_EQ(messages.texts().size(), 1u);
+        EXPECT_EQ(messages.texts()[0], COpenPayPeriodsDlg::IgnoreQuestion());
+        EXPECT_EQ(open.result(), answer == AnswerYes ? QDialog::Accepted : QDialog::Rejected);
+    }
+}
+
+TEST_F(CalculateTest, TheSafetyCheckRefusesAStubFolderItCannotWrite) {
+    client();
+    std::ofstream(pay / "PAYSTUBS.01") << "not a folder";
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& [name, bytes] : snapshot(pay))
+            out.push_back(name);
+        return out;
+    };
+    EXPECT_FALSE(start());
+    EXPECT_EQ(messages.texts().back(), "Could not write to path for Stub Copies\nPlease make sure path and file have "
+                                       "correct permissions\n\nPath: " +
+                                           pay.string() + "/PAYSTUBS.01");
+    EXPECT_EQ(messages.shown().back().caption, "Safety Check");
+    for (const std::string& name : names())
+        EXPECT_NE(name.rfind("printtmp.", 0), 0u) << "no print file left";
+    EXPECT_EQ(fs::file_size(pay / "PAYSTUBS.01"), 12u);
+    EXPECT_EQ(headerOf(pay / "paytp.01").substr(0, 2), "2\n") << "the pending payments untouched";
+    fs::remove(pay / "PAYSTUBS.01");
+    messages.clear();
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(fs::is_directory(pay / "PAYSTUBS.01"));
+    EXPECT_TRUE(fs::is_empty(pay / "PAYSTUBS.01")) << "the test PDF is gone again";
+    for (const auto& e : fs::directory_iterator(pay))
+        EXPECT_NE(e.path().filename().string().rfind("printtmp.", 0), 0u) << e.path();
+}
+
+TEST_F(CalculateTest, RecordsChangedSinceTheCalculationAreCalculatedAgain) {
+    client();
+    ASSERT_TRUE(start());
+    dialog->SetModeChooser([](int) { return ProcessUpdateOnly; });
+    const double tax = dialog->Payments()[1].results.incomeTax;
+    // Another clerk lowers Bob's federal claim meanwhile.
+    paymast_record().address = EQLKEY(PAYMAST_ACCOUNT_KEY, "00002");
+    paymast_unpackFields(1);
+    std::strcpy(paymast_field(EMP_TD1_FEDERAL), "1.00");
+    paymast_saveRecord(0);
+    const auto before = snapshot(pay);
+    dialog->SelectRows(paymentRows());
+    dialog->OnProcessSelected();
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Employee records changed since the calculation: 2\n\n"
+                                                          "Please review and process again"}));
+    EXPECT_EQ(snapshot(pay), before) << "nothing posted";
+    EXPECT_GT(dialog->Payments()[1].results.incomeTax, tax);
+    EXPECT_EQ(dialog->list()->GetItemText(paymentRows()[1], 3),
+              num_formatPicture("###,###.##", dialog->Payments()[1].results.incomeTax));
+    messages.clear();
+    dialog->SelectRows(paymentRows());
+    dialog->OnProcessSelected();
+    EXPECT_TRUE(paymentRows().empty()) << "processed the second time";
+}
+
+TEST(EiPayrollPeriodDebug, TheTestButtonsStepThePeriods) {
+    const SessionSettings saved = session_settings();
+    const SessionEnvironment savedSession = g_session;
+    for (bool internal : {false, true}) {
+        SessionSettings s = saved;
+        s.internalTestServers = {"10.9.8."};
+        session_setSettings(s);
+        g_session.server = internal ? "10.9.8.7" : "192.168.1.2";
+        EiPayrollPeriods::Prepare();
+        PayFrequencyEntry* weekly = EiPayrollPeriods::Entry(52);
+        weekly->pending = 1;
+        EiPayrollPeriods::SetDates(*weekly, "0103C6", "0103C6");
+        CEiPayrollPeriodDlg d;
+        EXPECT_EQ(d.debugNext()->isVisibleTo(&d), internal);
+        EXPECT_EQ(d.periodInput(26) != nullptr, internal) << "the other frequencies only on internal servers";
+        if (!internal)
+            continue;
+        d.OnDebugStep(true);
+        EXPECT_EQ(d.periodInput(52)->GetValueStr(), "0110C6");
+        EXPECT_EQ(d.paymentInput(52)->GetValueStr(), "0110C6");
+        d.OnDebugStep(false);
+        EXPECT_EQ(d.periodInput(52)->GetValueStr(), "0103C6") << "3 January 2026, as the date input keeps it";
+    }
+    session_setSettings(saved);
+    g_session = savedSession;
+}
+
+// The Debug menu on the maker's internal servers: the session's address among the configured ones.
+class CalculateDebugTest : public CalculateTest {
+protected:
+    void SetUp() override {
+        CalculateTest::SetUp();
+        saved = session_settings();
+        SessionSettings s = saved;
+        s.internalTestServers = {"10.9.8."};
+        session_setSettings(s);
+    }
+    void TearDown() override {
+        CalculateTest::TearDown();
+        session_setSettings(saved);
+    }
+    bool startInternal() {
+        g_session.server = "10.9.8.7";
+        const bool started = start();
+        dialog->SetGridShower([this](const DebugGrid& g) { grids.push_back(g); });
+        dialog->SetPrompt([this](const std::string& prompt, const std::string&, const std::string& def) {
+            prompts.push_back(prompt + "=" + def);
+            return answers.empty() ? def : answers[prompts.size() - 1];
+        });
+        return started;
+    }
+    SessionSettings saved;
+    std::vector<DebugGrid> grids;
+    std::vector<std::string> prompts, answers;
+};
+
+TEST_F(CalculateDebugTest, OnlyOnInternalServers) {
+    client();
+    g_session.server = "192.168.1.2";
+    ASSERT_TRUE(start());
+    EXPECT_EQ(dialog->debugMenu(), nullptr);
+    dialog.reset();
+    CLISAM();
+    ASSERT_TRUE(startInternal());
+    ASSERT_NE(dialog->debugMenu(), nullptr);
+    std::vector<std::string> titles;
+    for (QAction* a : dialog->debugMenu()->actions())
+        titles.push_back(a->text().toStdString());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Analyze Line", "Detailed View", "Split Line", "EI Week Numbers",
+                                                "Load Tax Table"}));
+    EXPECT_EQ(dialog->debugMenu()->actions().back()->menu()->actions().size(), 13);
+}
+
+TEST_F(CalculateDebugTest, AnalyzeLineAndTheDetailedView) {
+    client();
+    ASSERT_TRUE(startInternal());
+    dialog->SelectRows({});
+    dialog->OnAnalyzeLine();
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Please select cheque to Analyze"}));
+    const int row = paymentRows()[1];
+    const std::string net = dialog->list()->GetItemText(row, 9);
+    dialog->SelectRows({row});
+    dialog->OnAnalyzeLine();
+    ASSERT_FALSE(grids.empty()) << "the engine's grids";
+    EXPECT_EQ(dialog->Payments()[1].analyzer, 0);
+    EXPECT_EQ(dialog->list()->GetItemText(row, 9), net) << "the row stays";
+    EXPECT_EQ(dialog->list()->columnWidthChars(5), 0);
+    dialog->OnDetailedView();
+    for (int c : {5, 7, 8})
+        EXPECT_EQ(dialog->list()->columnWidthChars(c), 8) << c;
+    EXPECT_EQ(paymentRows().size(), 2u);
+}
+
+TEST_F(CalculateDebugTest, SplitLineIsForATestRunOnly) {
+    client();
+    ASSERT_TRUE(startInternal());
+    answers = {"3", "250.75"};
+    dialog->SelectRows({paymentRows()[1]});
+    dialog->OnSplitLine();
+    EXPECT_EQ(prompts, (std::vector<std::string>{"How many?=10", "Increment Amount=1000.00"}));
+    ASSERT_EQ(dialog->Payments().size(), 3u);
+    const double first = dialog->Payments()[0].payTransaction.rate[0];
+    for (int i = 1; i < 3; ++i)
+        EXPECT_DOUBLE_EQ(dialog->Payments()[i].payTransaction.rate[0], first + 250 * i);
+    EXPECT_GT(dialog->Payments()[2].results.gross, dialog->Payments()[0].results.gross);
+    ASSERT_EQ(paymentRows().size(), 3u);
+    const auto before = snapshot(pay);
+    for (int mode : {ProcessUpdateOnly, ProcessUpdateAndPrint}) {
+        messages.clear();
+        dialog->SetModeChooser([mode](int) { return mode; });
+        dialog->SelectRows(paymentRows());
+        dialog->OnProcessSelected();
+        EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Split payments can only be used in a Test Run"}));
+    }
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_EQ(snapshot(pay), before);
+    dialog->SetModeChooser([](int) { return ProcessTestRun; });
+    dialog->SelectRows(paymentRows());
+    dialog->OnProcessSelected();
+    EXPECT_EQ(delivered.size(), 1u);
+}
+
+TEST_F(CalculateDebugTest, EiWeekNumbersAgreeWithPython) {
+    client();
+    ASSERT_TRUE(startInternal());
+    dialog->OnEiWeekNumbers();
+    ASSERT_EQ(grids.size(), 1u);
+    const DebugGrid& g = grids[0];
+    EXPECT_EQ(g.title, "EI Week Numbers");
+    ASSERT_EQ(g.rows.size(), 28u * 19u);
+    FILE* py = popen("python3 -c \"import datetime as d\n"
+                     "for y in range(2010, 2038):\n"
+                     "  for x in [d.date(y, 12, n) for n in range(24, 32)] + [d.date(y + 1, 1, n) for n in range(1, 11)]:\n"
+                     "    c = x.isocalendar(); print('%d %02d' % (c[0] - 1900, c[1]))\" 2>/dev/null",
+                     "r");
+    ASSERT_NE(py, nullptr);
+    std::vector<std::string> expected;
+    char line[64];
+    while (std::fgets(line, sizeof line, py))
+        expected.push_back(std::string(line, std::strcspn(line, "\n")));
+    pclose(py);
+    if (expected.empty())
+        GTEST_SKIP() << "python3 is not there to give the ISO weeks";
+    std::vector<std::string> weeks;
+    for (const auto& r : g.rows)
+        if (!r[2].empty())
+            weeks.push_back(r[2]);
+    EXPECT_EQ(weeks, expected);
+    EXPECT_EQ(g.rows[0][0], "2010");
+    EXPECT_EQ(g.rows[0][1], "Dec-24");
+    EXPECT_EQ(g.rows[0][3], "51 (Fri)");
+    EXPECT_EQ(g.rows[8][0], "2011");
+    EXPECT_EQ(g.rows[8][1], "Jan-01");
+}
+
+TEST_F(CalculateDebugTest, LoadTaxTableRecalculatesEveryPayment) {
+    client();
+    ASSERT_TRUE(startInternal());
+    const double tax2026 = dialog->Payments()[1].results.incomeTax;
+    answers = {"2025"};
+    dialog->OnLoadTaxTable(ProvONT);
+    EXPECT_EQ(prompts, (std::vector<std::string>{"Enter Tax Year=2026"}));
+    EXPECT_EQ(dialog->tablesGroup()->title().toStdString(), "July 2025 Tax Tables (ONT)");
+    EXPECT_NE(dialog->Payments()[1].results.incomeTax, tax2026);
+    ASSERT_EQ(grids.size(), 1u);
+    EXPECT_EQ(grids[0].title, "Provincial Tax - Analyzer");
+    ASSERT_FALSE(grids[0].rows.empty());
+    EXPECT_EQ(grids[0].rows[0], (std::vector<std::string>{"Tax Year  ", "2025"}));
+    bool provincial = false;
+    for (const auto& r : grids[0].rows)
+        provincial = provincial || r[0] == "Provincial 1";
+    EXPECT_TRUE(provincial);
+    EXPECT_EQ(paymentRows().size(), 2u);
 }
 
 } // namespace

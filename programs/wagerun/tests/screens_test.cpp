@@ -1,6 +1,9 @@
 // The Calculate dialog with its list as the X server shows it, saved for a person to look at.
 
+#include "blankchequesdlg.h"
 #include "calculatedlg.h"
+#include "issueadvancesdlg.h"
+#include "reportctrl.h"
 #include "eiperioddlg.h"
 #include "isam.h"
 #include "payrollfixture.h"
@@ -67,4 +70,76 @@ TEST(WagerunScreens, CalculateDialogWithItsList) {
     CLISAM();
     g_session = SessionEnvironment{};
     fs::current_path(old);
+}
+
+namespace {
+
+// A payroll-alone start on a fixture client in a temporary folder, put back afterwards.
+class ScreenClient {
+public:
+    ScreenClient() {
+        old_ = fs::current_path();
+        fs::current_path(tmp_.path());
+        fs::create_directories(tmp_.path() / "resource");
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        for (const char* name : {"resource/find.bmp", "resource/calendar.bmp"})
+            picture.save(QString::fromStdString(tmp_.file(name)), "BMP");
+        const fs::path pay = tmp_.path() / "pay";
+        fs::create_directories(pay);
+        payrollFixture_createClient(pay, "01");
+        std::ofstream(pay / "paydepinfo.01") << "Enabled\n";
+        setenv("QORPAYALONE", "YES", 1);
+        setenv("QORPAYCL", "01", 1);
+        setenv("QORPAYPATH", (pay.string() + "/").c_str(), 1);
+        session_installWindowDressing();
+    }
+    ~ScreenClient() {
+        for (const char* name : {"QORPAYALONE", "QORPAYCL", "QORPAYPATH"})
+            unsetenv(name);
+        CLISAM();
+        g_session = SessionEnvironment{};
+        fs::current_path(old_);
+    }
+
+private:
+    TempFolder tmp_;
+    ScriptedMessages messages_;
+    fs::path old_;
+};
+
+} // namespace
+
+TEST(WagerunScreens, IssueAdvancesWithTwoAdvances) {
+    if (testXvfbDisplay().empty())
+        GTEST_SKIP() << "no X server of the xvfb fixture";
+    ScreenClient client;
+    CIssueAdvancesDlg dialog;
+    ASSERT_TRUE(dialog.Start());
+    for (const char* employee : {"00001", "00002"}) {
+        dialog.SetAdvanceChooser([employee](AdvanceChoice& c) {
+            c.employee = employee;
+            c.amount = 150;
+            return true;
+        });
+        dialog.OnAdd();
+    }
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::qWait(500);
+    EXPECT_FALSE(testScreenshot(&dialog, "wagerun-issue-advances").empty());
+    dialog.reject();
+}
+
+TEST(WagerunScreens, BlankCheques) {
+    if (testXvfbDisplay().empty())
+        GTEST_SKIP() << "no X server of the xvfb fixture";
+    ScreenClient client;
+    CBlankChequesDlg dialog;
+    dialog.Start();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::qWait(500);
+    EXPECT_FALSE(testScreenshot(&dialog, "wagerun-blank-cheques").empty());
+    dialog.reject();
 }

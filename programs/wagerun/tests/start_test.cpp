@@ -57,8 +57,8 @@ TEST(WagerunStart, ModesAndRefusals) {
     for (const Case& c : {Case{nullptr, "Another user is in Pay Employees or Timesheets"},
                           Case{"0", "Another user is in Pay Employees or Timesheets"},
                           Case{"X", "Another user is in Pay Employees or Timesheets"},
-                          Case{"A", "Issue Advances is not available in this version"},
-                          Case{"B", "Blank Cheques is not available in this version"}}) {
+                          // Issue Advances opens the pay files too.
+                          Case{"A", "Another user is in Pay Employees or Timesheets"}}) {
         Started s = startWagerun(tmp, pay, c.lineCode);
         EXPECT_TRUE(WIFEXITED(s.status) && WEXITSTATUS(s.status) == 0) << (c.lineCode ? c.lineCode : "unset");
         EXPECT_NE(s.errors.find(c.message), std::string::npos) << s.errors;

@@ -1,0 +1,152 @@
+// The pay run inside the suite: the setup file's options, the destination combo from the
+// printer control file, delivery through the application server to a raw queue of our own
+// CUPS scheduler, and the PCL option forced for the PDF destination.
+
+#include "appserverfixture.h"
+#include "calculatedlg.h"
+#include "chequeprint.h"
+#include "isam.h"
+#include "payrollfixture.h"
+#include "printercombo.h"
+#include "reportctrl.h"
+#include "scriptedmessages.h"
+#include "sessionenvironment.h"
+#include "testcups.h"
+
+#include <QImage>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string loginName() {
+    const passwd* pw = getpwuid(geteuid());
+    return pw ? pw->pw_name : "";
+}
+
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class WagerunSuiteMode : public AppServerTest {
+protected:
+    void SetUp() override {
+        AppServerTest::SetUp();
+        old = fs::current_path();
+        fs::current_path(folder.path());
+        fs::create_directories(folder.path() / "resource");
+        fs::create_directories(folder.path() / "win");
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        for (const char* name : {"resource/find.bmp", "resource/calendar.bmp"})
+            picture.save(QString::fromStdString(folder.file(name)), "BMP");
+        PayrollFixtureOptions o;
+        o.pendingPayments = 2;
+        payrollFixture_createClient(pay, "01", o);
+        // Two copies for client 01, PCL style off; one printer in slot 1.
+        folder.write("pay/pysetup.inf", "CHQ_2COPIES 01\nCHQ_PCLSTYLE 00\n");
+        folder.write("pay/qorctl.01", "v1\nlaser\n\n\n\n\n\n\n\n\nCheque Laser\n");
+    }
+    void TearDown() override {
+        dialog.reset();
+        for (const char* name : {"QORUSER", "QORPASS", "QORCTLFILE", "QORPAYCL", "QORFOCUSMENU", "QORUNIXPATH"})
+            unsetenv(name);
+        CLISAM();
+        g_session = SessionEnvironment{};
+        fs::current_path(old);
+        AppServerTest::TearDown();
+    }
+    // The program's environment as the menu gives it in the suite, the server on its port.
+    void suite() {
+        folder.write("qor.ctl", "winbasepath=" + folder.file("win") + "\npay=" + pay.string() +
+                                    "\nserver=127.0.0.1\nserverport=" + std::to_string(port) + "\n");
+        setenv("QORUSER", loginName().c_str(), 1);
+        setenv("QORPASS", "clerk-pass", 1);
+        setenv("QORCTLFILE", folder.file("qor.ctl").c_str(), 1);
+        setenv("QORPAYCL", "01", 1);
+        setenv("QORFOCUSMENU", "NO", 1);
+        setenv("QORUNIXPATH", "/usr/data", 1);
+        dialog = std::make_unique<CCalculateDlg>();
+        dialog->SetPeriodConfirmer([] { return true; });
+    }
+    std::vector<int> paymentRows() {
+        std::vector<int> rows;
+        for (int r = 0; r < dialog->list()->GetRowCount(); ++r)
+            if (dialog->list()->GetRowKey(r) >= 0)
+                rows.push_back(r);
+        return rows;
+    }
+    std::string accountLine() const {
+        return "account." + loginName() + "=" + appserver_hashPassword("clerk-pass", iterations) + "\n";
+    }
+
+    fs::path pay = folder.path() / "pay";
+    fs::path old;
+    ScriptedMessages messages;
+    std::unique_ptr<CCalculateDlg> dialog;
+};
+
+TEST_F(WagerunSuiteMode, ATestRunReachesTheRawQueue) {
+    TestCups cups({"laser"});
+    if (!cups.running())
+        GTEST_SKIP() << "no CUPS scheduler of our own: " << cups.reason();
+    // The server prints the files of the data folder.
+    ASSERT_TRUE(start("printfolder=" + pay.string() + "\n" + accountLine(), {"CUPS_SERVER=" + cups.socket()}))
+        << log();
+    suite();
+    ASSERT_TRUE(dialog->Start());
+    EXPECT_EQ(g_session.payAlone, 0);
+    const std::string settings = dialog->settingsText()->text().toStdString();
+    EXPECT_NE(settings.find("Copies      : 2\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("PCL         : Off\n"), std::string::npos) << settings;
+    CPrinterCombo* combo = dialog->destination();
+    EXPECT_FALSE(combo->isHidden());
+    ASSERT_GE(combo->count(), 1);
+    EXPECT_EQ(combo->itemText(0).toStdString(), "Cheque Laser");
+    combo->SelectSlot(1);
+    EXPECT_EQ(combo->selectedDestination(), "laser");
+
+    dialog->SetModeChooser([](int) { return ProcessTestRun; });
+    dialog->SelectRows(paymentRows());
+    dialog->OnProcessSelected();
+    EXPECT_TRUE(messages.texts().empty()) << messages.texts()[0];
+    const std::string file = dialog->LastPrintFile();
+    const std::string bytes = bytesOf(file);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(cups.waitForOutput("laser", bytes.size()), bytes);
+    EXPECT_NE(log().find("on laser"), std::string::npos) << log();
+}
+
+TEST_F(WagerunSuiteMode, ThePdfDestinationPrintsWithPcl) {
+    ASSERT_TRUE(start(accountLine())) << log();
+    suite();
+    ASSERT_TRUE(dialog->Start());
+    ASSERT_EQ(g_chequePrintSettings.pclStyle, 0);
+    std::vector<int> pclWhileDelivered;
+    dialog->SetDelivery([&](const std::string&) {
+        pclWhileDelivered.push_back(g_chequePrintSettings.pclStyle);
+        return 1;
+    });
+    dialog->SetModeChooser([](int) { return ProcessTestRun; });
+    dialog->destination()->SelectSlot(-1);
+    ASSERT_EQ(dialog->destination()->selectedDestination(), "<PDF>");
+    EXPECT_NE(dialog->settingsText()->text().toStdString().find("MICR        : Off"), std::string::npos);
+    dialog->SelectRows(paymentRows());
+    dialog->OnProcessSelected();
+    dialog->destination()->SelectSlot(1);
+    dialog->SelectRows(paymentRows());
+    dialog->OnProcessSelected();
+    EXPECT_EQ(pclWhileDelivered, (std::vector<int>{1, 0})) << "<PDF> prints with PCL, the printer as set up";
+    EXPECT_EQ(g_chequePrintSettings.pclStyle, 0) << "restored";
+}
+
+} // namespace
