@@ -1,8 +1,12 @@
 #include "staffbookfixture.h"
 #include "numtext.h"
 #include "taxtable.h"
+#include "qorservices.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -282,6 +286,67 @@ TEST_F(Staffbook, DocumentsNeedTheDocumentStorage) {
     d.OnDocuments();
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].caption, "Employee Documents");
+    EXPECT_EQ(d.documentsIcon(), 0);
+}
+
+// The employee search of the shared library, played by a stand-in that picks Brown.
+std::string g_searchedFrom;
+const char* pickBrown(const char*, const char* client, const char* text) {
+    g_searchedFrom = std::string(client) + ":" + text;
+    return "00003";
+}
+
+TEST_F(Staffbook, SearchButtonAndQuestionMarkOpenTheEmployeeSearch) {
+    const QorServices saved = qor_services();
+    QorServices services = saved;
+    services.pyEmployeeSearch = pickBrown;
+    qor_setServices(services);
+    CEmployeesDlg& d = start(Road::PayAlone);
+    EXPECT_EQ(d.idCombo()->searchKind(), 9);
+    d.searchButton()->click();
+    EXPECT_EQ(g_searchedFrom, "01:");
+    EXPECT_EQ(d.mode(), EmployeeMode::Edit);
+    EXPECT_EQ(d.currentId(), "00003");
+    d.OnCancel();
+    // A question mark typed after a start searches from that start.
+    d.idCombo()->lineEdit()->setText("Br?");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(d.idCombo(), &enter);
+    EXPECT_EQ(g_searchedFrom, "01:Br");
+    EXPECT_EQ(d.currentId(), "00003");
+    qor_setServices(saved);
+}
+
+TEST_F(Staffbook, DocumentsRunTheDocumentProgramForTheEmployee) {
+    test_writeSecurityFile(win, test_loginName(), kSecurityPayrollFlags, "11111111111111111");
+    environment(Road::Suite);
+    const fs::path inv = tmp.path() / "inv";
+    fs::create_directories(inv);
+    tmp.write("inv/invsetup.inf", "INVDOCUMENTS 01\n");
+    {
+        std::ofstream ctl(tmp.file("qor.ctl"), std::ios::app);
+        ctl << "inv=" << inv.string() << "\n";
+    }
+    setenv("QORINVCL", "01", 1);
+    fs::create_directories(tmp.path() / "bin");
+    placeProgram(QOR_TEST_CHILD, tmp.path() / "bin" / "deedkeeper.qor");
+    proc_setProgramFolder((tmp.path() / "bin").string());
+    setenv("QORTEST_CHILD", "record", 1);
+    setenv("QORTEST_RECORD", tmp.file("deeds.txt").c_str(), 1);
+    dialog = std::make_unique<CEmployeesDlg>();
+    dialog->show();
+    CEmployeesDlg& d = *dialog;
+    d.list()->QTableView::selectRow(0);
+    ASSERT_EQ(d.mode(), EmployeeMode::View);
+    messages.clear();
+    d.OnDocuments();
+    EXPECT_TRUE(messages.shown().empty());
+    const std::string seen = tmp.readOnceWritten("deeds.txt", "QORPASS");
+    for (const char* line : {"QORCE=1\n", "QORLINENO=E\n", "QORPIPENAME=NONE\n", "QORFOCUSMENU=NO\n"})
+        EXPECT_NE(seen.find(line), std::string::npos) << line << " in " << seen;
+    const char* after = std::getenv("QORLINENO");
+    EXPECT_TRUE(!after || !*after);
+    // No document server answers here, so there is no icon.
     EXPECT_EQ(d.documentsIcon(), 0);
 }
 

@@ -18,6 +18,7 @@
 #include "msgseam.h"
 #include "handover.h"
 #include "payrollfixture.h"
+#include "process.h"
 #include "scriptedmessages.h"
 #include "session.h"
 #include "sessionenvironment.h"
@@ -74,6 +75,9 @@ protected:
     void TearDown() override {
         dialog.reset();
         test_clearHandOver();
+        for (const char* name : {"QORLINENO", "QORCE", "QORTEST_CHILD", "QORTEST_RECORD"})
+            unsetenv(name);
+        proc_setProgramFolder("");
         CLISAM();
         g_session = SessionEnvironment{};
         fs::current_path(old);
