@@ -3,6 +3,8 @@
 #include "isam.h"
 
 #include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -123,4 +125,32 @@ void test_installResourcePictures(const fs::path& folder) {
     fs::create_directories(folder / "resource");
     for (const char* name : {"find.bmp", "calendar.bmp"})
         std::ofstream(folder / "resource" / name, std::ios::binary | std::ios::trunc) << whiteBitmap();
+}
+
+LockHolder::LockHolder(const std::string& kitTool, const std::string& dataFile, long address) {
+    int out[2];
+    if (pipe(out) != 0)
+        return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string where = std::to_string(address);
+    char* argv[] = {const_cast<char*>(kitTool.c_str()), const_cast<char*>("lock"), const_cast<char*>(dataFile.c_str()),
+                    const_cast<char*>(where.c_str()), const_cast<char*>("300"), nullptr};
+    if (posix_spawn(&pid_, kitTool.c_str(), &actions, nullptr, argv, environ) != 0)
+        pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    char text[16] = {};
+    locked_ = pid_ > 0 && read(out[0], text, 8) == 8 && std::string(text) == "granted\n";
+    close(out[0]);
+}
+
+void LockHolder::release() {
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
 }

@@ -3,6 +3,8 @@
 // menus in the environment (payroll alone, or the suite's control file), the user's rights in
 // the security file, the pictures of the controls in the work folder, and a command's output.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -42,3 +44,20 @@ void test_writeSecurityFile(const std::filesystem::path& winBase, const std::str
 // "resource/find.bmp" and "resource/calendar.bmp" under the folder, the installation's pictures
 // of the search and calendar buttons.
 void test_installResourcePictures(const std::filesystem::path& folder);
+
+// Another program holding a record lock: the kit's own tool ("<kitTool> lock <file> <address>
+// 300"), until it is released or destroyed.
+class LockHolder {
+public:
+    LockHolder(const std::string& kitTool, const std::string& dataFile, long address);
+    ~LockHolder() { release(); }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    bool locked() const { return locked_; }
+    // The lock goes with the process that holds it.
+    void release();
+
+private:
+    pid_t pid_ = -1;
+    bool locked_ = false;
+};

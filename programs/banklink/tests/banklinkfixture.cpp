@@ -38,11 +38,6 @@ time_t fixedNow() {
     return std::mktime(&t);
 }
 
-std::string loginName() {
-    const passwd* pw = getpwuid(geteuid());
-    return pw ? pw->pw_name : "tester";
-}
-
 const char* const kVariables[] = {"QORPAYALONE", "QORPAYCL", "QORPAYPATH", "QORUSER",         "QORCTLFILE",
                                   "QORGLCL",     "QORFOCUSMENU", "QORUNIXPATH", "QORSESSIONSTATE", "QORREMOTEQ"};
 
@@ -190,7 +185,7 @@ void BankLinkClient::environment(Road road) {
         setenv("QORPAYPATH", (pay.string() + "/").c_str(), 1);
         return;
     }
-    setenv("QORUSER", loginName().c_str(), 1);
+    setenv("QORUSER", test_loginName().c_str(), 1);
     setenv("QORCTLFILE", tmp.file("qor.ctl").c_str(), 1);
     setenv("QORPAYCL", "01", 1);
     setenv("QORGLCL", "01", 1);

@@ -3,6 +3,7 @@
 // account, their pending payments posted by the posting driver on 15 January 2026 (three
 // deposits), the payroll's GL accounts and the bank settings; started on either road.
 
+#include "handover.h"
 #include "tempfolder.h"
 
 #include <filesystem>
@@ -14,7 +15,6 @@ namespace banklinktest {
 
 namespace fs = std::filesystem;
 
-enum class Road { Suite, PayAlone };
 
 struct ClientOptions {
     bool reconcile = true;   // GLRECONCILE set for the client

@@ -2,6 +2,7 @@
 // its crash safety.
 
 #include "banklinkfiles.h"
+#include "handover.h"
 #include "banklinkfixture.h"
 #include "datapath.h"
 #include "depositbatch.h"
@@ -39,41 +40,6 @@ struct Started {
     }
     CBankLinkFiles files;
     bool opened = false;
-};
-
-// Another program holding a record lock: the kit's own tool, until it is ended.
-class LockHolder {
-public:
-    LockHolder(const std::string& dataFile, long address) {
-        int out[2];
-        if (pipe(out) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string where = std::to_string(address);
-        char* argv[] = {const_cast<char*>(QORKIT), const_cast<char*>("lock"), const_cast<char*>(dataFile.c_str()),
-                        const_cast<char*>(where.c_str()), const_cast<char*>("300"), nullptr};
-        if (posix_spawn(&pid_, QORKIT, &actions, nullptr, argv, environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        char text[16] = {};
-        locked_ = pid_ > 0 && read(out[0], text, 8) == 8 && std::string(text) == "granted\n";
-        close(out[0]);
-    }
-    ~LockHolder() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool locked() const { return locked_; }
-
-private:
-    pid_t pid_ = -1;
-    bool locked_ = false;
 };
 
 void appendEntries(int count) {
@@ -254,7 +220,7 @@ TEST(BankLinkUndo, TheReconciliationLockAndCancel) {
     const std::string reconcile = (client.gl / "glreconcile.01").string();
     const auto before = client.snapshot();
     {
-        LockHolder other(reconcile, kReconcileLockAddress);
+        LockHolder other(QORKIT, reconcile, kReconcileLockAddress);
         ASSERT_TRUE(other.locked());
         ScriptedMessages messages;
         Started s(client);
@@ -282,7 +248,7 @@ TEST(BankLinkUndo, TheReconciliationLockAndCancel) {
         EXPECT_TRUE(heldWhileAsked);
         EXPECT_TRUE(messages.texts().empty());
         // Cancelled: another program takes the lock at once, while this one still runs.
-        LockHolder other(reconcile, kReconcileLockAddress);
+        LockHolder other(QORKIT, reconcile, kReconcileLockAddress);
         EXPECT_TRUE(other.locked());
     }
     EXPECT_EQ(changedFiles(before, client.snapshot()), std::vector<std::string>{});

@@ -83,45 +83,6 @@ inline ino_t inodeOf(const std::string& path) {
     return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-// Another program holding a record lock: the kit's own tool, until it is ended.
-class LockHolder {
-public:
-    LockHolder(const std::string& dataFile, long address) {
-        int out[2];
-        if (pipe(out) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string where = std::to_string(address);
-        char* argv[] = {const_cast<char*>(QORKIT), const_cast<char*>("lock"), const_cast<char*>(dataFile.c_str()),
-                        const_cast<char*>(where.c_str()), const_cast<char*>("300"), nullptr};
-        if (posix_spawn(&pid_, QORKIT, &actions, nullptr, argv, environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        char text[16] = {};
-        locked_ = pid_ > 0 && read(out[0], text, 8) == 8 && std::string(text) == "granted\n";
-        close(out[0]);
-    }
-    ~LockHolder() { release(); }
-    bool locked() const { return locked_; }
-    // The lock goes with the process that holds it.
-    void release() {
-        if (pid_ <= 0)
-            return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    bool locked_ = false;
-};
-
-
 class Toolbench : public ::testing::Test {
 protected:
     void SetUp() override {

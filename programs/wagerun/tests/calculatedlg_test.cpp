@@ -1,4 +1,5 @@
 #include "balloon.h"
+#include "handover.h"
 #include "calculatedlg.h"
 #include "combobox.h"
 #include "issuepaymentdlg.h"
@@ -81,41 +82,6 @@ std::string headerOf(const fs::path& file) {
     std::getline(in, line2);
     return line1 + "\n" + line2 + "\n";
 }
-
-// Another program holding a record lock: the kit's own tool, until it is ended.
-class LockHolder {
-public:
-    LockHolder(const std::string& dataFile, long address) {
-        int out[2];
-        if (pipe(out) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string where = std::to_string(address);
-        char* argv[] = {const_cast<char*>(QORKIT), const_cast<char*>("lock"), const_cast<char*>(dataFile.c_str()),
-                        const_cast<char*>(where.c_str()), const_cast<char*>("300"), nullptr};
-        if (posix_spawn(&pid_, QORKIT, &actions, nullptr, argv, environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        char text[16] = {};
-        locked_ = pid_ > 0 && read(out[0], text, 8) == 8 && std::string(text) == "granted\n";
-        close(out[0]);
-    }
-    ~LockHolder() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool locked() const { return locked_; }
-
-private:
-    pid_t pid_ = -1;
-    bool locked_ = false;
-};
 
 class CalculateTest : public ::testing::Test {
 protected:
@@ -379,7 +345,7 @@ TEST_F(CalculateTest, TheScanAndTheChecksStopBeforeAnyWrite) {
     EXPECT_EQ(chosen, 0);
     dialog->Payments()[1].payLineCount = 1;
     {
-        LockHolder holder(pay.string() + "/paymast.01", EQLKEY(PAYMAST_ACCOUNT_KEY, "00002"));
+        LockHolder holder(QORKIT, pay.string() + "/paymast.01", EQLKEY(PAYMAST_ACCOUNT_KEY, "00002"));
         ASSERT_TRUE(holder.locked());
         process();
         EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Employee number 2 is in use by another user (), cannot proceed"}));
