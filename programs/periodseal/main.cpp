@@ -2,6 +2,8 @@
 // runs; the program ends when that dialog closes.
 
 #include "bindservices.h"
+#include "closeconfigdlg.h"
+#include "closeoutprocedure.h"
 #include "eipayperiodclosedlg.h"
 #include "glcloselog.h"
 #include "isam.h"
@@ -14,6 +16,7 @@
 #include "session.h"
 #include "sessionenvironment.h"
 #include "sessionwindow.h"
+#include "updategeneralledgerdlg.h"
 
 #include <QApplication>
 
@@ -28,15 +31,28 @@ int main(int argc, char** argv) {
     session_installWindowDressing();
     qorcommon_bindServices();
     const char* line = std::getenv("QORLINENO");
+    // After a month end the close procedure offers Update General Ledger for its module.
+    closeout_setGlUpdateHook([](int module, bool payrollMode) {
+        CUpdateGeneralLedgerDlg dialog(payrollMode, module, false, QApplication::activeModalWidget());
+        if (dialog.Init())
+            dialog.exec();
+    });
     const PeriodsealChoice choice = periodseal_chooseDialog(line ? line : "");
     switch (choice.dialog) {
-    case DLG_UPDATE_GL:
-    case DLG_CONFIGURATION:
+    case DLG_UPDATE_GL: {
+        CUpdateGeneralLedgerDlg dialog(choice.payrollOnly, 0, true);
+        if (dialog.Start())
+            dialog.exec();
+        return 0;
+    }
+    case DLG_CONFIGURATION: {
+        CCloseConfigDlg dialog;
+        if (dialog.Start())
+            dialog.exec();
+        return 0;
+    }
     case DLG_AUTO_CLOSE:
-        msg_box(choice.dialog == DLG_UPDATE_GL       ? "Update General Ledger is not available in this version"
-                : choice.dialog == DLG_CONFIGURATION ? "The close out configuration is not available in this version"
-                                                     : "Auto CloseOut Configuration is not available in this version",
-                "Close Outs");
+        msg_box("Auto CloseOut Configuration is not available in this version", "Close Outs");
         return 0;
     case DLG_HISTORY: {
         session_start("INV", nullptr, 0x11);
