@@ -138,6 +138,8 @@ bool CGLUpdateDlg::Start(bool standalone) {
         closeout_loadModuleTables();
     }
     setWindowTitle(QString::fromStdString(session_windowTitle("PAY", "GL Update")));
+    if (!*date_today())
+        date_setToday();
     entryDate_->SetValue(date_today());
     if (!g_session.payAlone) {
         gldate_read(g_closeout.folder[MODULE_GL], g_closeout.client[MODULE_GL]);

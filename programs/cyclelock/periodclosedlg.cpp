@@ -48,12 +48,17 @@ CPeriodCloseDlg::CPeriodCloseDlg(int closeType, QWidget* parent) : QDialog(paren
     layout->addLayout(row);
     connect(proceed_, &QPushButton::clicked, this, &CPeriodCloseDlg::OnProceedCloseout);
     connect(cancel_, &QPushButton::clicked, this, &CPeriodCloseDlg::reject);
-    resize(560, 420);
+    resize(640, 420);
 }
 
 bool CPeriodCloseDlg::Start() {
     session_start("PAY", this, 1);
     INTISAM(60, 120, 4);
+    Load();
+    return true;
+}
+
+void CPeriodCloseDlg::Load() {
     periodclose_openFiles(state_);
     setWindowTitle(QString::fromStdString(session_windowTitle("PAY", periodclose_caption(state_).c_str())));
     description_->setPlainText(QString::fromLatin1(periodclose_description(state_).c_str()));
@@ -66,7 +71,6 @@ bool CPeriodCloseDlg::Start() {
                                       _messagewindow_settext(text.c_str());
                               },
                               {}, {}, {}});
-    return true;
 }
 
 void CPeriodCloseDlg::OnProceedCloseout() {

@@ -17,6 +17,8 @@ public:
     explicit CPeriodCloseDlg(int closeType, QWidget* parent = nullptr);
     // Session, kit and the file set; false when the program ends.
     bool Start();
+    // The file set, the caption and the description, on the session as it stands.
+    void Load();
     void OnProceedCloseout();
 
     QPushButton* proceedButton() const { return proceed_; }

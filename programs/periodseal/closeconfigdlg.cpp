@@ -48,7 +48,7 @@ CCloseConfigDlg::CCloseConfigDlg(QWidget* parent) : QDialog(parent) {
         grid_->InsertColumn(c, titles[static_cast<size_t>(c)].c_str(), 0, c == 0 ? 110 : 150, c);
     connect(grid_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& at) { OnEditColumn(at.column()); });
     connect(close_, &QPushButton::clicked, this, &CCloseConfigDlg::OnClose);
-    resize(900, 420);
+    resize(900, 500);
 }
 
 bool CCloseConfigDlg::Start() {

@@ -159,6 +159,8 @@ bool CUpdateGeneralLedgerDlg::Start() {
 bool CUpdateGeneralLedgerDlg::Init() {
     handoff_ = !payrollOnly_ && g_closeout.handoffFlag != 0;
     setWindowTitle(QString::fromStdString(session_windowTitle(payrollOnly_ ? "PAY" : "INV", "Update General Ledger")));
+    if (!*date_today())
+        date_setToday();
     entryDate_->SetValue(g_closeout.closeDate.empty() ? std::string(date_today()) : g_closeout.closeDate);
     module_->clear();
     if (payrollOnly_) {

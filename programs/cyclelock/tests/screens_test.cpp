@@ -34,15 +34,12 @@ TEST(CyclelockScreens, MonthEndAndGlUpdate) {
         std::ofstream f(in.folder[5] / "payglfl.01");
         f << "3\n0\n";
     }
-    setenv("QORPAYCL", "01", 1);
-    setenv("QORGLCL", "01", 1);
-    setenv("QORPAYPATH", (in.folder[5].string() + "/").c_str(), 1);
-    setenv("QORGLPATH", (in.folder[1].string() + "/").c_str(), 1);
+    closeoutFixture_applyToSession(in, g_session);
     session_installWindowDressing();
+    INTISAM(60, 120, 4);
     {
         CPeriodCloseDlg dialog(1);
-        ASSERT_TRUE(dialog.Start());
-        closeoutFixture_applyToSession(in, g_session);
+        dialog.Load();
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         QTest::qWait(300);
@@ -61,8 +58,6 @@ TEST(CyclelockScreens, MonthEndAndGlUpdate) {
         }
         dialog.reject();
     }
-    for (const char* name : {"QORPAYCL", "QORGLCL", "QORPAYPATH", "QORGLPATH"})
-        unsetenv(name);
     g_session = saved;
     g_closeout = CloseoutState{};
 }
