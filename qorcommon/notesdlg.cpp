@@ -142,6 +142,7 @@ void CNotesDlg::layOut() {
     combo_->setGeometry(10, 15, 200, 26);
     const int top = comboShown_ ? 60 : 10;
     list_->setGeometry(10, top, w - 20, h - top - 50);
+    list_->AutoSizeLastColumn();
     std::vector<QWidget*> buttons = {add_, edit_};
     if (deleteOffered_)
         buttons.push_back(delete_);

@@ -1,6 +1,7 @@
 // Pictures of the notes list and the charge window, for a person to look at (under the xvfb
 // fixture only).
 #include "chargefiles.h"
+#include "datapath.h"
 #include "enterchargesdlg.h"
 #include "handover.h"
 #include "input.h"
