@@ -63,6 +63,7 @@ bool CChargeSession::Open(const ChargeCaller& caller) {
     char key[16];
     std::snprintf(key, sizeof key, "%-5.5s%-7.7s", caller_.patient.c_str(), "ACTIVE");
     if (head_.FindKey(21, key) == 0) {
+        beforeHeadAdded();
         head_.ClearFields();
         head_.SetField(CHH_CUSTOMER, caller_.patient.c_str());
         head_.SetField(CHH_INVOICE, "ACTIVE");

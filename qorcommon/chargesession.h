@@ -35,7 +35,7 @@ struct QuickChargeProblem {
 class CChargeSession {
 public:
     CChargeSession() = default;
-    ~CChargeSession() { Close(); }
+    virtual ~CChargeSession() { Close(); }
     CChargeSession(const CChargeSession&) = delete;
     CChargeSession& operator=(const CChargeSession&) = delete;
 
@@ -67,6 +67,11 @@ public:
 
     // The doctors to choose from: number and "%2.2s - %s" (number without leading zeros, name).
     std::vector<std::pair<std::string, std::string>> Doctors();
+
+protected:
+    // Called between the look-up that found no head for the patient and the add of one: the
+    // moment another program may add it first.
+    virtual void beforeHeadAdded() {}
 
 private:
     void closeFiles();

@@ -10,7 +10,6 @@
 #include "otherlayouts.h"
 #include "payrollfixture.h"
 #include "postest.h"
-#include "process.h"
 #include "qorcommon.h"
 #include "scriptedmessages.h"
 #include "tempfolder.h"
@@ -21,7 +20,6 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -317,40 +315,41 @@ TEST_F(ChargesTest, AnotherUserHoldingThePatientsHeadIsTold) {
     EXPECT_TRUE(charges("00004").empty());
 }
 
-// Two programs opening charges for the same new patients at once: one head each.
-TEST_F(ChargesTest, TwoProgramsAtOnceLeaveOneHead) {
-    {
-        CChargeSession first; // the charge files exist before the race
-        ASSERT_TRUE(first.Open({"00099", "00007", 'E', "", "", ""}));
-    }
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e)
-        environment.push_back(*e);
-    SpawnOptions options;
-    options.environment = &environment;
-    const pid_t child = proc_spawn("/proc/self/exe",
-                                   {"/proc/self/exe", "--gtest_filter=ChargeRace.DISABLED_OpenNewPatients",
-                                    "--gtest_also_run_disabled_tests"},
-                                   options)
-                            .pid;
-    ASSERT_GT(child, 0);
-    for (int n = 100; n < 160; ++n) {
-        CChargeSession session;
-        session.Open({std::to_string(n), "00007", 'E', "", "", ""});
-    }
-    int status = -1;
-    ASSERT_TRUE(proc_waitWithin(child, 120000, &status));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    for (int n = 100; n < 160; ++n)
-        EXPECT_EQ(heads("00" + std::to_string(n)), 1) << n;
-}
+// Another program adds the new patient's head between this one's look-up and its add: this one
+// takes that head instead of ending, and the patient keeps one head.
+class RacedSession : public CChargeSession {
+public:
+    explicit RacedSession(std::string folder) : folder_(std::move(folder)) {}
+    bool raced = false;
 
-// The other program of the test above (the hand-over comes in its environment).
-TEST(ChargeRace, DISABLED_OpenNewPatients) {
-    for (int n = 100; n < 160; ++n) {
-        CChargeSession session;
-        session.Open({std::to_string(n), "00007", 'E', "", "", ""});
+protected:
+    void beforeHeadAdded() override {
+        CQOR_CtreeDB other;
+        other.SetFile(420, "invchargeHead");
+        other.SetFieldTable(&kInvChargeHeadRecord);
+        other.AddKey(421, &kInvChargeHeadRecord.keys[1], "Charges Customer+Invoice Key");
+        ASSERT_TRUE(other.OpenFiles(folder_.c_str(), "01"));
+        other.ClearFields();
+        other.SetField(CHH_CUSTOMER, "00005");
+        other.SetField(CHH_INVOICE, "ACTIVE");
+        other.SetField(CHH_LINE_COUNT, "3");
+        raced = other.WriteRecord(true);
+        other.CloseFiles();
     }
+
+private:
+    std::string folder_;
+};
+
+TEST_F(ChargesTest, AHeadAnotherProgramAddedFirstIsTaken) {
+    {
+        RacedSession session(dir("inv"));
+        ASSERT_TRUE(session.Open({"00005", "00007", 'E', "", "", ""}));
+        EXPECT_TRUE(session.raced);
+        EXPECT_EQ(session.lineCounter(), 3) << "the other program's head";
+    }
+    EXPECT_EQ(heads("00005"), 1);
+    EXPECT_TRUE(messages_.texts().empty()) << messages_.texts().front();
 }
 
 // The reference files: created when missing, or ending the program on another record length.

@@ -352,6 +352,7 @@ TEST_F(NoteListTest, EachKindsRowsAndLayout) {
         char kind;
         std::vector<Row> rows;
         bool groupShown, titleShown, userShown;
+        int width, height;
         const char* addText;
         bool deleteShown;
     };
@@ -369,14 +370,18 @@ TEST_F(NoteListTest, EachKindsRowsAndLayout) {
          true,
          false,
          false,
+         950,
+         800,
          "Add Quick Text",
          true},
-        {'L', {{"", "Site", "https://example.com/a", none, link}}, false, true, false, "Add Link", true},
+        {'L', {{"", "Site", "https://example.com/a", none, link}}, false, true, false, 950, 300, "Add Link", true},
         {'C',
          {{"", "", "newer", head, none}, {"", "", "line two", none, none}, {"", "", "older", head, none}},
          false,
          false,
          true,
+         800,
+         500,
          "&Add Note",
          false},
     };
@@ -387,6 +392,8 @@ TEST_F(NoteListTest, EachKindsRowsAndLayout) {
             EXPECT_EQ(!list->isColumnHidden(CNoteListCtrl::ColGroup), c.groupShown) << c.kind;
             EXPECT_EQ(!list->isColumnHidden(CNoteListCtrl::ColTitle), c.titleShown) << c.kind;
             EXPECT_EQ(!list->isColumnHidden(CNoteListCtrl::ColUser), c.userShown) << c.kind;
+            EXPECT_EQ(d->width(), c.width) << c.kind;
+            EXPECT_EQ(d->height(), c.height) << c.kind;
             EXPECT_EQ(d->addButton()->text(), c.addText) << c.kind;
             EXPECT_EQ(!d->deleteButton()->isHidden(), c.deleteShown) << c.kind;
             if (c.kind == 'C') {
