@@ -81,7 +81,11 @@ char payterm_typeLetter(const PaymentTerminalRequest& request) {
 void payterm_fillRecord(CPayTerminalLink& link, PaymentTerminalRequest& request, const std::string& terminalId) {
     const double sign = request.refund ? -1.0 : 1.0;
     copyText(request.terminalId, sizeof request.terminalId, terminalId);
-    request.approvedMopPosition = payterm_positionOf(link.GetCardKind(-1));
+    // A void whose answer names no card kind keeps the position its caller preset: the payment
+    // it takes back is known, and position 1 would take it off the wrong tender.
+    const char kind = link.GetCardKind(-1);
+    if (kind != 0 || !request.isVoid || request.approvedMopPosition < 1)
+        request.approvedMopPosition = payterm_positionOf(kind);
     request.approvedAmount = link.GetApprovedAmount(-1) * sign;
     copyText(request.lastAuthorization, sizeof request.lastAuthorization, link.GetAuthorization(-1));
     const int count = std::min(link.ResultCount(), kPayTermMaxTransactions);

@@ -336,10 +336,9 @@ void CPaymentTerminalDlg::OnCancelButton() {
     StartTimer(TimerCancelWait, timings().cancelWaitMs);
 }
 
-int paymentTerminal_run(PaymentTerminalRequest* record, QWidget* parent) {
+int paymentTerminal_show(PaymentTerminalRequest* record, QWidget* parent) {
     CPaymentTerminalDlg dialog(record, parent);
-    dialog.exec();
-    return record->result;
+    return dialog.exec() == QDialog::Accepted ? 1 : 0;
 }
 
 extern "C" int _paymentTerminal_request(PaymentTerminalRequest* record) {
@@ -350,7 +349,8 @@ extern "C" int _paymentTerminal_request(PaymentTerminalRequest* record) {
         if (!common_haveApplication())
             return record->result;
         CommonKitBracket kit(4);
-        return paymentTerminal_run(record, QApplication::activeWindow());
+        paymentTerminal_show(record, QApplication::activeWindow());
+        return record->result;
     } catch (...) {
         return record->result;
     }

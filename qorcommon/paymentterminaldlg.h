@@ -89,5 +89,5 @@ private:
     QTimer* m_timers[4] = {};
 };
 
-// The window for the record, modal; the record's result afterwards (1 approved).
-int paymentTerminal_run(PaymentTerminalRequest* record, QWidget* parent);
+// The window for the record, modal; 1 when it closed with OK (after an approval).
+int paymentTerminal_show(PaymentTerminalRequest* record, QWidget* parent);
