@@ -98,7 +98,7 @@ TEST_F(PaymentTerminalDlgTest, ApprovalFillsTheRecordAndTheLogThenCountsDown) {
     PaymentTerminalRequest r = makeRequest(12.34);
     CPaymentTerminalDlg dialog(&r);
     EXPECT_EQ(dialog.windowTitle(), "Request Payment for Invoice INV100");
-    EXPECT_EQ(dialog.findChild<CQOR_ComboBox*>("5081")->currentText(), "Front Counter");
+    EXPECT_STREQ(dialog.findChild<CQOR_ComboBox*>("5081")->GetSelectedText(), "Front Counter");
     EXPECT_FALSE(dialog.findChild<QPushButton*>("5086")->isHidden()) << "Visa is a method paid by the terminal";
     EXPECT_TRUE(dialog.findChild<QPushButton*>("5089")->isHidden()) << "no method names Amex";
     request(dialog);
@@ -197,7 +197,7 @@ TEST_F(PaymentTerminalDlgTest, RefundAndVoid) {
         if (c.isVoid) {
             EXPECT_FALSE(dialog.findChild<CQOR_Input*>("5082")->isEnabled());
             EXPECT_FALSE(dialog.findChild<CQOR_ComboBox*>("5081")->isEnabled());
-            EXPECT_EQ(dialog.findChild<CQOR_ComboBox*>("5081")->currentText(), "Front Counter");
+            EXPECT_STREQ(dialog.findChild<CQOR_ComboBox*>("5081")->GetSelectedText(), "Front Counter");
         } else {
             // The terminal of the preference: the Back Office's would not answer.
             dialog.findChild<CQOR_ComboBox*>("5081")->setCurrentIndex(0);
@@ -267,7 +267,7 @@ TEST_F(PaymentTerminalDlgTest, AmountAndTerminalChecks) {
     PaymentTerminalRequest r = makeRequest(25.00);
     CPaymentTerminalDlg dialog(&r);
     auto* combo = dialog.findChild<CQOR_ComboBox*>("5081");
-    EXPECT_EQ(combo->currentText(), "<Select Terminal...>");
+    EXPECT_STREQ(combo->GetSelectedText(), "<Select Terminal...>");
     dialog.OnRequest();
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, "Terminal cannot be empty");
