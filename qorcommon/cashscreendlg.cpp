@@ -79,7 +79,9 @@ CReportCtrl* summaryList(QWidget* parent, const char* id) {
 void addSummaryRow(CReportCtrl* list, const std::string& key, double value, int rowKey = -1) {
     const int row = list->InsertRow(-1, "");
     list->SetCellText(row, 1, key.c_str());
-    list->SetCellText(row, 2, num_formatPicture(kMoneyPicture, value));
+    std::string amount = num_formatPicture(kMoneyPicture, value);
+    amount.erase(0, amount.find_first_not_of(' ') == std::string::npos ? 0 : amount.find_first_not_of(' '));
+    list->SetCellText(row, 2, amount.c_str());
     if (rowKey >= 0)
         list->SetRowKey(row, rowKey);
 }

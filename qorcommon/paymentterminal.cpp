@@ -17,6 +17,11 @@ void copyText(char* to, size_t size, const std::string& text) {
     std::snprintf(to, size, "%s", text.c_str());
 }
 
+// A card text cut to fit keeps its end: the last four digits are what identify the card.
+std::string cardTail(const std::string& card, size_t room) {
+    return card.size() > room ? card.substr(card.size() - room) : card;
+}
+
 const CommonModuleRow& inventory() {
     return *common_moduleRow(4);
 }
@@ -97,7 +102,7 @@ void payterm_fillRecord(CPayTerminalLink& link, PaymentTerminalRequest& request,
         request.mopPosition[n] = payterm_positionOf(link.GetCardKind(n));
         request.transactionAmount[n] = link.GetApprovedAmount(n) * sign;
         copyText(request.authorization[n], sizeof request.authorization[n], link.GetAuthorization(n));
-        copyText(request.card[n], sizeof request.card[n], link.GetFieldValue(302, n));
+        copyText(request.card[n], sizeof request.card[n], cardTail(link.GetFieldValue(302, n), sizeof request.card[n] - 1));
     }
     if (link.GetResultKind(-1) != 0)
         request.result = 1;
@@ -184,7 +189,7 @@ void CPayTermLogWriter::WriteEnd(const PaymentTerminalRequest& request, const st
         t.SetFieldDouble(IPL_AMOUNT, link.GetApprovedAmount(n) * sign, 2);
         t.SetField(IPL_TERMINAL_MESSAGE, link.GetResultText(n));
         t.SetField(IPL_TERMINAL_AUTH, link.GetFieldValue(400, n));
-        t.SetField(IPL_TERMINAL_CARD, link.GetFieldValue(302, n));
+        t.SetField(IPL_TERMINAL_CARD, cardTail(link.GetFieldValue(302, n), 20).c_str());
         t.SetField(IPL_TERMINAL_DATE, link.GetFieldValue(102, n));
         t.SetField(IPL_TERMINAL_TIME, link.GetFieldValue(103, n));
         t.SetField(IPL_TERMINAL_ENTRY_MODE, link.GetFieldValue(306, n));

@@ -58,8 +58,8 @@ private:
             answers_.pop_front();
             box->okButton()->click();
         } else if (auto* terminal = qobject_cast<CPaymentTerminalDlg*>(modal)) {
-            if (terminal != lastTerminal_) {
-                lastTerminal_ = terminal;
+            if (!terminal->property("driven").toBool()) {
+                terminal->setProperty("driven", true);
                 ++terminalWindows;
                 terminal->OnRequest();
             }
@@ -67,7 +67,6 @@ private:
     }
     QTimer timer_;
     std::deque<std::string> answers_;
-    CPaymentTerminalDlg* lastTerminal_ = nullptr;
 };
 
 int g_callbackPosition = 0;
