@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -72,7 +73,14 @@ CReportCtrl* summaryList(QWidget* parent, const char* id) {
         def.width = c.width;
         list->AddColumn(def);
     }
+    // The widths are pixels here.
+    list->setColumnWidth(1, 145);
+    list->setColumnWidth(2, 87);
+    list->setColumnWidth(3, 14);
     list->setColumnHidden(0, true);
+    list->setOwnerDrawnCells(1); // the payment lines' bold names and small card texts
+    list->horizontalHeader()->hide();
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return list;
 }
 
@@ -177,14 +185,14 @@ CCashScreenDlg::CCashScreenDlg(CashScreenRecord* record, const InvMopTable& meth
 
     m_group = new QGroupBox("Payment Summary", this);
     m_group->setObjectName("5010");
-    m_group->setGeometry(300, 45, 210, 420);
+    m_group->setGeometry(257, 45, 258, 420);
     m_invoice = summaryList(this, "5092");
-    m_invoice->setGeometry(305, 65, 200, 150);
+    m_invoice->setGeometry(261, 65, 250, 150);
     m_payments = summaryList(this, "5093");
-    m_payments->setGeometry(305, 225, 200, 140);
+    m_payments->setGeometry(261, 225, 250, 140);
     m_payments->SetImageList({res_loadIcon("blank.ico", 16), res_loadIcon("cancel.ico", 16)});
     m_totals = summaryList(this, "5094");
-    m_totals->setGeometry(305, 375, 200, 85);
+    m_totals->setGeometry(261, 372, 250, 91);
     connect(m_payments, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == 3)
             RemoveLine(m_payments->GetRowKey(index.row()));
@@ -286,7 +294,7 @@ void CCashScreenDlg::Recalculate() {
     m_invoice->DeleteRows(RPT_ALL);
     addSummaryRow(m_invoice, "Sub Total", r.subTotal);
     if (r.showHst) {
-        addSummaryRow(m_invoice, "HST\n", r.hst);
+        addSummaryRow(m_invoice, "HST", r.hst);
     } else {
         addSummaryRow(m_invoice, "PST", r.pst);
         addSummaryRow(m_invoice, "GST", r.gst);

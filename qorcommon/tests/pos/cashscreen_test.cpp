@@ -174,7 +174,7 @@ TEST_F(CashScreenTest, CashWithRoundedChange) {
     EXPECT_EQ(CCashScreenDlg::resultValue(), 1);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_NEAR(r.amount[1], 10.03, 1e-9) << "the change is taken off the cash";
-    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{});
 }
 
 TEST_F(CashScreenTest, ChequeTakesWhatIsOwingAndRefusesMore) {

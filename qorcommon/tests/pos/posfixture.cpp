@@ -5,6 +5,8 @@
 #include "posfiles.h"
 #include "sessionenvironment.h"
 
+#include <QImage>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,16 +18,22 @@ PosFixture::PosFixture() {
     before_ = fs::current_path().string();
     fs::current_path(folder_.path()); // prefs and tmpdata live below the current folder
     fs::create_directories(inventoryFolder());
+    // The installation's pictures the windows' inputs load (the invoice date's calendar button).
+    fs::create_directories("resource");
+    QImage picture(13, 13, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    picture.save("resource/calendar.bmp", "BMP");
     const std::string control = folder_.file("qor.ctl");
     std::ofstream(control) << "inv=" << inventoryFolder() << "\nwinbasepath=" << folder_.path().string() << "\n";
     setenv("QORCTLFILE", control.c_str(), 1);
     setenv("QORINVCL", kClient, 1);
     setenv("QORUSER", "clerk", 1);
+    setenv("QORUNIXPATH", folder_.path().c_str(), 1);
     common_sessionSetUp(SetUpControlFile);
 }
 
 PosFixture::~PosFixture() {
-    for (const char* name : {"QORCTLFILE", "QORINVCL", "QORUSER"})
+    for (const char* name : {"QORCTLFILE", "QORINVCL", "QORUSER", "QORUNIXPATH"})
         unsetenv(name);
     fs::current_path(before_);
 }
@@ -78,6 +86,7 @@ std::vector<std::map<int, std::string>> PosFixture::readLog() {
     CInvPayTermLog file;
     if (!file.FileExists(inventoryFolder().c_str(), kClient))
         return records;
+    file.OpenFiles(inventoryFolder().c_str(), kClient);
     for (long a = file.FindKey(INVPAYTERMLOG_ID_KEY, ""); a != 0; a = file.FindNextKey(INVPAYTERMLOG_ID_KEY, "")) {
         file.ReadRecord(1);
         std::map<int, std::string> r;

@@ -74,6 +74,7 @@ protected:
         setenv("QORCTLFILE", folder_.file("qor.ctl").c_str(), 1);
         setenv("QORINVCL", "07", 1);
         setenv("QORUSER", "clerk", 1);
+        setenv("QORUNIXPATH", folder_.path().c_str(), 1);
         g_session.user = "clerk";
         qorcommon_bindServices();
         // The program's own kit writes the inventory product's files.
@@ -99,7 +100,7 @@ protected:
     }
     void TearDown() override {
         qorcommon_setMessageSeam(nullptr);
-        for (const char* name : {"QORCTLFILE", "QORINVCL", "QORUSER"})
+        for (const char* name : {"QORCTLFILE", "QORINVCL", "QORUSER", "QORUNIXPATH"})
             unsetenv(name);
         fs::current_path(before_);
     }
