@@ -11,27 +11,6 @@
 
 namespace {
 
-constexpr auto kMopFields = [] {
-    layout::Fields<9> f;
-    f.add(2, 'A', "MOP ID");
-    f.add(20, '@', "Name");
-    f.add(7, 'E', "GL Account");
-    f.add(7, 'E', "US Account");
-    f.add(1, '@', "System Flag");
-    f.add(1, '@', "Bank Deposit Flag");
-    f.add(2, '@', "Payment Terminal");
-    f.add(1, '@', "Payment Type");
-    f.add(36, '@', "Reserved");
-    return f;
-}();
-// The record is one byte longer than its fields: the tail belongs to none.
-static_assert(layout::widthOf(kMopFields.defs.data(), 9) == kInvMopLength - 1);
-constexpr const FieldDef* M = kMopFields.defs.data();
-constexpr KeyDef kMopKeys[] = {
-    layout::unusedKeyZero(),
-    layout::key(22, KeyUnique, "invmop_idName", {layout::segment(M, MOP_ID), layout::segment(M, MOP_NAME)}),
-};
-
 constexpr auto kTermFields = [] {
     layout::Fields<7> f;
     f.add(3, 'A', "ID");
@@ -94,8 +73,8 @@ constexpr KeyDef kLogKeys[] = {
 };
 
 std::string fieldText(const std::vector<char>& record, int n) {
-    const int offset = layout::offsetOf(M, n);
-    std::string text(record.data() + offset, static_cast<size_t>(M[n].length));
+    const int offset = layout_fieldOffset(kInvMopRecord, n);
+    std::string text(record.data() + offset, static_cast<size_t>(kInvMopRecord.fields[n].length));
     if (const size_t nul = text.find('\0'); nul != std::string::npos)
         text.resize(nul);
     while (!text.empty() && text.back() == ' ')
@@ -105,14 +84,13 @@ std::string fieldText(const std::vector<char>& record, int n) {
 
 } // namespace
 
-const FieldTable kInvMopRecord = {9, 1, kInvMopLength, M, kMopKeys};
 const FieldTable kInvPayTermRecord = {7, 1, kInvPayTermLength, T, kTermKeys};
 const FieldTable kInvPayTermLogRecord = {27, 2, kInvPayTermLogLength, L, kLogKeys};
 
 CInvMop::CInvMop() {
     SetFile(INVMOP_FILE, "invmop");
     SetFieldTable(&kInvMopRecord);
-    AddKey(INVMOP_ID_NAME_KEY, &kMopKeys[1], "INVMOP ID+Name Key");
+    AddKey(INVMOP_ID_NAME_KEY, &kInvMopRecord.keys[1], "INVMOP ID+Name Key");
     SetCreateWhenMissing(true);
 }
 
@@ -165,9 +143,9 @@ void invmop_loadTable(InvMopTable& table) {
         e.name = fieldText(record, MOP_NAME);
         e.glAccount = fieldText(record, MOP_GL_ACCOUNT);
         e.usAccount = fieldText(record, MOP_US_ACCOUNT);
-        e.bankDeposit = fieldText(record, MOP_BANK_DEPOSIT_FLAG);
-        e.paymentTerminal = fieldText(record, MOP_PAYMENT_TERMINAL);
-        e.systemFlag = fieldText(record, MOP_SYSTEM_FLAG);
+        e.bankDeposit = fieldText(record, MOP_BANK_DEPOSIT);
+        e.paymentTerminal = fieldText(record, MOP_TERMINAL);
+        e.systemFlag = fieldText(record, MOP_SYSTEM);
         e.paymentType = fieldText(record, MOP_PAYMENT_TYPE);
         if (id > table.highest)
             table.highest = id;

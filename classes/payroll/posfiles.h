@@ -5,24 +5,12 @@
 // first two; these tables bind our reading.
 
 #include "ctreedb.h"
+#include "subledgerlayouts.h"
 
 #include <string>
 
-// invmop: methods of payment, data file 36 with its index invmop_idName 37.
-inline constexpr int kInvMopLength = 78;
-enum InvMopField {
-    MOP_ID = 1,
-    MOP_NAME,
-    MOP_GL_ACCOUNT,
-    MOP_US_ACCOUNT,
-    MOP_SYSTEM_FLAG,
-    MOP_BANK_DEPOSIT_FLAG,
-    MOP_PAYMENT_TERMINAL,
-    MOP_PAYMENT_TYPE,
-    MOP_RESERVED,
-};
+// invmop (its layout is subledgerlayouts.h's): data file 36 with its index invmop_idName 37.
 enum InvMopFiles { INVMOP_FILE = 36, INVMOP_ID_NAME_KEY = 37 };
-extern const FieldTable kInvMopRecord;
 
 // The record class of invmop, created when missing with its index.
 class CInvMop : public CQOR_CtreeDB {

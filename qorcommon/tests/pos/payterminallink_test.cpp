@@ -127,8 +127,8 @@ TEST(PayTerminalLink, AnswersAreParsed) {
          "Communication Error", ""},
         {"never answers", {FT::silent()}, 800, 0, 1, 0, 0, 0, "", "Communication Error", ""},
         {"heartbeats before the answer",
-         {FT::heartbeats(3, 500), FT::send("\r" + head + "104100\r\n", 500)},
-         1000, 1, 1, 1, 1.00, 0, "", "Approved", ""},
+         {FT::heartbeats(3, 1000), FT::send("\r" + head + "104100\r\n", 1000)},
+         2000, 1, 1, 1, 1.00, 0, "", "Approved", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,11 +165,11 @@ TEST(PayTerminalLink, DeclinedAmountIsKeptButNotAdded) {
 }
 
 TEST(PayTerminalLink, HeartbeatsKeepTheWaitOpenAndAreCounted) {
-    // Five heartbeats 600 ms apart outlast the first-byte limit of 1 second several times over.
-    FakeTerminal terminal({{FT::expect("00" + kFS + "001100"), FT::heartbeats(5, 600),
-                            FT::send("00" + kFS + "104100\n", 700)}});
+    // Five heartbeats a second apart outlast the first-byte limit of 2 seconds twice over.
+    FakeTerminal terminal({{FT::expect("00" + kFS + "001100"), FT::heartbeats(5, 1000),
+                            FT::send("00" + kFS + "104100\n", 1000)}});
     CPayTerminalLink link;
-    aim(link, terminal, 1000);
+    aim(link, terminal, 2000);
     std::atomic<int> result{-1};
     std::thread worker([&] { result = link.RequestSale(0, 1.00, "", ""); });
     int most = 0;

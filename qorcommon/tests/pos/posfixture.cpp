@@ -52,7 +52,7 @@ void PosFixture::writeMethods(const std::vector<PosMethod>& methods) {
         file.ClearFields();
         file.SetFieldInt(MOP_ID, m.id);
         file.SetField(MOP_NAME, m.name.c_str());
-        file.SetField(MOP_PAYMENT_TERMINAL, m.terminal.c_str());
+        file.SetField(MOP_TERMINAL, m.terminal.c_str());
         file.SetField(MOP_PAYMENT_TYPE, m.type.c_str());
         file.WriteRecord(true);
     }

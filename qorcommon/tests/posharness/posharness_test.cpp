@@ -91,7 +91,7 @@ protected:
             methods.ClearFields();
             methods.SetFieldInt(MOP_ID, m.id);
             methods.SetField(MOP_NAME, m.name);
-            methods.SetField(MOP_PAYMENT_TERMINAL, m.terminal);
+            methods.SetField(MOP_TERMINAL, m.terminal);
             methods.SetField(MOP_PAYMENT_TYPE, m.type);
             methods.WriteRecord(true);
         }
