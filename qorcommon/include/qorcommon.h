@@ -9,6 +9,7 @@
 // cancelled result (an empty text, a null pointer, 0).
 
 #include "debugenvrecord.h"
+#include "pointofsale.h"
 #include "questionrecord.h"
 
 #include <cstdint>
