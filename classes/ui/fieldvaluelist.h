@@ -13,7 +13,6 @@ class CQOR_CtreeDB;
 struct FieldTable;
 
 class CFieldValueList : public CReportCtrl {
-    Q_OBJECT
 public:
     static constexpr ColorRef kNameShade = 0xF9ECE5;
 

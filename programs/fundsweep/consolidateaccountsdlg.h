@@ -31,8 +31,7 @@ public:
     QComboBox* typeBox() const { return m_type; }
     CReportCtrl* list() const { return m_list; }
     const std::vector<BankAccountLine>& working() const { return m_accounts; }
-
-protected:
+    // Closing without "Apply" takes the stored rules back.
     void reject() override;
 
 private:

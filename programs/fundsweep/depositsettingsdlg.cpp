@@ -25,6 +25,10 @@ const char* const CDepositSettingsDlg::kPasswordPlaceholder = "\x7f\x7f\x7f\x7f\
 
 namespace {
 
+// Longer than the other inputs: bank servers take passwords past 20 characters, and the stored
+// value is the encrypted text, whatever its length.
+constexpr int kPasswordLength = 64;
+
 bool fileExists(const std::string& path) {
     struct stat s {};
     return ::stat(path.c_str(), &s) == 0;
@@ -121,7 +125,7 @@ CDepositSettingsDlg::CDepositSettingsDlg(CDepositRun& run, QWidget* parent) : QD
         const char* defaultValue;
     };
     const Input inputs[] = {{"Host", "ConHost", 40, ""},         {"Port", "ConPort", 5, ""},
-                            {"Username", "ConUser", 20, ""},     {"Password", "ConPass", 20, ""},
+                            {"Username", "ConUser", 20, ""},     {"Password", "ConPass", kPasswordLength, ""},
                             {"Upload Path", "ConPathUL", 40, "/"}, {"Download Path", "ConPathDL", 40, "/"}};
     int y = top + 26;
     for (const Input& in : inputs) {

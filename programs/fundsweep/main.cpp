@@ -16,7 +16,10 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     num_useCNumericLocale();
-    messageboxes_install();
+    // Without a screen nobody can answer a box: the seam's default handler writes the messages to
+    // standard error and takes their first button.
+    if (QGuiApplication::platformName() != "offscreen")
+        messageboxes_install();
     session_installWindowDressing();
     qorcommon_bindServices();
     const char* line = std::getenv("QORLINENO");

@@ -73,8 +73,11 @@ std::string trimmed(const char* text) {
     return s;
 }
 
+// The picture pads to its width; the column's alignment places the amount.
 std::string money(double value, const char* picture) {
-    return num_formatPicture(picture, value);
+    std::string text = num_formatPicture(picture, value);
+    const size_t start = text.find_first_not_of(' ');
+    return start == std::string::npos ? std::string() : text.substr(start);
 }
 
 } // namespace
@@ -298,7 +301,7 @@ void CStoreReturnPage::OnRowActivated(int row) {
 // ---- override dialog ----
 
 CStoreOverrideDlg::CStoreOverrideDlg(CDepositProcessStoreFile& entry, QWidget* parent)
-    : QDialog(parent), m_entry(entry) {
+    : QDialog(parent), m_entry(entry), m_address(entry.GetRecordAddress()) {
     setWindowTitle("Override");
     resize(420, 260);
     auto* statusLabel = new QLabel("Status", this);
@@ -350,6 +353,9 @@ void CStoreOverrideDlg::OnSave() {
         user = g_session.user;
     if (m_box->currentIndex() < 0)
         return;
+    // The pages may have read other entries through the same file while the dialog was open.
+    m_entry.SetRecordAddress(m_address);
+    m_entry.ReadRecord();
     m_entry.SetFieldInt(DPS_STATUS, m_box->currentData().toInt());
     m_entry.SetField(DPS_OVERRIDE_USER, user.c_str());
     m_entry.SetField(DPS_OVERRIDE_REASON, reason.c_str());
@@ -410,11 +416,14 @@ void CDepositProcessListDlg::FillList() {
         m_list->SetCellText(r, 3, depositProcessStatus_text(head.GetFieldInt(DPH_STATUS)));
     }
     const long keep = head.GetRecordAddress();
+    // The list may stay open past midnight; today is taken afresh.
+    date_setToday();
     m_new->setEnabled(!head.processHeader_findOrCreate(date_today(), m_run.mode, false));
     head.SetRecordAddress(keep);
 }
 
 void CDepositProcessListDlg::OnNew() {
+    date_setToday();
     m_run.startDate = date_today();
     m_run.headerId.clear();
     m_run.status = DepositNone;
@@ -516,7 +525,15 @@ CMultiStoreDepositDlg::CMultiStoreDepositDlg(char mode, QWidget* parent)
         if (!ShowProcessList())
             done(QDialog::Rejected);
     });
-    m_listTimer->start(100);
+}
+
+void CMultiStoreDepositDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The list comes up over the window once it is on the screen.
+    if (m_listTimer && !m_listShownOnce) {
+        m_listShownOnce = true;
+        m_listTimer->start(100);
+    }
 }
 
 CMultiStoreDepositDlg::~CMultiStoreDepositDlg() {

@@ -93,6 +93,7 @@ public:
 
 private:
     CDepositProcessStoreFile& m_entry;
+    long m_address;
     QComboBox* m_box = nullptr;
     QLineEdit* m_user;
     QPlainTextEdit* m_reason;
@@ -157,6 +158,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent* event) override;
     void reject() override;
 
 private:
@@ -171,4 +173,5 @@ private:
     QTimer* m_listTimer = nullptr;
     bool m_ended = false;
     bool m_rebuilding = false;
+    bool m_listShownOnce = false;
 };

@@ -8,6 +8,7 @@
 #include "scriptedmessages.h"
 #include "screenshot.h"
 
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -49,16 +50,20 @@ TEST(FundsweepScreens, SignedOffProcess) {
         CLISAM();
         CMultiStoreDepositDlg window('P');
         ASSERT_FALSE(window.ended());
-        window.listTimer()->stop();
         window.run().headerId = "00001";
         window.run().startDate = date_today();
         window.run().status = 1;
         window.RefreshPages(true);
         window.storePage()->FillList();
         window.show();
+        // The picture is of the process, not of the list that comes up over it.
+        window.listTimer()->stop();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         QTest::qWait(400);
         EXPECT_FALSE(testScreenshot(&window, "fundsweep-signedoff").empty());
+        window.tabs()->setCurrentIndex(0);
+        QTest::qWait(400);
+        EXPECT_FALSE(testScreenshot(&window, "fundsweep-signedoff-stores").empty());
         for (const char* name : {"QORPAYALONE", "QORPAYCL", "QORPAYPATH"})
             unsetenv(name);
     }

@@ -225,6 +225,8 @@ TEST_F(FundsweepWindow, SignOffFromTheStorePageAndThePoll) {
     CMultiStoreDepositDlg window('P');
     ASSERT_FALSE(window.ended());
     window.show();
+    // The test opens the list itself.
+    window.listTimer()->stop();
     onModal<CDepositProcessListDlg>([](CDepositProcessListDlg* d) { d->OnNew(); });
     ASSERT_TRUE(window.ShowProcessList());
     EXPECT_EQ(window.run().status, 0);
@@ -239,16 +241,24 @@ TEST_F(FundsweepWindow, SignOffFromTheStorePageAndThePoll) {
     EXPECT_FALSE(page->refreshButton()->isEnabled());
     EXPECT_TRUE(page->pollTimer()->isActive());
 
-    // A store's program writes the store file meanwhile.
+    // A store's program writes the store file meanwhile, a process of its own.
     QTest::qWait(1100);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    env.push_back("FUNDSWEEP_STORE_PAY=" + fixture->pay.dir());
+    env.push_back("FUNDSWEEP_STORE_AP=" + fixture->ap.dir());
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char filter[] = "--gtest_filter=FundsweepStoreProgram.*";
+    char* argv[] = {self, filter, nullptr};
     pid_t writer = fork();
     if (writer == 0) {
-        INTISAM(30, 12, 4);
-        CDepositRun other('P');
-        bool ok = other.Open() && StoreFixture::addEntry(other, 5, {1.00});
-        other.Close();
-        CLISAM();
-        _exit(ok ? 0 : 1);
+        execve(self, argv, envp.data());
+        _exit(127);
     }
     int status = 0;
     waitpid(writer, &status, 0);
@@ -265,7 +275,29 @@ TEST_F(FundsweepWindow, SignOffFromTheStorePageAndThePoll) {
     QTest::qWait(50); // the queued 0x8064
     EXPECT_EQ(window.TabTitles().back(), "2 - Store Withdrawal");
     ASSERT_EQ(list->GetRowCount(), 3);
-    EXPECT_EQ(list->GetItemText(0, 4), "120.50");
+    std::string value = list->GetItemText(0, 4);
+    value.erase(0, value.find_first_not_of(' '));
+    EXPECT_EQ(value, "120.50"); // the picture pads it to the column
+}
+
+// The store's side of the poll: one waiting entry of store 05, written when the test above
+// starts this binary with the folders (skipped otherwise).
+TEST(FundsweepStoreProgram, WritesOneEntryWhenStarted) {
+    const char* pay = std::getenv("FUNDSWEEP_STORE_PAY");
+    const char* ap = std::getenv("FUNDSWEEP_STORE_AP");
+    if (!pay || !ap)
+        GTEST_SKIP() << "started only by SignOffFromTheStorePageAndThePoll";
+    g_session.payPath = pay;
+    g_session.apPath = ap;
+    MKN_SETUP(pay, "01");
+    INTISAM(30, 12, 4);
+    {
+        CDepositRun run('P');
+        ASSERT_TRUE(run.Open());
+        ASSERT_TRUE(StoreFixture::addEntry(run, 5, {1.00}));
+        run.Close();
+    }
+    CLISAM();
 }
 
 TEST_F(FundsweepWindow, StoreReturnOverrides) {
@@ -467,6 +499,8 @@ TEST_F(FundsweepSettings, TestAgainstTheBankServer) {
     internalUser(true);
     CMultiStoreDepositDlg window('P');
     ASSERT_FALSE(window.ended());
+    // The message window lets events run; the list is not what this test opens.
+    window.listTimer()->stop();
     window.run().settingsFile.PutText("ConCAFile", ftps->caFile.c_str());
     CDepositSettingsDlg d(window.run(), &window);
     d.typeBox()->setCurrentIndex(1);
@@ -707,7 +741,9 @@ TEST_F(FundsweepWindow, RecordEditorInTestMode) {
     EXPECT_STREQ(run.head.GetField(DPH_START_DATE), "0119C6");
     EXPECT_STREQ(run.head.GetField(DPH_ID), "00001");
     EXPECT_STREQ(run.head.GetField(DPH_SOURCE_MODULE), "P");
-    EXPECT_STREQ(run.head.GetField(DPH_WITHDRAWAL_FILENAME), "Withdrawal-260121-00001.submit");
+    std::string name = run.head.GetField(DPH_WITHDRAWAL_FILENAME);
+    name.erase(name.find_last_not_of(' ') + 1);
+    EXPECT_EQ(name, "Withdrawal-260121-00001.submit");
 
     // In test mode a double click on the list opens it; OK rebuilds the list.
     run.testMode = true;
