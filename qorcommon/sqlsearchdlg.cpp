@@ -357,10 +357,27 @@ QWidget* CSqlSearchDlg::GetFilterWindow(int side, int field) const {
     return i < 0 ? nullptr : m_filters[static_cast<size_t>(i)].window;
 }
 
+void CSqlSearchDlg::SelectCode(CQOR_ComboBox* combo, const std::string& code) {
+    if (!combo)
+        return;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemCode(i) == code) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+    }
+    combo->SetValue(code);
+}
+
 void CSqlSearchDlg::SetFilterText(int side, int field, const char* text) {
     const int i = FindFilter(side, field);
-    if (i >= 0 && m_filters[static_cast<size_t>(i)].input)
-        m_filters[static_cast<size_t>(i)].input->SetValue(text ? text : "");
+    if (i < 0 || !m_filters[static_cast<size_t>(i)].input)
+        return;
+    CQOR_Input* input = m_filters[static_cast<size_t>(i)].input;
+    if (input->GetComboBox() && input->GetComboBox()->count() > 0)
+        SelectCode(input->GetComboBox(), text ? text : "");
+    else
+        input->SetValue(text ? text : "");
 }
 
 void CSqlSearchDlg::SetFilterPreset(int side, int field, int preset) {
@@ -401,8 +418,13 @@ void CSqlSearchDlg::ReadSearchConfig() {
 
 // The statement.
 
+std::string CSqlSearchDlg::BindValue(const std::string& value) {
+    return m_values ? m_values->Add(value) : sqlsearch_literal(value);
+}
+
 SqlStatement CSqlSearchDlg::BuildQuery() {
     SqlValueList values(mirror != 0);
+    m_values = &values;
     std::string where = BaseWhere();
     singleCondition = 0;
     for (const Filter& f : m_filters) {
@@ -445,6 +467,7 @@ SqlStatement CSqlSearchDlg::BuildQuery() {
     if (rowLimit != -1)
         text += " LIMIT " + std::to_string(rowLimit) + ";";
     built.text = values.Resolve(text, built.params);
+    m_values = nullptr;
     return built;
 }
 
@@ -724,8 +747,13 @@ void CSqlSearchDlg::ShowRowOfItem(int row) {
 }
 
 void CSqlSearchDlg::AppendRows(int firstRecord, int rowPosition) {
-    for (size_t i = static_cast<size_t>(firstRecord); i < records.size(); ++i) {
-        const int row = m_list->InsertRow(rowPosition++, "");
+    // The records stand in the rows' order: the new ones move to where their rows go.
+    const size_t first = std::min(static_cast<size_t>(std::max(firstRecord, 0)), records.size());
+    const size_t at = std::min(static_cast<size_t>(std::max(rowPosition, 0)), first);
+    std::rotate(records.begin() + static_cast<long>(at), records.begin() + static_cast<long>(first), records.end());
+    const size_t added = records.size() - first;
+    for (size_t i = at; i < at + added; ++i) {
+        const int row = m_list->InsertRow(static_cast<int>(i), "");
         const RecordEntry& e = records[i];
         m_list->SetRowKey(row, mainTable ? static_cast<int>(e.address) : e.resultRow);
         ShowRowOfItem(row);
@@ -876,18 +904,24 @@ void CSqlSearchDlg::LayoutControls() {
     const int y = client.top() + 28;
     for (int i = 0; i < static_cast<int>(m_filters.size()); ++i) {
         Filter& f = m_filters[static_cast<size_t>(i)];
+        // An input that gave way to a choice list stays hidden behind it.
+        QWidget* shown = f.window;
+        if (f.input && f.input->GetComboBox()) {
+            f.input->hide();
+            shown = f.input->GetComboBox();
+        }
         if (i < topCount) {
-            f.window->setGeometry(x, y, f.width, 24);
-            f.window->show();
+            shown->setGeometry(x, y, f.width, 24);
+            shown->show();
             f.caption->move(x, y - 17);
             f.caption->show();
             x += f.width + 1;
         } else {
             const int panelLeft = listRight + 10;
             const int top = listTop + ((buttonStyle & 0x40) ? 20 : 15) + (i - topCount) * 45;
-            f.window->setGeometry(panelLeft, top, kPanelWidth - 20, 24);
+            shown->setGeometry(panelLeft, top, kPanelWidth - 20, 24);
             f.caption->move(panelLeft, top - 17);
-            f.window->setVisible(filterPanelShown != 0);
+            shown->setVisible(filterPanelShown != 0);
             f.caption->setVisible(filterPanelShown != 0);
         }
     }

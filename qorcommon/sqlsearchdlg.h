@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class CQOR_ComboBox;
 class CQOR_ComboDateRange;
 class CQOR_Input;
 class CReportCtrl;
@@ -55,12 +56,20 @@ public:
     int AddFilter(int side, int field, const char* caption, int type, int length, const char* column);
     int FindFilter(int side, int field) const;
     QWidget* GetFilterWindow(int side, int field) const;
+    // A filter with a choice list takes the text as the code of its choice.
     void SetFilterText(int side, int field, const char* text);
+    // Chooses the list's item of the code; none when no item has it.
+    static void SelectCode(CQOR_ComboBox* combo, const std::string& code);
     void SetFilterPreset(int side, int field, int preset);
     std::string GetFilterText(int side, int field) const;
     void ReadSearchConfig();
     // A column reference of a condition (see sqlsearch_column).
     std::string ColumnRef(int side, const std::string& name) const;
+    // For a provider's FilterCondition: a value of its own (the typed text changed, a pattern)
+    // as the route places it, bound on the mirror and a literal on the server.
+    std::string BindValue(const std::string& value);
+    // A filter's choice list runs the search as Enter in a filter does.
+    void SearchOnChoice() { OnComboChanged(); }
 
     // Columns and rows.
     int AddColumn(int side, int field, const char* caption, int type, int width);
@@ -220,6 +229,8 @@ private:
     QFont m_font;
     std::vector<Filter> m_filters;
     std::vector<OwnField> m_ownFields;
+    // The values of the statement BuildQuery is making; null outside it.
+    SqlValueList* m_values = nullptr;
     std::vector<long long> m_columnIds;
     bool m_onDemand = false;
     int m_loadedRow = -1;

@@ -91,10 +91,13 @@ std::string sqlsearch_removeAliases(std::string_view statement) {
 }
 
 std::string sqlsearch_filterValue(const std::string& value, int type) {
-    if (type != 'A')
+    if (type != 'A' || value.find('%') != std::string::npos)
         return value;
-    const std::size_t first = value.find_first_not_of('0');
-    return first == std::string::npos ? (value.empty() ? "" : "0") : value.substr(first);
+    // An exact match asked for by a leading "=" compares the number the mirror holds too.
+    const std::size_t from = !value.empty() && value[0] == '=' ? 1 : 0;
+    const std::size_t first = value.find_first_not_of('0', from);
+    const std::string digits = first == std::string::npos ? (value.size() > from ? "0" : "") : value.substr(first);
+    return value.substr(0, from) + digits;
 }
 
 std::string SqlValueList::Add(const std::string& value) {

@@ -30,7 +30,8 @@ std::string sqlsearch_column(int side, const std::string& name, bool mirror);
 std::string sqlsearch_removeAliases(std::string_view statement);
 
 // The filter's value as a condition compares it: leading zeros removed from identifiers ('A'),
-// as the mirror stores them; other values as typed.
+// as the mirror stores them, also after a leading "="; patterns holding '%' and other values
+// as typed.
 std::string sqlsearch_filterValue(const std::string& value, int type);
 
 // The values of one statement as it is built: each value a provider's condition names is a

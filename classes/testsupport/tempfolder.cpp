@@ -1,9 +1,11 @@
 #include "tempfolder.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -12,45 +14,41 @@
 namespace {
 
 // A death test of the "threadsafe" style runs the test again in a child process, which ends by
-// exit() inside the test: its own folder is never destroyed, so the child removes it on exit.
+// exit() inside the test and so never destroys its folders. The child names them after the
+// test process, which removes them once its own folder goes (the child has ended by then).
 bool inDeathTestChild() {
     std::ifstream in("/proc/self/cmdline", std::ios::binary);
     std::string args((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return args.find("--gtest_internal_run_death_test") != std::string::npos;
 }
 
-std::vector<std::filesystem::path>& foldersLeftAtExit() {
-    static auto* folders = new std::vector<std::filesystem::path>;
-    return *folders;
-}
-
-void removeFoldersLeftAtExit() {
-    for (const auto& path : foldersLeftAtExit()) {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
+std::string childPrefix(pid_t testProcess) {
+    return "qortest-child" + std::to_string(testProcess) + "-";
 }
 
 } // namespace
 
 TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qortest-XXXXXX").string();
+    static const bool child = inDeathTestChild();
+    const std::string name = child ? childPrefix(getppid()) + "XXXXXX" : "qortest-XXXXXX";
+    std::string pattern = (std::filesystem::temp_directory_path() / name).string();
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (!mkdtemp(buf.data()))
         throw std::runtime_error("mkdtemp failed");
     path_ = buf.data();
-    static const bool child = inDeathTestChild();
-    if (child) {
-        if (foldersLeftAtExit().empty())
-            std::atexit(removeFoldersLeftAtExit);
-        foldersLeftAtExit().push_back(path_);
-    }
 }
 
 TempFolder::~TempFolder() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+    const std::string prefix = childPrefix(getpid());
+    std::vector<std::filesystem::path> children;
+    for (std::filesystem::directory_iterator it(path_.parent_path(), ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind(prefix, 0) == 0)
+            children.push_back(it->path());
+    for (const auto& child : children)
+        std::filesystem::remove_all(child, ec);
 }
 
 void TempFolder::write(const std::string& name, const std::string& bytes) const {

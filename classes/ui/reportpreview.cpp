@@ -196,12 +196,20 @@ void CReportPreviewWnd::OnPrevPage() {
     }
 }
 
-void report_fitToWorkArea(QWidget* dialog, CReportPreviewWnd* preview) {
+QRect report_fitToWorkArea(QWidget* dialog, CReportPreviewWnd* preview, const QRect& workArea) {
+    if (!preview || !dialog)
+        return QRect();
     preview->Create(dialog);
-    QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    QRect area = workArea;
+    if (!area.isValid()) {
+        QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
+        area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    }
+    // The preview is the dialog's child: the dialog starts at the area's left edge.
     const int used = preview->MoveTo(320, 10, area.width() - 320, area.height() - 80);
     const int width = std::min(used + 330, area.width());
+    const QRect geometry(area.x() + (area.width() - width) / 2, area.y(), width, area.height());
     dialog->resize(width, area.height());
-    dialog->move(area.x() + (area.width() - width) / 2, area.y());
+    dialog->move(geometry.topLeft());
+    return geometry;
 }

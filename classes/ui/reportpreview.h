@@ -5,6 +5,7 @@
 // drawn as lines.
 
 #include <QFrame>
+#include <QRect>
 #include <string>
 #include <vector>
 
@@ -68,5 +69,6 @@ private:
 // Creates the preview as a child of the dialog and sizes both to the desktop's work area: the
 // preview from 320 pixels right of the work area's left edge, 10 from its top, its width less
 // 320 and its height less 80; the dialog the work area's height and the preview's width plus
-// 330 (at most the work area's width), centred.
-void report_fitToWorkArea(QWidget* dialog, CReportPreviewWnd* preview);
+// 330 (at most the work area's width), centred. The area is the dialog's screen's unless one is
+// given. Returns the dialog's new geometry.
+QRect report_fitToWorkArea(QWidget* dialog, CReportPreviewWnd* preview, const QRect& workArea = QRect());

@@ -2,6 +2,7 @@
 
 #include "resourcefile.h"
 
+#include <QFileInfo>
 #include <QFont>
 #include <QPainter>
 #include <QWidget>
@@ -12,7 +13,11 @@ QColor ui_qcolor(ColorRef colour) {
 }
 
 QIcon res_loadIcon(const char* file, int size) {
-    QIcon source(QString::fromStdString(res_findFile(file)));
+    const QString path = QString::fromStdString(res_findFile(file));
+    // A missing file would have every image plugin loaded and asked in vain, at each start.
+    if (!QFileInfo::exists(path))
+        return QIcon();
+    QIcon source(path);
     QPixmap pm = source.pixmap(size, size);
     if (pm.isNull())
         return QIcon();

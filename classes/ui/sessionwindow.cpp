@@ -7,6 +7,7 @@
 #include "themecolors.h"
 #include "windowhelpers.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
@@ -15,7 +16,9 @@
 #include <QTimer>
 #include <QWidget>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -173,7 +176,52 @@ void SessionWindowDressing::postModuleEnded(long long menuWindow, long long proc
     menumsg_post(menuWindow, WM_MODULEENDED, processId, 0);
 }
 
+namespace {
+
+class FirstWindowMark : public QObject {
+public:
+    explicit FirstWindowMark(std::string file) : m_file(std::move(file)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!m_done && event->type() == QEvent::Show && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow()) {
+            m_done = true;
+            // After the events already queued, the window's first paint among them.
+            QTimer::singleShot(0, this, [this] { write(); });
+        }
+        return false;
+    }
+
+private:
+    void write() {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const std::string part = m_file + ".part";
+        if (FILE* f = std::fopen(part.c_str(), "w")) {
+            std::fprintf(f, "%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+            std::fclose(f);
+            std::rename(part.c_str(), m_file.c_str());
+        }
+        qApp->removeEventFilter(this);
+    }
+
+    std::string m_file;
+    bool m_done = false;
+};
+
+} // namespace
+
+void session_markFirstWindow() {
+    const char* file = std::getenv("QOR_BENCH_SHOWN");
+    if (!file || !*file || !qApp)
+        return;
+    static FirstWindowMark* mark = new FirstWindowMark(file);
+    qApp->installEventFilter(mark);
+}
+
 void session_installWindowDressing() {
+    session_markFirstWindow();
     // Never destroyed: the exit hook calls it while the process ends.
     static SessionWindowDressing* dressing = new SessionWindowDressing;
     session_setWindowSteps(dressing);

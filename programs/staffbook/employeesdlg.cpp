@@ -64,7 +64,8 @@ int tabsTop(int clientHeight) {
 }
 constexpr int kPayCodeFile = 31, kPayCodeKey = 32;
 constexpr int kDeductionFile = 33, kDeductionKey = 34;
-// The F3 search of GL accounts.
+// The F3 searches of employees and GL accounts.
+constexpr int kEmployeeSearch = 9;
 constexpr int kGlAccountSearch = 10;
 // The tax agency's page of forms and publications, where the TD1 forms are.
 constexpr const char* kTaxFormsAddress = "https://www.canada.ca/en/revenue-agency/services/forms-publications.html";
@@ -148,12 +149,10 @@ CEmployeesDlg::CEmployeesDlg(QWidget* parent) : QDialog(parent) {
     m_idCombo->setEditable(true);
     m_idCombo->view()->setMinimumWidth(250);
     m_idCombo->SetRememberKey("Employee ID", "LAST_EMPL");
+    m_idCombo->SetSearchType(kEmployeeSearch);
     m_idCombo->SetEnterCallback([this](CQOR_ComboBox* combo) {
-        std::string typed = combo->currentText().toStdString();
-        const int index = combo->currentIndex();
-        if (index >= 0 && combo->itemText(index).toStdString() == typed)
-            typed = combo->itemData(index).toString().toStdString();
-        return OnEmployeeIdEnter(typed);
+        // A drop-down item's text is the employee number; its caption is only shown.
+        return OnEmployeeIdEnter(combo->GetValue());
     });
     auto* idLabel = new QLabel("Employee ID", this);
     idLabel->setGeometry(kListWidth + 20, 16, 90, 24);
@@ -209,11 +208,8 @@ void CEmployeesDlg::CreateButtons() {
     connect(m_banking, &QPushButton::clicked, this, [this] { OnModifyBanking(); });
     connect(m_utilities, &QPushButton::clicked, this, [this] { OnUtilities(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
-    connect(m_search, &QPushButton::clicked, this, [this] {
-        m_idCombo->setFocus();
-        QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
-        QApplication::sendEvent(m_idCombo, &f3);
-    });
+    // F3 in the combo recalls the last employee; the button goes to the search itself.
+    connect(m_search, &QPushButton::clicked, this, [this] { m_idCombo->DoSearch(); });
 }
 
 void CEmployeesDlg::OpenFiles() {

@@ -88,6 +88,7 @@ public:
     long currentAddress() const { return m_address; }
     CEmployeeListCtrl* list() const { return m_list; }
     CQOR_ComboBox* idCombo() const { return m_idCombo; }
+    QPushButton* searchButton() const { return m_search; }
     QTabWidget* tabs() const { return m_tabs; }
     CNotesEdit* notes() const { return m_notes; }
     QLabel* ageLabel() const { return m_age; }

@@ -26,16 +26,7 @@ std::string withoutLeadingZeros(const char* employee) {
 
 } // namespace
 
-CAdvanceDlg::CAdvanceDlg(AdvanceChoice* choice, QWidget* parent) : QDialog(parent), m_choice(choice) {
-    setWindowTitle("Advance");
-    setFont(QFont("Tahoma", 10));
-    m_employee = new CQOR_ComboBox(this);
-    m_employee->SetFormat('@', 5, 0);
-    m_employee->FitDropDownWidth(250);
-    m_amount = new CQOR_Input(this);
-    m_amount->SetFormat('C', 7, 0);
-    m_amount->SetDecimals(2);
-    // Active employees (no termination date) in name order.
+void advance_fillEmployees(CQOR_ComboBox* combo) {
     char key[128];
     for (long a = FRSKEY(PAYMAST_NAME_KEY, key); a != 0; a = NXTKEY(PAYMAST_NAME_KEY, key)) {
         paymast_record().address = a;
@@ -45,8 +36,20 @@ CAdvanceDlg::CAdvanceDlg(AdvanceChoice* choice, QWidget* parent) : QDialog(paren
         char item[96];
         std::snprintf(item, sizeof item, "%-5.5s - %s", withoutLeadingZeros(paymast_field(EMP_NUMBER)).c_str(),
                       paymast_field(EMP_NAME));
-        m_employee->AddItem(paymast_field(EMP_NUMBER), item);
+        combo->AddItem(paymast_field(EMP_NUMBER), item);
     }
+}
+
+CAdvanceDlg::CAdvanceDlg(AdvanceChoice* choice, QWidget* parent) : QDialog(parent), m_choice(choice) {
+    setWindowTitle("Advance");
+    setFont(QFont("Tahoma", 10));
+    m_employee = new CQOR_ComboBox(this);
+    m_employee->SetFormat('@', 5, 0);
+    m_employee->FitDropDownWidth(250);
+    m_amount = new CQOR_Input(this);
+    m_amount->SetFormat('C', 7, 0);
+    m_amount->SetDecimals(2);
+    advance_fillEmployees(m_employee);
     auto* form = new QFormLayout;
     form->addRow("Employee", m_employee);
     form->addRow("Amount", m_amount);

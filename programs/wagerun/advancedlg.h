@@ -8,6 +8,9 @@
 class CQOR_ComboBox;
 class CQOR_Input;
 
+// The active employees (no termination date) in name order, "%-5.5s - %s", coded by number.
+void advance_fillEmployees(CQOR_ComboBox* combo);
+
 struct AdvanceChoice {
     std::string employee;
     double amount = 0;

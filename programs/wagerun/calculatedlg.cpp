@@ -9,6 +9,7 @@
 #include "eiperiodfile.h"
 #include "input.h"
 #include "isam.h"
+#include "issuepaymentdlg.h"
 #include "openpayperiodsdlg.h"
 #include "msgseam.h"
 #include "numtext.h"
@@ -55,7 +56,15 @@ namespace {
 constexpr ColorRef kHeadingRow = rgbColor(214, 224, 245);
 constexpr int kBarHeight = 80;
 constexpr int kBandHeight = 70;
-enum Command { CmdProcess = 1011, CmdDetail = 1037, CmdExit = 2, CmdDebug = 32799 };
+enum Command {
+    CmdProcess = 1011,
+    CmdDetail = 1037,
+    CmdExit = 2,
+    CmdDebug = 32799,
+    CmdVacation = 32772,
+    CmdBonus = 32773,
+    CmdLumpSum = 32774
+};
 
 void status(const std::string& text) {
     _messagewindow_settext(text.c_str());
@@ -163,12 +172,20 @@ void CCalculateDlg::CreateButtonBar() {
     };
     const Entry entries[] = {{"Process\nPayments", "Pay selected Employee Payments", CmdProcess, "pay_salary.ico"},
                              {"Detail", "Show Payment Detail", CmdDetail, "pay_detail.ico"},
+                             {"Vacation", "Issue Vacation Payment", CmdVacation, "pay_holiday.ico"},
+                             {"Bonus", "Issue Bonus Payment", CmdBonus, "pay_bonus.ico"},
+                             {"Lump-Sum", "Issue Lump-Sum Payment", CmdLumpSum, "pay_lump.ico"},
                              {"Exit", "Exit Calculate Payroll", CmdExit, "sched_exit.ico"}};
     for (const Entry& e : entries) {
         CStyledButton* b = m_bar->AddButton(e.caption, e.tip, e.command, e.icon);
         if (!b)
             continue;
         b->setAutoDefault(false);
+        if (e.command == CmdVacation || e.command == CmdBonus || e.command == CmdLumpSum) {
+            const int kind = e.command - CmdVacation + 1;
+            connect(b, &QPushButton::clicked, this, [this, kind] { OnIssuePayment(kind); });
+            continue;
+        }
         QPushButton* target = e.command == CmdProcess ? m_process : e.command == CmdDetail ? m_detail : m_close;
         connect(b, &QPushButton::clicked, target, &QPushButton::click);
         if (e.command == CmdDetail && m_debugMenu) {
@@ -366,6 +383,39 @@ bool CCalculateDlg::Start() {
         return false;
     }
     return true;
+}
+
+void CCalculateDlg::OnIssuePayment(int kind) {
+    IssuePaymentContext context;
+    context.client = &m_client;
+    context.nextCheque = m_nextCheque;
+    context.nextDeposit = m_nextDeposit;
+    context.destination = m_printer;
+    context.eiPeriods = m_eiPeriods.get();
+    context.stubMessage = m_stubMessage->GetValueStr();
+    context.chooseMode = m_chooseMode;
+    context.deliver = [this](const std::string& file) {
+        m_printFiles.push_back(file);
+        m_lastPrintFile = file;
+        return Deliver(file);
+    };
+    {
+        CIssuePaymentDlg issue(kind, context, this);
+        if (m_runIssue)
+            m_runIssue(issue);
+        else
+            issue.exec();
+    }
+    // A vacation paid with its time sheet took the pay transaction along.
+    std::vector<int> posted;
+    std::vector<PayTransaction>& table = paytp_table();
+    for (size_t i = 0; i < m_payments.size(); ++i) {
+        const int tn = m_payments[i].payTransactionNumber;
+        if (!work_isDeleted(m_payments[i]) && tn >= 1 && static_cast<size_t>(tn) < table.size() &&
+            paytp_isDeleted(table[static_cast<size_t>(tn)]))
+            posted.push_back(static_cast<int>(i));
+    }
+    RemovePostedRows(posted);
 }
 
 void CCalculateDlg::BuildDebugMenu() {

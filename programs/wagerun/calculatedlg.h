@@ -62,6 +62,10 @@ public:
 
     void OnProcessSelected();
     void OnChequeDetail();
+    // Vacation Payment, Bonus and Lump Sum (kind 1, 2, 3); the posted rows go afterwards.
+    using IssueRunner = std::function<void(class CIssuePaymentDlg&)>;
+    void SetIssueRunner(IssueRunner run) { m_runIssue = std::move(run); }
+    void OnIssuePayment(int kind);
     // The Debug menu (on the maker's internal servers only).
     QMenu* debugMenu() const { return m_debugMenu; }
     void OnAnalyzeLine();
@@ -136,6 +140,7 @@ private:
     std::unique_ptr<CButtonBar> m_bar;
     int m_micrSetting = 0; // the MICR option as the settings gave it
     DetailRunner m_runDetail;
+    IssueRunner m_runIssue;
     GridShower m_showGrid;
     Prompt m_prompt;
     QMenu* m_debugMenu = nullptr;

@@ -33,6 +33,11 @@ void qorcommon_bindServices() {
     services.emailSetClient = _email_setclient;
     services.emailGetAddress = _email_getaddress;
     services.pyEmployeeSearch = py_employeeSearch;
+    services.arCustomerMasterSearch = ar_customerMasterSearch;
+    services.apVendorMasterSearch = ap_vendorMasterSearch;
+    services.invItemMasterSearch = inv_itemMasterSearch;
+    services.invGenericMasterSearch = inv_genericMasterSearch;
+    services.invCatalogSearch = inv_catalogSearch;
     services.qorsearchInitialize = qorsearch_Initialize;
     services.qorsearchSetOptions = qorsearch_SetOptions;
     services.qorsearchSetDefaultSearchString = qorsearch_SetDefaultSearchString;

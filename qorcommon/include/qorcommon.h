@@ -115,6 +115,21 @@ QORCOMMON_API int _email_getaddress(char* address, char* subject, char* attachme
 // Employee search: the chosen employee number (five digits), empty when cancelled.
 QORCOMMON_API const char* py_employeeSearch(const char* dataPath, const char* client, const char* startText);
 
+// Record searches over the SQL mirror (or the application server) on the other modules' master
+// files: the chosen number without leading zeros, empty when cancelled. The start text (at most
+// 15 characters) goes into the number's filter and is searched at once; the service orders'
+// window (kind 12) has none. inv_genericMasterSearch opens items (kind 3) or service orders (12).
+QORCOMMON_API const char* ar_customerMasterSearch(const char* start);
+QORCOMMON_API const char* ap_vendorMasterSearch(const char* start);
+QORCOMMON_API const char* inv_itemMasterSearch(const char* start);
+QORCOMMON_API const char* inv_genericMasterSearch(int kind, const char* start);
+// The suppliers' catalog: the chosen product (its vendor SKU, or its item id when it has none),
+// empty when cancelled. inv_catalogSearchEx copies vendor (which must hold 9 bytes) as the start
+// vendor and puts the chosen row's vendor id into it (at most 8 characters); the window opens
+// with empty filters.
+QORCOMMON_API const char* inv_catalogSearch(const char* start);
+QORCOMMON_API const char* inv_catalogSearchEx(char* vendor, void* unused);
+
 // Message window: one or two lines, optionally over one or two progress bars. An empty text
 // removes the window. Lines and bars are numbered 1 and 2.
 QORCOMMON_API void _messagewindow_settext(const char* text);

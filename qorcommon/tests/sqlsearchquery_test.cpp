@@ -53,6 +53,9 @@ TEST(SqlSearchQuery, LeadingZerosGoFromIdentifiersOnly) {
     EXPECT_EQ(sqlsearch_filterValue("000", 'A'), "0");
     EXPECT_EQ(sqlsearch_filterValue("0", '@'), "0");
     EXPECT_EQ(sqlsearch_filterValue("007", '@'), "007");
+    EXPECT_EQ(sqlsearch_filterValue("=000123", 'A'), "=123");
+    EXPECT_EQ(sqlsearch_filterValue("=", 'A'), "=");
+    EXPECT_EQ(sqlsearch_filterValue("%0012%", 'A'), "%0012%");
 }
 
 TEST(SqlSearchQuery, ValuesAreBoundOnTheMirrorAndLiteralOnTheServer) {

@@ -8,6 +8,7 @@
 #include "isam.h"
 #include "numtext.h"
 #include "paymast.h"
+#include "handover.h"
 #include "payrollfixture.h"
 #include "payytd.h"
 #include "process.h"
@@ -36,25 +37,6 @@
 
 namespace fs = std::filesystem;
 
-inline std::string roeLoginName() {
-    const passwd* pw = getpwuid(geteuid());
-    return pw ? pw->pw_name : "";
-}
-
-inline std::string roeRun(const std::string& command, int* status = nullptr) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    std::array<char, 512> buffer{};
-    while (fgets(buffer.data(), buffer.size(), pipe))
-        out += buffer.data();
-    const int rc = pclose(pipe);
-    if (status)
-        *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
-}
-
 inline std::string readAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -77,11 +59,9 @@ inline bool roeSchemaFolderMissing() {
 }
 inline std::string validateRoeXml(const fs::path& file, int* status) {
     const fs::path schema = referenceFolder() / "schemas" / "roe" / "PayrollExtractXmlV2.xsd";
-    return roeRun("xmllint --noout --nonet --schema '" + schema.string() + "' '" + file.string() + "' 2>&1",
+    return test_commandOutput("xmllint --noout --nonet --schema '" + schema.string() + "' '" + file.string() + "' 2>&1",
                   status);
 }
-
-enum class Road { Suite, PayAlone };
 
 class LeaverformClient : public ::testing::Test {
 protected:
@@ -90,11 +70,7 @@ protected:
         fs::current_path(tmp.path());
         fs::create_directories(pay);
         fs::create_directories(win);
-        fs::create_directories(tmp.path() / "resource");
-        QImage picture(13, 13, QImage::Format_RGB32);
-        picture.fill(Qt::white);
-        picture.save("resource/calendar.bmp", "BMP");
-        picture.save("resource/find.bmp", "BMP");
+        test_installResourcePictures(tmp.path());
         payrollFixture_createClient(pay, "01");
         // Adams weekly with a full address and SIN; Brown bi-weekly without an initial.
         setEmployee("00001", {{2, "12 Elm Street"},
@@ -108,9 +84,8 @@ protected:
     }
     void TearDown() override {
         dialogDone();
-        for (const char* name :
-             {"QORPAYALONE", "QORPAYCL", "QORPAYPATH", "QORUSER", "QORCTLFILE", "QORGLCL", "QORFOCUSMENU",
-              "QORUNIXPATH", "QORUSERID", "QORTEST_CHILD", "QORTEST_RECORD", "QORSESSIONSTATE", "QORREMOTEQ"})
+        test_clearHandOver();
+        for (const char* name : {"QORTEST_CHILD", "QORTEST_RECORD", "QORSESSIONSTATE", "QORREMOTEQ"})
             unsetenv(name);
         proc_setProgramFolder("");
         CLISAM();
@@ -200,21 +175,12 @@ protected:
     void environment(Road road) {
         setenv("QORUSERID", "7", 1);
         if (road == Road::PayAlone) {
-            setenv("QORPAYALONE", "YES", 1);
-            setenv("QORPAYCL", "01", 1);
-            setenv("QORPAYPATH", (pay.string() + "/").c_str(), 1);
+            test_handOverPayAlone(pay);
             return;
         }
         const fs::path gl = tmp.path() / "gl";
         fs::create_directories(gl);
-        tmp.write("qor.ctl", "winbasepath=" + win.string() + "\npay=" + pay.string() + "\ngl=" + gl.string() +
-                                 "\nserver=127.0.0.1\n");
-        setenv("QORUSER", roeLoginName().c_str(), 1);
-        setenv("QORCTLFILE", tmp.file("qor.ctl").c_str(), 1);
-        setenv("QORPAYCL", "01", 1);
-        setenv("QORGLCL", "01", 1);
-        setenv("QORFOCUSMENU", "NO", 1);
-        setenv("QORUNIXPATH", "/usr/data", 1);
+        test_handOverSuite(tmp.path(), win, {{"pay", pay}, {"gl", gl}});
     }
 
     TempFolder tmp;

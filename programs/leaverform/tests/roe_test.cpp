@@ -263,10 +263,10 @@ TEST(RoePrintouts, PreprintedFormAsTextAndAsPdf) {
         writer.Close();
     }
     int status = -1;
-    const std::string info = roeRun("pdfinfo '" + pdf + "'", &status);
+    const std::string info = test_commandOutput("pdfinfo '" + pdf + "'", &status);
     ASSERT_EQ(status, 0) << info;
     EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
-    const std::string layout = roeRun("pdftotext -layout '" + pdf + "' -");
+    const std::string layout = test_commandOutput("pdftotext -layout '" + pdf + "' -");
     auto lineWith = [&](const std::string& needle) {
         const size_t at = layout.find(needle);
         if (at == std::string::npos)
@@ -282,7 +282,7 @@ TEST(RoePrintouts, PreprintedFormAsTextAndAsPdf) {
     EXPECT_GT(lineWith("123456789RP0001").find("123456789RP0001"),
               lineWith("Sample Payroll Co.").find("Sample"));
     EXPECT_NE(lineWith("123 456 789").find("K1A 0A1"), std::string::npos) << layout;
-    roeRun("pdftoppm -r 60 -png -singlefile '" + pdf + "' '" + tmp.file("form") + "'");
+    test_commandOutput("pdftoppm -r 60 -png -singlefile '" + pdf + "' '" + tmp.file("form") + "'");
     if (const char* keep = std::getenv("ROE_KEEP_PICTURE"))
         fs::copy_file(tmp.file("form.png"), keep, fs::copy_options::overwrite_existing);
 }

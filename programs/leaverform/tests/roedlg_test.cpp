@@ -237,7 +237,7 @@ TEST_F(Leaverform, SuiteRoadHandsThePrintoutToTheViewer) {
     CRoeDlg& d = loadAdams(Road::Suite);
     issue(d, {RoeOutputManual}, false);
     EXPECT_TRUE(messages.texts().empty()) << ::testing::PrintToString(messages.texts());
-    const fs::path folder = tmp.path() / "tmpdata" / roeLoginName();
+    const fs::path folder = tmp.path() / "tmpdata" / test_loginName();
     const std::string control = readAll(folder / "pagepeek.7");
     EXPECT_EQ(control, "<AUTOPRINT>1</AUTOPRINT>\n<AUTOCLOSE>1</AUTOCLOSE>\n<HIDEWINDOW>1</HIDEWINDOW>\n"
                        "<DFLPRINTER>" +
@@ -247,7 +247,7 @@ TEST_F(Leaverform, SuiteRoadHandsThePrintoutToTheViewer) {
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
     const std::string seen = tmp.readOnceWritten("viewer.txt", "QORPASS");
-    EXPECT_NE(seen.find("QORCE=tmpdata/" + roeLoginName() + "/printtmp.7\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("QORCE=tmpdata/" + test_loginName() + "/printtmp.7\n"), std::string::npos) << seen;
     EXPECT_NE(seen.find("QORLINENO=5\n"), std::string::npos) << seen;
     EXPECT_NE(seen.find("QORFOCUSMENU=NO\n"), std::string::npos) << seen;
     const std::string printed = readAll(folder / "printtmp.7");

@@ -20,6 +20,8 @@
 #include "tempfolder.h"
 #include "userdefinedpage.h"
 
+#include <QTableWidget>
+
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
@@ -222,6 +224,61 @@ TEST_F(Ledgerprint, GlLimitsDialogKeepsCopiesClearsAndCancels) {
     gl->moreLimits()->click();
     EXPECT_EQ(gl->limits().minimum[0], "");
     EXPECT_EQ(gl->limits().maximum[0], "");
+}
+
+TEST_F(Ledgerprint, UserDefinedListsRunsAndExportsDefinitions) {
+    fs::copy_file(fs::path(QOR_REPORTDEFS_FILES) / "totals.pym", pay / "totals.pym");
+    tmp.write("pay/broken.pym", "v1996\nBroken\n99\n");
+    CPayReportsDlg& d = start();
+    d.SelectReport(CPayReportsDlg::UserDefined);
+    auto* page = static_cast<CUserDefinedPage*>(d.page(CPayReportsDlg::UserDefined));
+    page_selectCode(page->reportType(), "4");
+    ASSERT_EQ(page->reportName()->count(), 1) << "an unreadable definition is left out";
+    EXPECT_EQ(page->reportName()->itemCode(0), "totals.pym");
+    page->reportName()->setCurrentIndex(0);
+
+    // Limits: four at most; edit and remove need one selected row.
+    int asked = 0;
+    page->runLimit = [&](CReportLimitDlg& limit) {
+        ++asked;
+        limit.OnOK();
+        EXPECT_EQ(messages.texts().back(), "Please select a field");
+        page_selectCode(limit.field(), "41");
+        limit.OnOK();
+        EXPECT_EQ(messages.texts().back(), "Please specify an minimum or maximum value");
+        limit.minimum()->SetValue("1500");
+        limit.OnOK();
+        return limit.result() == QDialog::Accepted;
+    };
+    for (int i = 0; i < 4; ++i)
+        page->OnAddLimit();
+    EXPECT_EQ(page->limits().size(), 4u);
+    messages.clear();
+    page->OnAddLimit();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Maximum number of limits reached"});
+    EXPECT_EQ(asked, 4);
+    messages.clear();
+    page->OnEditLimit();
+    page->OnRemoveLimit();
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Please select limit to edit", "Please select limit to Remove"}));
+    EXPECT_EQ(page->limitList()->item(0, 0)->text().toStdString(), "GROSS PAY");
+    EXPECT_EQ(page->limitList()->item(0, 1)->text().toStdString(), "1500.00");
+    for (int i = 0; i < 3; ++i) {
+        page->limitList()->selectRow(0);
+        page->OnRemoveLimit();
+    }
+    EXPECT_EQ(page->limits().size(), 1u);
+
+    d.previewButton()->click();
+    EXPECT_NE(d.lastPrintText().find("Brown, Bob"), std::string::npos) << d.lastPrintText();
+    EXPECT_EQ(d.lastPrintText().find("Chen, Carol"), std::string::npos) << "below the limit";
+
+    ScriptedFileDialogs files;
+    files.answer(tmp.file("out.xls"));
+    d.exportButton()->click();
+    const std::string xls = tmp.read("out.xls");
+    EXPECT_GT(xls.size(), 100u);
+    EXPECT_NE(xls.find("Brown, Bob"), std::string::npos);
 }
 
 struct Started {

@@ -4,6 +4,7 @@
 #include "datetext.h"
 #include "hostconnection.h"
 #include "isam.h"
+#include "handover.h"
 #include "payrollfixture.h"
 #include "prefs.h"
 #include "scriptedmessages.h"
@@ -34,18 +35,6 @@ std::time_t localMoment(int year, int month, int day, int hour, int minute, int 
     t.tm_sec = second;
     t.tm_isdst = -1;
     return std::mktime(&t);
-}
-
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    std::array<char, 256> buffer{};
-    while (fgets(buffer.data(), buffer.size(), pipe))
-        out += buffer.data();
-    pclose(pipe);
-    return out;
 }
 
 // The stored record at the address, as the kit holds it.
@@ -275,9 +264,9 @@ TEST_F(ClockFileTest, AMissingFileIsCreatedWithItsThreeUniqueIndexes) {
     for (const char* name : {"payclock.01", "payclock_empClockIn.01", "payclock_empClockOut.01",
                              "payclock_dateEmpTime.01"})
         EXPECT_TRUE(fs::exists(pay / name)) << name;
-    EXPECT_EQ(run(std::string(QORKIT_PATH) + " info " + (pay / "payclock.01").string()), "data 271\n");
+    EXPECT_EQ(test_commandOutput(std::string(QORKIT_PATH) + " info " + (pay / "payclock.01").string()), "data 271\n");
     for (const char* name : {"payclock_empClockIn.01", "payclock_empClockOut.01", "payclock_dateEmpTime.01"})
-        EXPECT_EQ(run(std::string(QORKIT_PATH) + " info " + (pay / name).string()), "index 19 unique\n") << name;
+        EXPECT_EQ(test_commandOutput(std::string(QORKIT_PATH) + " info " + (pay / name).string()), "index 19 unique\n") << name;
 }
 
 TEST_F(ClockFileTest, AWrongRecordLengthEndsTheProgram) {
@@ -303,7 +292,7 @@ TEST_F(ClockFileTest, AWrongRecordLengthEndsTheProgram) {
 
 TEST_F(ClockFileTest, TwoClocksInTwoProcessesLeaveOneOpenPunch) {
     ASSERT_EQ(clock_punchIn("1", "20260115", "080700", "08:15", ""), ClockWritten);
-    const std::string second = run(std::string(PROBE_PATH) + " " + pay.string() + " 01 in 1 20260115 080800 08:15 2>&1");
+    const std::string second = test_commandOutput(std::string(PROBE_PATH) + " " + pay.string() + " 01 in 1 20260115 080800 08:15 2>&1");
     EXPECT_NE(second.find("Employee already has an open entry"), std::string::npos) << second;
     EXPECT_NE(second.find("-1"), std::string::npos) << second;
     EXPECT_EQ(DATENT(CClockFile::kDataFile), 1);
@@ -312,19 +301,19 @@ TEST_F(ClockFileTest, TwoClocksInTwoProcessesLeaveOneOpenPunch) {
     const long at = clock_findOpen("1");
     ASSERT_GT(at, 0);
     const std::string held = tmp.file("held.txt");
-    const std::string pid = run(std::string(QORKIT_PATH) + " lock " + (pay / "payclock.01").string() + " " +
+    const std::string pid = test_commandOutput(std::string(QORKIT_PATH) + " lock " + (pay / "payclock.01").string() + " " +
                                 std::to_string(at) + " 30 >" + held + " 2>&1 & echo $!");
-    for (int i = 0; i < 200 && run("cat " + held).empty(); ++i)
-        run("sleep 0.05");
-    ASSERT_EQ(run("cat " + held), "granted\n");
+    for (int i = 0; i < 200 && test_commandOutput("cat " + held).empty(); ++i)
+        test_commandOutput("sleep 0.05");
+    ASSERT_EQ(test_commandOutput("cat " + held), "granted\n");
     messages.clear();
     EXPECT_EQ(clock_punchOut("1", "20260115", "160000", "16:00", ""), ClockLocked);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, "Record locked by another user");
     EXPECT_EQ(messages.shown()[0].caption, "Locked");
     EXPECT_EQ(recordBytes(at).substr(19, 14), std::string(14, ' '));
-    run("kill " + pid);
+    test_commandOutput("kill " + pid);
     for (int i = 0; i < 100 && clock_punchOut("1", "20260115", "160000", "16:00", "") != ClockWritten; ++i)
-        run("sleep 0.05");
+        test_commandOutput("sleep 0.05");
     EXPECT_EQ(recordBytes(at).substr(44, 5), "16:00");
 }

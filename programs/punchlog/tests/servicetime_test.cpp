@@ -10,6 +10,7 @@
 #include "otherlayouts.h"
 #include "paymast.h"
 #include "qorcommon.h"
+#include "handover.h"
 #include "payrollfixture.h"
 #include "reportctrl.h"
 #include "scriptedmessages.h"
@@ -52,23 +53,6 @@ std::time_t localMoment(int year, int month, int day, int hour, int minute) {
     t.tm_min = minute;
     t.tm_isdst = -1;
     return std::mktime(&t);
-}
-
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    std::array<char, 256> buffer{};
-    while (fgets(buffer.data(), buffer.size(), pipe))
-        out += buffer.data();
-    pclose(pipe);
-    return out;
-}
-
-std::string loginName() {
-    const passwd* pw = getpwuid(geteuid());
-    return pw ? pw->pw_name : "";
 }
 
 // The stored record at the address, through the program's own open file.
@@ -123,9 +107,7 @@ protected:
     void TearDown() override {
         dialog.reset();
         server.reset();
-        for (const char* name : {"QORPAYALONE", "QORPAYCL", "QORPAYPATH", "QORUSER", "QORCTLFILE", "QORINVCL",
-                                 "QORFOCUSMENU", "QORUNIXPATH"})
-            unsetenv(name);
+        test_clearHandOver();
         CLISAM();
         db_forgetSetUp();
         date_setNow(0);
@@ -150,19 +132,11 @@ protected:
         g_session.serverPort = server->port();
     }
     CTimeCardsDlg& start(bool payAlone = false) {
-        if (payAlone) {
-            setenv("QORPAYALONE", "YES", 1);
-            setenv("QORPAYPATH", (pay.string() + "/").c_str(), 1);
-        } else {
-            tmp.write("qor.ctl", "winbasepath=" + win.string() + "\npay=" + pay.string() + "\ninv=" + inv.string() +
-                                     "\nserver=127.0.0.1\nserverport=" + std::to_string(server->port()) + "\n");
-            setenv("QORUSER", loginName().c_str(), 1);
-            setenv("QORCTLFILE", tmp.file("qor.ctl").c_str(), 1);
-            setenv("QORINVCL", "01", 1);
-            setenv("QORFOCUSMENU", "NO", 1);
-            setenv("QORUNIXPATH", "/usr/data", 1);
-        }
-        setenv("QORPAYCL", "01", 1);
+        if (payAlone)
+            test_handOverPayAlone(pay);
+        else
+            test_handOverSuite(tmp.path(), win, {{"pay", pay}, {"inv", inv}},
+                               "serverport=" + std::to_string(server->port()) + "\n");
         dialog = std::make_unique<CTimeCardsDlg>();
         g_session.serverPort = server->port();
         dialog->show();
@@ -358,11 +332,11 @@ TEST_F(ServiceWork, ALockedOrderIsWaitedForAndItsLinePostedOnce) {
     ClockNow now{"20260115", "091000"};
     ASSERT_EQ(svc_start("1", "123", now, "09:10"), ClockWritten);
     const std::string held = tmp.file("held.txt");
-    const std::string pid = run(std::string(QORKIT_PATH) + " lock " + (inv / "invsvcheader.01").string() + " " +
+    const std::string pid = test_commandOutput(std::string(QORKIT_PATH) + " lock " + (inv / "invsvcheader.01").string() + " " +
                                 std::to_string(order123) + " 2 >" + held + " 2>&1 & echo $!");
-    for (int i = 0; i < 200 && run("cat " + held).empty(); ++i)
+    for (int i = 0; i < 200 && test_commandOutput("cat " + held).empty(); ++i)
         QTest::qWait(50);
-    ASSERT_EQ(run("cat " + held), "granted\n");
+    ASSERT_EQ(test_commandOutput("cat " + held), "granted\n");
 
     at(10, 40);
     std::vector<std::string> shown;

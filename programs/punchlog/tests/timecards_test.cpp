@@ -11,6 +11,7 @@
 #include "isam.h"
 #include "paymast.h"
 #include "payname.h"
+#include "handover.h"
 #include "payrollfixture.h"
 #include "prefs.h"
 #include "reportctrl.h"
@@ -54,23 +55,6 @@ std::time_t localMoment(int year, int month, int day, int hour, int minute) {
     return std::mktime(&t);
 }
 
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    std::array<char, 256> buffer{};
-    while (fgets(buffer.data(), buffer.size(), pipe))
-        out += buffer.data();
-    pclose(pipe);
-    return out;
-}
-
-std::string loginName() {
-    const passwd* pw = getpwuid(geteuid());
-    return pw ? pw->pw_name : "";
-}
-
 void addEmployee(const char* number, const char* name, const char* termDate, char include) {
     paymast_record().clearSlots();
     std::snprintf(paymast_field(EMP_NUMBER), 6, "%s", number);
@@ -81,23 +65,6 @@ void addEmployee(const char* number, const char* name, const char* termDate, cha
 }
 
 // The security file of the Windows base folder with one user and its inventory rights.
-void writeSecurityFile(const fs::path& base, const std::string& user, const std::string& invFlags) {
-    INTISAM(8, 8, 4);
-    const std::string data = (base / "qorsecurity").string(), index = (base / "qorsecurity_user").string();
-    ASSERT_EQ(CREDAT(70, data.c_str(), 2214, 8192, 3), 0);
-    ASSERT_EQ(CREIDX(71, index.c_str(), 30, 0, 0, 0, 8192, 3), 0);
-    std::string image(2214, ' ');
-    image.replace(0, user.size(), user);
-    image.replace(1076, invFlags.size(), invFlags);
-    std::string key = user;
-    key.resize(30, ' ');
-    const long address = NEWREC(70);
-    ASSERT_EQ(WRTREC(70, address, image.data()), 0);
-    ASSERT_EQ(ADDKEY(71, key.data(), address, 0), 0);
-    CLSFIL(70, 3);
-    CLSFIL(71, 3);
-}
-
 std::vector<std::string> column(CReportCtrl* list, int c) {
     std::vector<std::string> out;
     for (int r = 0; r < list->GetRowCount(); ++r)
@@ -110,8 +77,6 @@ std::string lastBalloon() {
     return live.empty() ? std::string() : live.back()->text().toStdString();
 }
 
-enum class Road { Suite, PayAlone };
-
 class TimeCards : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -119,10 +84,7 @@ protected:
         fs::current_path(tmp.path());
         fs::create_directories(pay);
         fs::create_directories(win);
-        fs::create_directories(tmp.path() / "resource");
-        QImage picture(13, 13, QImage::Format_RGB32);
-        picture.fill(Qt::white);
-        picture.save("resource/find.bmp", "BMP");
+        test_installResourcePictures(tmp.path());
         payrollFixture_createClient(pay, "01");
         INTISAM(8, 8, 4);
         MKN_SETUP(pay.c_str(), "01");
@@ -136,9 +98,7 @@ protected:
     }
     void TearDown() override {
         dialog.reset();
-        for (const char* name : {"QORPAYALONE", "QORPAYCL", "QORPAYPATH", "QORUSER", "QORCTLFILE", "QORINVCL",
-                                 "QORFOCUSMENU", "QORUNIXPATH"})
-            unsetenv(name);
+        test_clearHandOver();
         CLISAM();
         db_forgetSetUp();
         date_setNow(0);
@@ -147,20 +107,11 @@ protected:
     }
     void environment(Road road) {
         if (road == Road::PayAlone) {
-            setenv("QORPAYALONE", "YES", 1);
-            setenv("QORPAYCL", "01", 1);
-            setenv("QORPAYPATH", (pay.string() + "/").c_str(), 1);
+            test_handOverPayAlone(pay);
             return;
         }
         fs::create_directories(inv);
-        tmp.write("qor.ctl", "winbasepath=" + win.string() + "\npay=" + pay.string() + "\ninv=" + inv.string() +
-                                 "\nserver=127.0.0.1\n");
-        setenv("QORUSER", loginName().c_str(), 1);
-        setenv("QORCTLFILE", tmp.file("qor.ctl").c_str(), 1);
-        setenv("QORPAYCL", "01", 1);
-        setenv("QORINVCL", "01", 1);
-        setenv("QORFOCUSMENU", "NO", 1);
-        setenv("QORUNIXPATH", "/usr/data", 1);
+        test_handOverSuite(tmp.path(), win, {{"pay", pay}, {"inv", inv}});
     }
     CTimeCardsDlg& start(Road road) {
         environment(road);
@@ -313,7 +264,7 @@ TEST_F(TimeCards, TheListShowsTodaysPunchesOrEveryEmployee) {
 TEST_F(TimeCards, AdministrationNeedsItsRightOrTheClientPassword) {
     int opened = 0;
     {
-        writeSecurityFile(win, loginName(), std::string(150, '0'));
+        test_writeSecurityFile(win, test_loginName(), kSecurityInventoryFlags, std::string(150, '0'));
         CTimeCardsDlg& d = start(Road::Suite);
         d.setAdminRunner([&](CTimeCardsDlg&) { ++opened; });
         messages.clear();
@@ -329,7 +280,7 @@ TEST_F(TimeCards, AdministrationNeedsItsRightOrTheClientPassword) {
         fs::remove(win / "qorsecurity_user");
         std::string flags(150, '0');
         flags[135] = '1';
-        writeSecurityFile(win, loginName(), flags);
+        test_writeSecurityFile(win, test_loginName(), kSecurityInventoryFlags, flags);
         CTimeCardsDlg& d = start(Road::Suite);
         d.setAdminRunner([&](CTimeCardsDlg&) { ++opened; });
         d.OnAdministration();
@@ -525,9 +476,9 @@ TEST_F(TimeCards, EditAndDeleteRefuseAPunchAnotherProcessHolds) {
     ASSERT_EQ(admin.list()->GetRowCount(), 1);
     admin.list()->SetRowState(0, RPT_SELECT | RPT_FOCUS);
     const std::string held = tmp.file("held.txt");
-    const std::string pid = run(std::string(QORKIT_PATH) + " lock " + (pay / "payclock.01").string() + " " +
+    const std::string pid = test_commandOutput(std::string(QORKIT_PATH) + " lock " + (pay / "payclock.01").string() + " " +
                                 std::to_string(at) + " 30 >" + held + " 2>&1 & echo $!");
-    for (int i = 0; i < 200 && run("cat " + held).empty(); ++i)
+    for (int i = 0; i < 200 && test_commandOutput("cat " + held).empty(); ++i)
         QTest::qWait(50);
     int entries = 0;
     admin.setEntryRunner([&](CClockEntryDlg&) {
@@ -541,12 +492,12 @@ TEST_F(TimeCards, EditAndDeleteRefuseAPunchAnotherProcessHolds) {
     EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Record locked by another user", "Record locked by another user"}));
     EXPECT_EQ(messages.shown()[0].caption, "Locked");
     EXPECT_EQ(admin.list()->GetRowCount(), 1);
-    run("kill " + pid);
+    test_commandOutput("kill " + pid);
     QTest::qWait(200);
     admin.OnEdit();
     EXPECT_EQ(entries, 1);
     // The cancelled edit let the lock go.
-    EXPECT_NE(run(std::string(QORKIT_PATH) + " lock " + (pay / "payclock.01").string() + " " + std::to_string(at))
+    EXPECT_NE(test_commandOutput(std::string(QORKIT_PATH) + " lock " + (pay / "payclock.01").string() + " " + std::to_string(at))
                   .find("granted"),
               std::string::npos);
 }

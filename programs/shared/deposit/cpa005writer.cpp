@@ -73,7 +73,7 @@ bool CCpa005Writer::WriteHeader() {
     if (singleClient_) {
         if (!threeDigits(settings_[5]))
             return Refuse("Transaction Code must be 3 digits");
-        if (!testFlag && SingleClientCreationNumber(true).empty())
+        if (!testFlag && !rehearsal_ && SingleClientCreationNumber(true).empty())
             return false;
         bool routing = !settings_[1].empty() && settings_[1][0] == 'R' && !settings_[18].empty() &&
                        settings_[18][0] == 'Y';
@@ -134,7 +134,7 @@ long long CCpa005Writer::WriteItem(double amount, const char* institution, const
     if (itemCount_ % kSegmentsPerRecord == 0 && !StartRecord(kindLetter(fileKind)))
         return 0;
     ++itemCount_;
-    if (singleClient_)
+    if (singleClient_ && !rehearsal_)
         ++g_singleClientItems;
     if (!WriteSegment(cents, institutionNumber, transitText, accountText, DateDigits(date), payeeText, reference))
         return 0;

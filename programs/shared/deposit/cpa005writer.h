@@ -42,6 +42,10 @@ public:
     std::string SingleClientCreationNumber(bool advance);
     // The creation-number file the single-client profile uses.
     std::string SingleClientCreationNumberPath() const;
+    // A rehearsal of a single-client file, written to be thrown away so that its refusals are
+    // known before anything is written: it takes no creation number (SetFileCreationNumber
+    // gives the one it shows) and its items do not count in the run's ATB trace.
+    void SetRehearsal(bool on) { rehearsal_ = on; }
 
 private:
     std::string CreationField() const;
@@ -50,5 +54,6 @@ private:
                       const std::string& date, const std::string& payee, const char* reference);
 
     bool singleClient_ = false;
+    bool rehearsal_ = false;
     std::string companyName_;
 };

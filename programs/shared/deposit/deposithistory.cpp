@@ -6,10 +6,12 @@
 #include "isam.h"
 #include "numtext.h"
 #include "paydepos.h"
+#include "text.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -79,6 +81,45 @@ void depositHistory_add(const char* employee, const char* payDate, const char* s
     put(DHI_DEPOSIT_NUMBER, number);
     put(DHI_AMOUNT, amountText);
     r.save(1);
+}
+
+void depositHistory_remove(const char* employee, long depositNumber, const char* submissionDate) {
+    CProceduralRecord& r = depositHistory_record();
+    r.clearSlots();
+    char number[32];
+    std::snprintf(number, sizeof number, "%7ld", depositNumber);
+    text_copyBounded(r.slot(DHI_EMPLOYEE), employee ? employee : "", 6);
+    text_copyBounded(r.slot(DHI_SUBMISSION_DATE), submissionDate ? submissionDate : "", 7);
+    text_copyBounded(r.slot(DHI_DEPOSIT_NUMBER), number, 8);
+    // Key buffers as the kit reads them: the text, then NULs to the index's full length.
+    auto buffer = [](const std::string& text) {
+        std::vector<char> b(text.size() + 16, '\0');
+        std::memcpy(b.data(), text.data(), text.size());
+        return b;
+    };
+    const std::vector<char> key = buffer(r.slotKeyText(PAYDEPHIST_DATE_KEY));
+    const long address = EQLKEY(PAYDEPHIST_DATE_KEY, key.data());
+    if (address == 0)
+        return;
+    r.address = address;
+    r.unpack(0);
+    const std::vector<char> byEmployee = buffer(r.storedKeyText(PAYDEPHIST_EMPLOYEE_KEY));
+    isam_beginGroup();
+    if (DELCHK(PAYDEPHIST_DATE_KEY, key.data(), address) != 0) {
+        isam_abortGroup();
+        db_fatalError("delkey history1", 5);
+    }
+    if (DELCHK(PAYDEPHIST_EMPLOYEE_KEY, byEmployee.data(), address) != 0) {
+        isam_abortGroup();
+        db_fatalError("delkey history2", 5);
+    }
+    if (RETREC(PAYDEPHIST_FILE, address) != 0) {
+        isam_abortGroup();
+        db_fatalError("delete history mas", 6);
+    }
+    if (isam_commitGroup() != 0)
+        db_fatalError("delete history mas", 6);
+    r.address = 0;
 }
 
 long depositHistory_count() {

@@ -27,5 +27,8 @@ void depositHistory_close();
 // (MMDDYY), the deposit number and the amount.
 void depositHistory_add(const char* employee, const char* payDate, const char* submissionDate, long depositNumber,
                         double amount);
+// Removes the history record of a submitted entry (its unique key: submission date, employee,
+// deposit number) with both keys; a record that is missing is passed over.
+void depositHistory_remove(const char* employee, long depositNumber, const char* submissionDate);
 // Records in the history.
 long depositHistory_count();

@@ -163,7 +163,7 @@ TEST_F(EmployeeSave, ChecksComeInOrderAndARefusalWritesNothing) {
 }
 
 TEST_F(EmployeeSave, UnknownCostAccountOnTheSuiteRoadAndARecordDeletedMeanwhile) {
-    writeSecurityFile(win, loginName(), "11111111111111111");
+    test_writeSecurityFile(win, test_loginName(), kSecurityPayrollFlags, "11111111111111111");
     CEmployeesDlg& d = start(Road::Suite);
     ASSERT_EQ(d.OnEmployeeIdEnter("1"), 0);
     fillValid(d);
@@ -178,7 +178,7 @@ TEST_F(EmployeeSave, UnknownCostAccountOnTheSuiteRoadAndARecordDeletedMeanwhile)
 
     // Another process takes the record away.
     setField(d, 0, 20, "");
-    const std::string deleted = run(std::string(QORKIT_PATH) + " delete " + (pay / "paymast.01").string() + " " +
+    const std::string deleted = test_commandOutput(std::string(QORKIT_PATH) + " delete " + (pay / "paymast.01").string() + " " +
                                     std::to_string(d.currentAddress()) + " " + (pay / "payidx.01").string() +
                                     " 00001 2>&1");
     EXPECT_EQ(deleted, "");
@@ -195,7 +195,7 @@ TEST_F(EmployeeSave, NewEmployeeAddsItsRecordsWithoutAuditEntries) {
     tmp.write("pay/paydepinfo.01", "Enabled\n");
     CEmployeesDlg& d = start(Road::PayAlone);
     const std::string kit = std::string(QORKIT_PATH) + " count ";
-    const int deposits = std::stoi(run(kit + (pay / "paydepos.01").string()));
+    const int deposits = std::stoi(test_commandOutput(kit + (pay / "paydepos.01").string()));
     d.setIdAsker([](const std::string&) { return std::string("42"); });
     d.OnNewEmployee();
     fillValid(d);
@@ -203,9 +203,9 @@ TEST_F(EmployeeSave, NewEmployeeAddsItsRecordsWithoutAuditEntries) {
     messages.clear();
     ASSERT_TRUE(d.OnSave()) << ::testing::PrintToString(messages.texts());
     EXPECT_EQ(d.mode(), EmployeeMode::Idle);
-    EXPECT_EQ(run(kit + (pay / "paymast.01").string()), "5\n");
-    EXPECT_EQ(run(kit + (pay / "payytd.01").string()), "4\n");
-    EXPECT_EQ(std::stoi(run(kit + (pay / "paydepos.01").string())), deposits + 1);
+    EXPECT_EQ(test_commandOutput(kit + (pay / "paymast.01").string()), "5\n");
+    EXPECT_EQ(test_commandOutput(kit + (pay / "payytd.01").string()), "4\n");
+    EXPECT_EQ(std::stoi(test_commandOutput(kit + (pay / "paydepos.01").string())), deposits + 1);
     EXPECT_TRUE(auditTrail().empty());
     const int item = d.idCombo()->findText("00042");
     ASSERT_GE(item, 0);
@@ -440,7 +440,7 @@ protected:
             flags[3] = '0';
         if (level < 2)
             flags[2] = '0';
-        writeSecurityFile(win, loginName(), flags);
+        test_writeSecurityFile(win, test_loginName(), kSecurityPayrollFlags, flags);
         tmp.write("pay/paydepinfo.01", "Enabled\n");
         tmp.write("pay/pysetup.inf", approval ? "BANKINFO_APPROVAL 01\n" : "BANKINFO_APPROVAL 00\n");
         if (userId >= 0)
@@ -661,15 +661,15 @@ TEST_F(Reactivate, AnotherProcessHoldingTheYearToDateRecordRefusesTheSave) {
     ASSERT_EQ(d.OnEmployeeIdEnter("9"), 0);
     fillValid(d);
     const long ytd = EQLKEY(11, "00009");
-    const std::string pid = run(std::string(QORKIT_PATH) + " lock " + (pay / "payytd.01").string() + " " +
+    const std::string pid = test_commandOutput(std::string(QORKIT_PATH) + " lock " + (pay / "payytd.01").string() + " " +
                                 std::to_string(ytd) + " 60 >" + tmp.file("held.txt") + " 2>&1 & echo $!");
-    for (int i = 0; i < 600 && run("cat " + tmp.file("held.txt")).empty(); ++i)
+    for (int i = 0; i < 600 && test_commandOutput("cat " + tmp.file("held.txt")).empty(); ++i)
         QTest::qWait(50);
     const auto before = snapshot(pay);
     messages.clear();
     messages.answer(0);
     d.OnReactivate();
-    run("kill " + pid);
+    test_commandOutput("kill " + pid);
     EXPECT_EQ(messages.texts().back(), "Employee Record is locked by another user (Unknown)");
     EXPECT_EQ(snapshot(pay), before);
     EXPECT_EQ(d.mode(), EmployeeMode::Edit);
@@ -686,7 +686,7 @@ TEST_F(EmployeeSave, NotesAreRewrittenInPlaceAndTrimmed) {
     d.notes()->setPlainText(ui_fromAnsi(text));
     d.notes()->document()->setModified(true);
     ASSERT_TRUE(d.OnSave());
-    EXPECT_EQ(run(count), "98\n");
+    EXPECT_EQ(test_commandOutput(count), "98\n");
     std::vector<std::string> keys;
     char key[32] = {};
     for (long at = GTEKEY(5, "00001", key); at > 0 && std::string(key, 5) == "00001"; at = NXTKEY(5, key)) {
@@ -705,7 +705,7 @@ TEST_F(EmployeeSave, NotesAreRewrittenInPlaceAndTrimmed) {
     d.notes()->setPlainText("");
     d.notes()->document()->setModified(true);
     ASSERT_TRUE(d.OnSave());
-    EXPECT_EQ(run(count), "0\n");
+    EXPECT_EQ(test_commandOutput(count), "0\n");
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 #include "staffbookfixture.h"
 #include "numtext.h"
 #include "taxtable.h"
+#include "qorservices.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -53,7 +57,7 @@ TEST_F(Staffbook, ButtonsFollowModeAndRights) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!c.payAlone)
-            writeSecurityFile(win, loginName(), c.payFlags);
+            test_writeSecurityFile(win, test_loginName(), kSecurityPayrollFlags, c.payFlags);
         CEmployeesDlg& d = start(c.payAlone ? Road::PayAlone : Road::Suite);
         EXPECT_EQ(d.shownButtons(), c.idle);
         d.list()->QTableView::selectRow(0);
@@ -78,7 +82,7 @@ TEST_F(Staffbook, ButtonsFollowModeAndRights) {
 }
 
 TEST_F(Staffbook, RecordLockOfAnotherProcessRefusesEdit) {
-    writeSecurityFile(win, loginName(), "11111111111111111");
+    test_writeSecurityFile(win, test_loginName(), kSecurityPayrollFlags, "11111111111111111");
     CEmployeesDlg& d = start(Road::Suite);
     d.list()->QTableView::selectRow(0);
     const long address = d.currentAddress();
@@ -87,25 +91,25 @@ TEST_F(Staffbook, RecordLockOfAnotherProcessRefusesEdit) {
     // Another process holds the record for a while.
     const std::string holder = std::string(QORKIT_PATH) + " lock " + (pay / "paymast.01").string() + " " +
                                std::to_string(address) + " 30 >" + tmp.file("held.txt") + " 2>&1 & echo $!";
-    const std::string pid = run(holder);
-    for (int i = 0; i < 200 && run("cat " + tmp.file("held.txt")).empty(); ++i)
+    const std::string pid = test_commandOutput(holder);
+    for (int i = 0; i < 200 && test_commandOutput("cat " + tmp.file("held.txt")).empty(); ++i)
         QTest::qWait(50);
     messages.clear();
     EXPECT_EQ(d.OnEmployeeIdEnter("1"), 1);
     EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Employee Record is locked by another user (Unknown)"}));
     EXPECT_EQ(d.mode(), EmployeeMode::Idle);
-    run("kill " + pid);
+    test_commandOutput("kill " + pid);
     QTest::qWait(200);
 
     // While this program edits, the other is refused and the note carries a time stamp.
     ASSERT_EQ(d.OnEmployeeIdEnter("1"), 0);
     EXPECT_EQ(d.mode(), EmployeeMode::Edit);
-    const std::string refused = run(std::string(QORKIT_PATH) + " lock " + (pay / "paymast.01").string() + " " +
+    const std::string refused = test_commandOutput(std::string(QORKIT_PATH) + " lock " + (pay / "paymast.01").string() + " " +
                                     std::to_string(address) + " 2>&1");
     EXPECT_NE(refused.find("refused"), std::string::npos) << refused;
-    EXPECT_EQ(run(std::string(QORKIT_PATH) + " count " + (win / "qorLockAdvise.qor").string()), "1\n");
+    EXPECT_EQ(test_commandOutput(std::string(QORKIT_PATH) + " count " + (win / "qorLockAdvise.qor").string()), "1\n");
     d.button("&Cancel")->click();
-    EXPECT_EQ(run(std::string(QORKIT_PATH) + " count " + (win / "qorLockAdvise.qor").string()), "0\n");
+    EXPECT_EQ(test_commandOutput(std::string(QORKIT_PATH) + " count " + (win / "qorLockAdvise.qor").string()), "0\n");
 }
 
 TEST_F(Staffbook, NewEmployeeProposesNextNumberAndDefaults) {
@@ -157,7 +161,7 @@ TEST_F(Staffbook, DeleteRemovesTheEmployeesRecords) {
     d.OnDelete();
     EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Delete this employee ?\n\nYou cannot undo this action"}));
     EXPECT_EQ(d.mode(), EmployeeMode::Idle);
-    EXPECT_EQ(run(std::string(QORKIT_PATH) + " count " + (pay / "paymast.01").string()), "3\n");
+    EXPECT_EQ(test_commandOutput(std::string(QORKIT_PATH) + " count " + (pay / "paymast.01").string()), "3\n");
     EXPECT_EQ(d.idCombo()->findText("00009"), -1);
     // Bob's tiny gross passes; not terminated, so the warning comes first.
     ASSERT_EQ(d.OnEmployeeIdEnter("2"), 0);
@@ -167,7 +171,7 @@ TEST_F(Staffbook, DeleteRemovesTheEmployeesRecords) {
     d.OnDelete();
     EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Warning, Employee has not been terminated\n\nContinue ?",
                                                           "Delete this employee ?\n\nYou cannot undo this action"}));
-    EXPECT_EQ(run(std::string(QORKIT_PATH) + " count " + (pay / "paymast.01").string()), "2\n");
+    EXPECT_EQ(test_commandOutput(std::string(QORKIT_PATH) + " count " + (pay / "paymast.01").string()), "2\n");
     EXPECT_EQ(d.list()->GetRowCount(), 2);
 }
 
@@ -261,7 +265,7 @@ TEST_F(Staffbook, NotesReadFromTheOemCodePageAndAgeOfACenturyIsZero) {
 TEST_F(Staffbook, ViewingWithBankFilesMakesAMissingBankAccount) {
     tmp.write("pay/paydepinfo.01", "Enabled\n");
     const std::string count = std::string(QORKIT_PATH) + " count " + (pay / "paydepos.01").string();
-    const std::string before = run(count);
+    const std::string before = test_commandOutput(count);
     CEmployeesDlg& d = start(Road::PayAlone);
     std::vector<std::string> tabs;
     for (int i = 0; i < d.tabs()->count(); ++i)
@@ -270,18 +274,79 @@ TEST_F(Staffbook, ViewingWithBankFilesMakesAMissingBankAccount) {
                                               "Slips"}));
     d.list()->QTableView::selectRow(1); // Brown has no bank account
     EXPECT_EQ(d.mode(), EmployeeMode::View);
-    EXPECT_EQ(std::stoi(run(count)), std::stoi(before) + 1);
+    EXPECT_EQ(std::stoi(test_commandOutput(count)), std::stoi(before) + 1);
     EXPECT_FALSE(d.FieldWidget(2, 5)->isEnabled());
 }
 
 TEST_F(Staffbook, DocumentsNeedTheDocumentStorage) {
-    writeSecurityFile(win, loginName(), "11111111111111111");
+    test_writeSecurityFile(win, test_loginName(), kSecurityPayrollFlags, "11111111111111111");
     CEmployeesDlg& d = start(Road::Suite);
     d.list()->QTableView::selectRow(0);
     messages.clear();
     d.OnDocuments();
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].caption, "Employee Documents");
+    EXPECT_EQ(d.documentsIcon(), 0);
+}
+
+// The employee search of the shared library, played by a stand-in that picks Brown.
+std::string g_searchedFrom;
+const char* pickBrown(const char*, const char* client, const char* text) {
+    g_searchedFrom = std::string(client) + ":" + text;
+    return "00003";
+}
+
+TEST_F(Staffbook, SearchButtonAndQuestionMarkOpenTheEmployeeSearch) {
+    const QorServices saved = qor_services();
+    QorServices services = saved;
+    services.pyEmployeeSearch = pickBrown;
+    qor_setServices(services);
+    CEmployeesDlg& d = start(Road::PayAlone);
+    EXPECT_EQ(d.idCombo()->searchKind(), 9);
+    d.searchButton()->click();
+    EXPECT_EQ(g_searchedFrom, "01:");
+    EXPECT_EQ(d.mode(), EmployeeMode::Edit);
+    EXPECT_EQ(d.currentId(), "00003");
+    d.OnCancel();
+    // A question mark typed after a start searches from that start.
+    d.idCombo()->lineEdit()->setText("Br?");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(d.idCombo(), &enter);
+    EXPECT_EQ(g_searchedFrom, "01:Br");
+    EXPECT_EQ(d.currentId(), "00003");
+    qor_setServices(saved);
+}
+
+TEST_F(Staffbook, DocumentsRunTheDocumentProgramForTheEmployee) {
+    test_writeSecurityFile(win, test_loginName(), kSecurityPayrollFlags, "11111111111111111");
+    environment(Road::Suite);
+    const fs::path inv = tmp.path() / "inv";
+    fs::create_directories(inv);
+    tmp.write("inv/invsetup.inf", "INVDOCUMENTS 01\n");
+    {
+        std::ofstream ctl(tmp.file("qor.ctl"), std::ios::app);
+        ctl << "inv=" << inv.string() << "\n";
+    }
+    setenv("QORINVCL", "01", 1);
+    fs::create_directories(tmp.path() / "bin");
+    placeProgram(QOR_TEST_CHILD, tmp.path() / "bin" / "deedkeeper.qor");
+    proc_setProgramFolder((tmp.path() / "bin").string());
+    setenv("QORTEST_CHILD", "record", 1);
+    setenv("QORTEST_RECORD", tmp.file("deeds.txt").c_str(), 1);
+    dialog = std::make_unique<CEmployeesDlg>();
+    dialog->show();
+    CEmployeesDlg& d = *dialog;
+    d.list()->QTableView::selectRow(0);
+    ASSERT_EQ(d.mode(), EmployeeMode::View);
+    messages.clear();
+    d.OnDocuments();
+    EXPECT_TRUE(messages.shown().empty());
+    const std::string seen = tmp.readOnceWritten("deeds.txt", "QORPASS");
+    for (const char* line : {"QORCE=1\n", "QORLINENO=E\n", "QORPIPENAME=NONE\n", "QORFOCUSMENU=NO\n"})
+        EXPECT_NE(seen.find(line), std::string::npos) << line << " in " << seen;
+    const char* after = std::getenv("QORLINENO");
+    EXPECT_TRUE(!after || !*after);
+    // No document server answers here, so there is no icon.
     EXPECT_EQ(d.documentsIcon(), 0);
 }
 

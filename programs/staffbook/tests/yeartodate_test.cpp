@@ -148,13 +148,13 @@ TEST_F(SlipOpening, PayrollAloneOpensTheFileItself) {
 }
 
 TEST_F(SlipOpening, TheSuiteOpensAPrefixedCopyAndRefusesAnUnreadableFile) {
-    writeSecurityFile(win, loginName(), "11111111111111111");
+    test_writeSecurityFile(win, test_loginName(), kSecurityPayrollFlags, "11111111111111111");
     CEmployeesDlg& d = start(Road::Suite);
     d.list()->QTableView::selectRow(0);
     d.slipsPage()->t4List()->SetRowState(0, RPT_SELECT);
     d.slipsPage()->OnT4DoubleClick();
     const std::string path = opened();
-    const std::string copy = loginName() + "-2024.pdf\n";
+    const std::string copy = test_loginName() + "-2024.pdf\n";
     ASSERT_GE(path.size(), copy.size());
     EXPECT_EQ(path.substr(path.size() - copy.size()), copy);
     EXPECT_EQ(bytesOf(path.substr(0, path.size() - 1)), "%PDF-1.4 slip");
@@ -380,9 +380,9 @@ TEST_F(YearToDate, AnotherProcessHoldingTheRecordRefusesTheSave) {
     CEmployeesDlg& d = start(Road::PayAlone);
     ASSERT_EQ(d.OnEmployeeIdEnter("1"), 0);
     const long at = EQLKEY(11, "00001");
-    const std::string pid = run(std::string(QORKIT_PATH) + " lock " + (pay / "payytd.01").string() + " " +
+    const std::string pid = test_commandOutput(std::string(QORKIT_PATH) + " lock " + (pay / "payytd.01").string() + " " +
                                 std::to_string(at) + " 60 >" + tmp.file("held.txt") + " 2>&1 & echo $!");
-    for (int i = 0; i < 600 && run("cat " + tmp.file("held.txt")).empty(); ++i)
+    for (int i = 0; i < 600 && test_commandOutput("cat " + tmp.file("held.txt")).empty(); ++i)
         QTest::qWait(50);
     const std::string ytdBefore = bytesOf(pay / "payytd.01");
     withYearToDate(
@@ -405,7 +405,7 @@ TEST_F(YearToDate, AnotherProcessHoldingTheRecordRefusesTheSave) {
             v->accept();
             return int(QDialog::Accepted);
         });
-    run("kill " + pid);
+    test_commandOutput("kill " + pid);
     EXPECT_EQ(bytesOf(pay / "payytd.01"), ytdBefore);
 }
 

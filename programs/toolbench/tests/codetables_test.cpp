@@ -692,7 +692,7 @@ TEST_F(CodeTablePages, JobLockedByAnotherProgramIsNeitherEditedNorDeleted) {
     CJobTitlesPage* page = dialog->jobsPage();
     const long address = page->list()->GetRowKey(0);
     const std::string before = tmp.read("pay/payjobm.01");
-    LockHolder holder(payFile("payjobm.01"), address);
+    LockHolder holder(QORKIT, payFile("payjobm.01"), address);
     ASSERT_TRUE(holder.locked());
     selectRow(page->list(), 0);
     ModalScript none([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });

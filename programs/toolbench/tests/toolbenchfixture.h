@@ -7,6 +7,7 @@
 #include "isam.h"
 #include "micrsetuppage.h"
 #include "msgseam.h"
+#include "handover.h"
 #include "payrollfixture.h"
 #include "qorcommon.h"
 #include "payutilitiesdlg.h"
@@ -76,55 +77,11 @@ private:
     rlimit old_{};
 };
 
-inline std::string loginName() {
-    const passwd* pw = getpwuid(geteuid());
-    return pw ? pw->pw_name : "";
-}
 
 inline ino_t inodeOf(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
-
-// Another program holding a record lock: the kit's own tool, until it is ended.
-class LockHolder {
-public:
-    LockHolder(const std::string& dataFile, long address) {
-        int out[2];
-        if (pipe(out) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string where = std::to_string(address);
-        char* argv[] = {const_cast<char*>(QORKIT), const_cast<char*>("lock"), const_cast<char*>(dataFile.c_str()),
-                        const_cast<char*>(where.c_str()), const_cast<char*>("300"), nullptr};
-        if (posix_spawn(&pid_, QORKIT, &actions, nullptr, argv, environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        char text[16] = {};
-        locked_ = pid_ > 0 && read(out[0], text, 8) == 8 && std::string(text) == "granted\n";
-        close(out[0]);
-    }
-    ~LockHolder() { release(); }
-    bool locked() const { return locked_; }
-    // The lock goes with the process that holds it.
-    void release() {
-        if (pid_ <= 0)
-            return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    bool locked_ = false;
-};
-
-enum class Road { Suite, PayAlone };
 
 class Toolbench : public ::testing::Test {
 protected:
@@ -136,20 +93,13 @@ protected:
         fs::remove_all(tmp.path() / "gl");
         fs::create_directories(pay);
         payrollFixture_createClient(pay, "01");
-        // The installation's work folder holds the controls' pictures.
-        fs::create_directories(tmp.path() / "resource");
-        QImage picture(16, 16, QImage::Format_RGB32);
-        picture.fill(Qt::gray);
-        picture.save(QString::fromStdString(tmp.file("resource/find.bmp")), "BMP");
+        test_installResourcePictures(tmp.path());
         utilities_setObserver([this](const std::string& e) { events.push_back(e); });
     }
     void TearDown() override {
         dialog.reset();
         utilities_setObserver({});
-        for (const char* name :
-             {"QORPAYALONE", "QORPAYCL", "QORPAYPATH", "QORUSER", "QORCTLFILE", "QORGLCL", "QORFOCUSMENU",
-              "QORUNIXPATH"})
-            unsetenv(name);
+        test_clearHandOver();
         CLISAM();
         g_session = SessionEnvironment{};
         fs::current_path(old);
@@ -157,9 +107,7 @@ protected:
 
     void environment(Road road) {
         if (road == Road::PayAlone) {
-            setenv("QORPAYALONE", "YES", 1);
-            setenv("QORPAYCL", "01", 1);
-            setenv("QORPAYPATH", (pay.string() + "/").c_str(), 1);
+            test_handOverPayAlone(pay);
             return;
         }
         const fs::path gl = tmp.path() / "gl";
@@ -168,16 +116,9 @@ protected:
         CREDAT(40, (gl / "glmast.01").c_str(), 450, 8192, 3);
         CREIDX(41, (gl / "glidx.01").c_str(), 7, 0, 0, 0, 8192, 3);
         CLISAM();
-        tmp.write("qor.ctl", "winbasepath=" + tmp.path().string() + "\npay=" + pay.string() + "\ngl=" + gl.string() +
-                                 "\nserver=127.0.0.1\n");
         // The printers of the payroll's lists.
         tmp.write("pay/qorctl.01", "v1\nlp0\nlp1\nlp2\nlp3\n\n\n\n\n\nOffice Laser\nCheques\nBack Room\nFront\n");
-        setenv("QORUSER", loginName().c_str(), 1);
-        setenv("QORCTLFILE", tmp.file("qor.ctl").c_str(), 1);
-        setenv("QORPAYCL", "01", 1);
-        setenv("QORGLCL", "01", 1);
-        setenv("QORFOCUSMENU", "NO", 1);
-        setenv("QORUNIXPATH", "/usr/data", 1);
+        test_handOverSuite(tmp.path(), tmp.path(), {{"pay", pay}, {"gl", gl}});
     }
 
     CPayUtilitiesDlg& start(Road road) {

@@ -170,7 +170,7 @@ TEST_F(Toolbench, TD1WaitsForAnEmployeeAnotherProgramHolds) {
         SCOPED_TRACE(retry ? "OK" : "Cancel");
         start(Road::PayAlone);
         auto* page = static_cast<CTd1AmountsPage*>(dialog->page("Set TD1 Amounts"));
-        LockHolder holder(payFile("paymast.01"), EQLKEY(PAYMAST_ACCOUNT_KEY, "00002"));
+        LockHolder holder(QORKIT, payFile("paymast.01"), EQLKEY(PAYMAST_ACCOUNT_KEY, "00002"));
         ASSERT_TRUE(holder.locked());
         std::vector<std::pair<std::string, std::string>> shown;
         MessageHandler previous = msg_setHandler([&](const std::string& text, const std::string& caption, int) {

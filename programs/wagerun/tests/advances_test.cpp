@@ -253,8 +253,9 @@ TEST_F(AdvancesTest, DetailInAdvanceModeAndThePaymentDate) {
         dialog->SelectRows({0});
         dialog->OnProcessSelected();
         EXPECT_EQ(messages.texts().size(), c.asked ? 1u : 0u) << c.days;
-        if (c.asked)
+        if (c.asked) {
             EXPECT_EQ(messages.texts()[0], "Payment date doesn't seem correct\n\nIgnore and Continue ?");
+        }
     }
     EXPECT_EQ(chosen, 2) << "No at the question ends the command";
 }

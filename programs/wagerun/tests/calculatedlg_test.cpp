@@ -1,4 +1,8 @@
+#include "balloon.h"
+#include "handover.h"
 #include "calculatedlg.h"
+#include "combobox.h"
+#include "issuepaymentdlg.h"
 #include "chequedetailsdlg.h"
 #include "deductiondefinition.h"
 #include "eiperiodfile.h"
@@ -78,41 +82,6 @@ std::string headerOf(const fs::path& file) {
     std::getline(in, line2);
     return line1 + "\n" + line2 + "\n";
 }
-
-// Another program holding a record lock: the kit's own tool, until it is ended.
-class LockHolder {
-public:
-    LockHolder(const std::string& dataFile, long address) {
-        int out[2];
-        if (pipe(out) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string where = std::to_string(address);
-        char* argv[] = {const_cast<char*>(QORKIT), const_cast<char*>("lock"), const_cast<char*>(dataFile.c_str()),
-                        const_cast<char*>(where.c_str()), const_cast<char*>("300"), nullptr};
-        if (posix_spawn(&pid_, QORKIT, &actions, nullptr, argv, environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        char text[16] = {};
-        locked_ = pid_ > 0 && read(out[0], text, 8) == 8 && std::string(text) == "granted\n";
-        close(out[0]);
-    }
-    ~LockHolder() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool locked() const { return locked_; }
-
-private:
-    pid_t pid_ = -1;
-    bool locked_ = false;
-};
 
 class CalculateTest : public ::testing::Test {
 protected:
@@ -376,7 +345,7 @@ TEST_F(CalculateTest, TheScanAndTheChecksStopBeforeAnyWrite) {
     EXPECT_EQ(chosen, 0);
     dialog->Payments()[1].payLineCount = 1;
     {
-        LockHolder holder(pay.string() + "/paymast.01", EQLKEY(PAYMAST_ACCOUNT_KEY, "00002"));
+        LockHolder holder(QORKIT, pay.string() + "/paymast.01", EQLKEY(PAYMAST_ACCOUNT_KEY, "00002"));
         ASSERT_TRUE(holder.locked());
         process();
         EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Employee number 2 is in use by another user (), cannot proceed"}));
@@ -875,6 +844,159 @@ TEST_F(CalculateDebugTest, LoadTaxTableRecalculatesEveryPayment) {
         provincial = provincial || r[0] == "Provincial 1";
     EXPECT_TRUE(provincial);
     EXPECT_EQ(paymentRows().size(), 2u);
+}
+
+// Single extra payments from the Calculate dialog: the dialog driven through its own steps.
+class IssuePaymentTest : public CalculateTest {
+protected:
+    // A master field through the dialog's open files.
+    void setMaster(const char* employee, int field, const char* value) {
+        paymast_record().address = EQLKEY(PAYMAST_ACCOUNT_KEY, employee);
+        ASSERT_NE(paymast_record().address, 0);
+        paymast_unpackFields(1);
+        std::strcpy(paymast_field(field), value);
+        paymast_saveRecord(0);
+    }
+    std::vector<std::string> options(CIssuePaymentDlg& d) {
+        std::vector<std::string> out;
+        for (int i = 0; i < d.optionCombo()->count(); ++i)
+            out.push_back(d.optionCombo()->itemData(i, Qt::UserRole + 1).toString().toStdString());
+        return out;
+    }
+};
+
+TEST_F(IssuePaymentTest, KindsOptionsAndTimeSheets) {
+    client(1); // 00001 has a pending time sheet, 00002 has none
+    ASSERT_TRUE(start());
+    struct Case {
+        const char* name;
+        int kind;
+        const char* employee;
+        const char* accrue; // Holiday Accrue
+        std::vector<std::string> offered;
+        std::string chosen;   // option picked before Apply ("" keeps the preselection)
+        const char* outstanding; // the refusal, or null
+        int paymentKind, extra, lumpSum, onBonus;
+        bool deductionsZeroed;
+    };
+    const std::string withSheet = "Pay along with Time Sheet", off = "Payout - Employee taking time off",
+                      notOff = "Payout - Employee not taking time off";
+    const Case cases[] = {
+        {"vacation with its time sheet", 1, "1", "Y", {withSheet, off, notOff}, "", nullptr, 1, 0, 0, 0, false},
+        {"vacation, sheet not accrued", 1, "1", "N", {withSheet, off, notOff}, "", "x", 0, 0, 0, 0, false},
+        {"vacation payout not off", 1, "2", "N", {off, notOff}, "N", nullptr, 3, 0, 0, 0, true},
+        {"bonus accrued", 2, "2", "Y", {"Accrue Vacation pay on Bonus Amount", "Do not accrue"}, "", nullptr, 0, 1, 0, 1,
+         true},
+        {"bonus not accrued", 2, "2", "N", {"Do not accrue"}, "", nullptr, 0, 1, 0, 0, true},
+        {"bonus with a sheet", 2, "1", "Y", {"Accrue Vacation pay on Bonus Amount", "Do not accrue"}, "", "x", 0, 0, 0,
+         0, false},
+        {"lump sum", 3, "2", "N", {"Not Applicable"}, "", nullptr, 0, 1, 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setMaster(c.employee[0] == '1' ? "00001" : "00002", EmpHolidayAccrue, c.accrue);
+        messages.clear();
+        IssuePaymentContext context;
+        CIssuePaymentDlg d(c.kind, context);
+        d.OnEmployeeChosen(c.employee);
+        EXPECT_EQ(options(d), c.offered);
+        if (!c.chosen.empty()) {
+            d.optionCombo()->SetValue(c.chosen);
+            d.OnOptionChosen();
+        }
+        d.amountInput()->SetValue("500.00");
+        d.OnChange(); // Apply
+        if (c.outstanding) {
+            EXPECT_EQ(messages.texts(),
+                      (std::vector<std::string>{"Employee has outstanding Time Sheet entry which must be processed first"}));
+            EXPECT_FALSE(d.Applied());
+            continue;
+        }
+        EXPECT_TRUE(messages.texts().empty()) << messages.texts()[0];
+        ASSERT_TRUE(d.Applied());
+        const WorkRecord& w = d.Payment();
+        EXPECT_EQ(w.paymentKind, c.paymentKind);
+        EXPECT_EQ(w.extraPayment, c.extra);
+        EXPECT_EQ(w.lumpSum, c.lumpSum);
+        EXPECT_EQ(w.vacationOnBonus, c.onBonus);
+        EXPECT_EQ(w.overrideFlag[CheqOvDeduction1] != 0, c.deductionsZeroed);
+        EXPECT_GT(w.results.gross, 0);
+        EXPECT_TRUE(d.processButton()->isEnabled());
+        EXPECT_NE(d.SummaryText().find(num_printf("Gross Amount        : %10.2f\n", w.results.gross)), std::string::npos)
+            << d.SummaryText();
+    }
+}
+
+TEST_F(IssuePaymentTest, PayoutWithTimeOffNeedsItsHoursAndTheDatesAreChecked) {
+    client(1);
+    ASSERT_TRUE(start());
+    IssuePaymentContext context;
+    CIssuePaymentDlg d(ExtraVacation, context);
+    d.OnEmployeeChosen("2");
+    EXPECT_EQ(d.optionCombo()->GetValue(), std::string("O"));
+    d.amountInput()->SetValue("300.00");
+    d.OnChange();
+    EXPECT_FALSE(d.Applied()) << "Insurable EI Hours cannot be empty";
+    ASSERT_FALSE(CBalloonMsgWnd::live().empty());
+    EXPECT_EQ(CBalloonMsgWnd::live().back()->text().toStdString(), "Insurable EI Hours cannot be empty");
+    d.hoursInput()->SetValue("40");
+    d.OnChange();
+    ASSERT_TRUE(d.Applied());
+    EXPECT_DOUBLE_EQ(d.Payment().results.insurableHours, 40);
+    EXPECT_EQ(d.Payment().takesTimeOff, 1);
+    EXPECT_NE(d.SummaryText().find("Vacation Pay Amount :     300.00\n"), std::string::npos) << d.SummaryText();
+    EXPECT_NE(d.SummaryText().find("Insurable Hours     :      40.00\n"), std::string::npos);
+
+    char today[16];
+    std::snprintf(today, sizeof today, "%s", date_today());
+    for (int days : {15, 14}) {
+        if (d.Applied())
+            d.OnChange(); // back to editing
+        char period[16];
+        std::snprintf(period, sizeof period, "%s", today);
+        date_subtractDays(period, days);
+        d.periodInput()->SetValue(period);
+        d.paymentDateInput()->SetValue(period);
+        d.amountInput()->SetValue("300.00");
+        d.hoursInput()->SetValue("40");
+        messages.clear();
+        messages.answer(AnswerNo);
+        d.OnChange();
+        if (days == 15) {
+            EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Pay period date doesn't seem to be correct\nas it is "
+                                                                  "15 days in the past\n\nIgnore and Continue ?"}));
+            EXPECT_FALSE(d.Applied());
+        } else {
+            EXPECT_TRUE(messages.texts().empty());
+            EXPECT_TRUE(d.Applied());
+        }
+    }
+}
+
+TEST_F(IssuePaymentTest, AVacationPaidWithTheTimeSheetTakesItsRowAlong) {
+    client(2);
+    ASSERT_TRUE(start());
+    setMaster("00001", EmpHolidayAccrue, "Y");
+    ASSERT_EQ(paymentRows().size(), 2u);
+    dialog->SetModeChooser([](int n) {
+        EXPECT_EQ(n, 1);
+        return ProcessUpdateOnly;
+    });
+    dialog->SetIssueRunner([&](CIssuePaymentDlg& d) {
+        d.OnEmployeeChosen("1");
+        d.amountInput()->SetValue("100.00");
+        d.OnChange();
+        ASSERT_TRUE(d.Applied());
+        EXPECT_EQ(d.Payment().paymentKind, 1);
+        d.OnProcess();
+        EXPECT_TRUE(messages.texts().empty()) << messages.texts()[0];
+        EXPECT_EQ(d.employeeCombo()->currentIndex(), -1) << "reset for the next payment";
+        EXPECT_FALSE(d.processButton()->isEnabled());
+    });
+    dialog->OnIssuePayment(ExtraVacation);
+    EXPECT_EQ(paymentRows().size(), 1u) << "the time sheet's row is gone";
+    EXPECT_EQ(dialog->nextDeposit()->GetValueStr(), "2") << "00001 is paid by deposit";
+    EXPECT_EQ(paytp_table()[1].employee, std::string("]]DEL"));
 }
 
 } // namespace

@@ -35,6 +35,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "handover.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -130,11 +132,6 @@ struct EfileSettings {
         ASSERT_TRUE(t4xml_writeSettings((folder / "pyt4sum.01").c_str(), employer, nullptr));
     }
 };
-
-std::string loginName() {
-    const passwd* pw = getpwuid(geteuid());
-    return pw ? pw->pw_name : "";
-}
 
 // Runs work on the next modal dialog once it is up.
 void onModal(std::function<void(QWidget*)> work) {
@@ -440,7 +437,7 @@ TEST_F(Yearform, CsvExport) {
 
     // The full export, for the maker's own accounts only.
     SessionSettings internal;
-    internal.internalAccountPrefix = loginName().substr(0, 2);
+    internal.internalAccountPrefix = test_loginName().substr(0, 2);
     session_setSettings(internal);
     messages.answer(0);
     files.answer(tmp.file("full.csv"));
@@ -801,7 +798,7 @@ protected:
         tmp.write("qor.ctl", "winbasepath=" + (tmp.path() / "win").string() + "\npay=" + pay.string() + "\n");
         unsetenv("QORPAYALONE");
         setenv("QORUNIXPATH", "/usr/data", 1);
-        setenv("QORUSER", loginName().c_str(), 1);
+        setenv("QORUSER", test_loginName().c_str(), 1);
         setenv("QORCTLFILE", tmp.file("qor.ctl").c_str(), 1);
         setenv("QORFOCUSMENU", "NO", 1);
         CT4SlipsDlg& d = start();
