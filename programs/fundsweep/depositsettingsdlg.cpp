@@ -1,6 +1,7 @@
 #include "depositsettingsdlg.h"
 
 #include "banktransfer.h"
+#include "consolidateaccountsdlg.h"
 #include "msgseam.h"
 #include "qorcommon.h"
 #include "session.h"
@@ -90,9 +91,18 @@ CDepositSettingsDlg::CDepositSettingsDlg(CDepositRun& run, QWidget* parent) : QD
     for (const auto& [label, value] : rows)
         AddSubmissionRow(label, value);
     if (ap) {
-        AddSubmissionRow("Payee Consolidation",
-                         s.consolidateType == 'A' ? "All" : s.consolidateType == 'L' ? "Limited" : "Disabled");
-        AddSubmissionRow("Local Deposit Account", s.localConfigured ? "Configured" : "Not configured");
+        // Stored at once by their own boxes, whatever "Save" does later.
+        m_consolidationLink = AddSubmissionRow("Payee Consolidation", "");
+        m_consolidationLink->setObjectName("consolidation");
+        m_localLink = AddSubmissionRow("Local Deposit Account", "");
+        m_localLink->setObjectName("localAccount");
+        for (QLabel* link : {m_consolidationLink, m_localLink}) {
+            link->setTextFormat(Qt::RichText);
+            link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        }
+        connect(m_consolidationLink, &QLabel::linkActivated, this, [this] { OnConsolidation(); });
+        connect(m_localLink, &QLabel::linkActivated, this, [this] { OnLocalAccount(); });
+        UpdateLinks();
     }
     const int top = 35 + m_rows * 22 + 6;
     auto* typeLabel = new QLabel("Connection Type", this);
@@ -150,13 +160,49 @@ CDepositSettingsDlg::CDepositSettingsDlg(CDepositRun& run, QWidget* parent) : QD
     OnTypeChanged();
 }
 
-void CDepositSettingsDlg::AddSubmissionRow(const std::string& label, const std::string& value) {
+QLabel* CDepositSettingsDlg::AddSubmissionRow(const std::string& label, const std::string& value) {
     auto* l = new QLabel(QString::fromStdString(label), this);
     l->setGeometry(335, 35 + m_rows * 22, 150, 22);
     auto* v = new QLabel(QString::fromStdString(value), this);
     v->setGeometry(495, 35 + m_rows * 22, 300, 22);
     m_submission.emplace_back(label, value);
     ++m_rows;
+    return v;
+}
+
+void CDepositSettingsDlg::SetSubmissionValue(const std::string& label, const std::string& value, QLabel* shown) {
+    for (auto& [l, v] : m_submission)
+        if (l == label)
+            v = value;
+    if (shown)
+        shown->setText(QString::fromStdString("<a href=\"#\">" + value + "</a>"));
+}
+
+void CDepositSettingsDlg::UpdateLinks() {
+    const CDepositSettings& s = m_run.settings;
+    SetSubmissionValue("Payee Consolidation",
+                       s.consolidateType == 'A'   ? "All"
+                       : s.consolidateType == 'L' ? "Limited"
+                                                  : "Disabled",
+                       m_consolidationLink);
+    SetSubmissionValue("Local Deposit Account", s.localConfigured ? "Configured" : "Not configured", m_localLink);
+}
+
+void CDepositSettingsDlg::OnConsolidation() {
+    if (!m_run.payables())
+        return;
+    CConsolidateAccountsDlg dialog(m_run.settings, this);
+    dialog.exec();
+    UpdateLinks();
+}
+
+void CDepositSettingsDlg::OnLocalAccount() {
+    if (!m_run.payables())
+        return;
+    BankAccountLine account = m_run.settings.localConfigured ? m_run.settings.localAccount : BankAccountLine{};
+    if (bankAccount_ask("Local Account that will NOT be deposited into", account))
+        m_run.settings.localAccount_store(account);
+    UpdateLinks();
 }
 
 std::string CDepositSettingsDlg::SubmissionValue(const std::string& label) const {

@@ -25,6 +25,9 @@ public:
     bool OnTest();
     void OnTestMode();
     void OnSave();
+    // The payables links: the consolidation rules and the local account, stored at once.
+    void OnConsolidation();
+    void OnLocalAccount();
 
     QTreeWidget* stores() const { return m_stores; }
     QComboBox* typeBox() const { return m_type; }
@@ -44,7 +47,9 @@ private:
         QLineEdit* edit;
         std::string shown;
     };
-    void AddSubmissionRow(const std::string& label, const std::string& value);
+    QLabel* AddSubmissionRow(const std::string& label, const std::string& value);
+    void SetSubmissionValue(const std::string& label, const std::string& value, QLabel* shown);
+    void UpdateLinks();
     CDepositRun& m_run;
     QTreeWidget* m_stores;
     QComboBox* m_type;
@@ -54,6 +59,8 @@ private:
     QPushButton* m_test;
     QPushButton* m_testMode;
     QPushButton* m_save;
+    QLabel* m_consolidationLink = nullptr;
+    QLabel* m_localLink = nullptr;
     std::string m_testText;
     int m_rows = 0;
 };

@@ -7,6 +7,7 @@
 #include "msgseam.h"
 #include "numtext.h"
 #include "qorcommon.h"
+#include "recordeditdlg.h"
 #include "reportctrl.h"
 #include "resources.h"
 #include "session.h"
@@ -112,7 +113,7 @@ void CStoreProcessingPage::resizeEvent(QResizeEvent*) {
 
 void CStoreProcessingPage::Refresh() {
     if (m_run.status == -1)
-        m_list->DeleteRows(0);
+        m_list->DeleteRows(RPT_ALL);
     m_list->setEnabled(true);
     m_signOff->setEnabled(m_run.status == 0);
     m_refresh->setEnabled(false);
@@ -157,7 +158,7 @@ void CStoreProcessingPage::AddRow(const StoreRow& row) {
 }
 
 void CStoreProcessingPage::FillList() {
-    m_list->DeleteRows(0);
+    m_list->DeleteRows(RPT_ALL);
     if (m_run.status < 1) {
         m_view = signOff_view(m_run);
         for (const StoreRow& row : m_view.rows)
@@ -230,7 +231,7 @@ void CStoreReturnPage::Refresh() {
 }
 
 void CStoreReturnPage::FillList() {
-    m_list->DeleteRows(0);
+    m_list->DeleteRows(RPT_ALL);
     if (m_run.status < 1)
         return;
     for (const StoreRow& row : process_storeRows(m_run)) {
@@ -394,12 +395,12 @@ CDepositProcessListDlg::CDepositProcessListDlg(CDepositRun& run, QWidget* parent
     connect(m_new, &QPushButton::clicked, this, &CDepositProcessListDlg::OnNew);
     connect(m_load, &QPushButton::clicked, this, &CDepositProcessListDlg::OnLoad);
     connect(m_close, &QPushButton::clicked, this, &CDepositProcessListDlg::OnClose);
-    connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { OnLoad(); });
+    connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { OnActivated(); });
     FillList();
 }
 
 void CDepositProcessListDlg::FillList() {
-    m_list->DeleteRows(0);
+    m_list->DeleteRows(RPT_ALL);
     CDepositProcessHeaderFile& head = m_run.head;
     const int key = head.KeyNumber(CDepositProcessHeaderFile::kStartDateKey);
     for (long a = head.FindLastKey(key, ""); a != 0; a = head.FindPrevKey(key, "")) {
@@ -427,11 +428,9 @@ void CDepositProcessListDlg::OnNew() {
 }
 
 void CDepositProcessListDlg::OnLoad() {
-    int start = -1, key = 0;
-    if (m_list->GetNextSelectedKey(&start, &key) < 0 && m_list->currentIndex().row() < 0)
+    const int key = SelectedKey();
+    if (key < 0)
         return;
-    if (start < 0)
-        key = m_list->GetRowKey(m_list->currentIndex().row());
     CDepositProcessHeaderFile& head = m_run.head;
     head.SetRecordAddress(key);
     head.ReadRecord();
@@ -439,6 +438,27 @@ void CDepositProcessListDlg::OnLoad() {
     m_run.headerId = trimmed(head.GetField(DPH_ID));
     m_run.status = head.GetFieldInt(DPH_STATUS);
     accept();
+}
+
+int CDepositProcessListDlg::SelectedKey() const {
+    int start = -1, key = 0;
+    return m_list->GetNextSelectedKey(&start, &key) != 0 ? key : -1;
+}
+
+void CDepositProcessListDlg::OnActivated() {
+    if (m_run.testMode)
+        OnEditRecord();
+    else
+        OnLoad();
+}
+
+void CDepositProcessListDlg::OnEditRecord() {
+    const int key = SelectedKey();
+    if (key < 0)
+        return;
+    CRecordEditDlg editor(m_run.head, key, this);
+    if (editor.exec() == QDialog::Accepted)
+        FillList();
 }
 
 void CDepositProcessListDlg::OnSettings() {

@@ -111,12 +111,17 @@ public:
     void OnLoad();
     void OnClose();
     void OnSettings();
+    // A double click: the record editor in test mode, else Load.
+    void OnActivated();
+    void OnEditRecord();
     CReportCtrl* list() const { return m_list; }
     QPushButton* newButton() const { return m_new; }
     QPushButton* loadButton() const { return m_load; }
     QPushButton* returnsButton() const { return m_returns; }
 
 private:
+    // The selected row's header address, -1 without one.
+    int SelectedKey() const;
     CDepositRun& m_run;
     CReportCtrl* m_list;
     QPushButton* m_new;

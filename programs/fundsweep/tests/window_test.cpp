@@ -10,6 +10,7 @@
 #include "datetext.h"
 #include "isam.h"
 #include "reportctrl.h"
+#include "handover.h"
 #include "scriptedmessages.h"
 #include "sessionenvironment.h"
 
@@ -30,6 +31,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -152,9 +154,10 @@ TEST_F(FundsweepWindow, OneCopyPerFolderUntilTheHolderDies) {
 
 TEST_F(FundsweepWindow, ProcessListByModeNewestFirst) {
     prepare('P', {1}, {});
-    addHeader("011226", "", 7);
-    addHeader("011326", "A", 3);
-    addHeader("011926", "P", 1);
+    // Start dates as the program writes them (decade letter).
+    addHeader("0112C6", "", 7);
+    addHeader("0113C6", "A", 3);
+    addHeader("0119C6", "P", 1);
     {
         CMultiStoreDepositDlg window('P');
         ASSERT_FALSE(window.ended());
@@ -165,14 +168,14 @@ TEST_F(FundsweepWindow, ProcessListByModeNewestFirst) {
         EXPECT_EQ(list.list()->GetItemText(1, 3), "Complete");
         EXPECT_TRUE(list.newButton()->isEnabled());
     }
-    addHeader("012026", "P", 0);
+    addHeader("0120C6", "P", 0);
     {
         CMultiStoreDepositDlg window('P');
         CDepositProcessListDlg list(window.run(), &window);
         EXPECT_FALSE(list.newButton()->isEnabled());
         list.list()->SetRowState(0, RPT_SELECT);
         list.OnLoad();
-        EXPECT_EQ(window.run().startDate, "012026");
+        EXPECT_EQ(window.run().startDate, "0120C6");
         EXPECT_EQ(window.run().status, 0);
     }
     CMultiStoreDepositDlg window('A');
@@ -325,13 +328,13 @@ TEST_F(FundsweepWindow, StoreReturnOverrides) {
     EXPECT_EQ(counts(), "1/1");
     onModal<CStoreOverrideDlg>([](CStoreOverrideDlg* d) {
         d->statusBox()->setCurrentIndex(1);
-        EXPECT_EQ(d->userInput()->text(), "clerk");
+        EXPECT_EQ(d->userInput()->text().toStdString(), g_session.user);
         d->reasonInput()->setPlainText("Account closed");
         d->OnSave();
     });
     page->OnRowActivated(0);
     EXPECT_EQ(counts(), "0/2");
-    EXPECT_EQ(page->list()->GetItemText(0, 5), "Rejected by clerk");
+    EXPECT_EQ(page->list()->GetItemText(0, 5), "Rejected by " + g_session.user);
 }
 
 } // namespace
@@ -362,11 +365,22 @@ protected:
         session_setSettings(saved);
         FundsweepWindow::TearDown();
     }
+    // The program signs on as this login (payroll alone); internal when it has the prefix.
     void internalUser(bool on) {
         SessionSettings s = saved;
-        s.internalAccountPrefix = on ? "clerk" : "";
+        s.internalAccountPrefix = on ? test_loginName() : "";
         session_setSettings(s);
-        g_session.user = "clerk";
+    }
+    // What the settings file holds, past the cache of the run's settings store.
+    static std::string stored(CDepositRun& run, const char* key) {
+        run.settingsFile.Close();
+        run.settingsFile.OpenOrCreate(5);
+        run.settingsFile.SetSection(5, "QORADP", "");
+        const std::string value = run.settingsFile.GetText(key, "<none>");
+        run.settingsFile.Close();
+        run.settingsFile.OpenOrCreate(5);
+        run.settingsFile.SetSection(5, "QORADP", "");
+        return value;
     }
     SessionSettings saved;
 };
@@ -391,8 +405,9 @@ TEST_F(FundsweepSettings, MembersAndConnectionSavedOnlyWhenChanged) {
     }
     EXPECT_EQ(run.settings.Get("StoreList").size(), 500u);
     EXPECT_EQ(run.settings.Get("StoreList")[120], '1');
-    EXPECT_EQ(run.settings.Get("ConHost", "<none>"), "<none>");
-    EXPECT_EQ(run.settings.Get("ConPathUL", "<none>"), "<none>");
+    EXPECT_EQ(stored(run, "ConHost"), "<none>");
+    EXPECT_EQ(stored(run, "ConPathUL"), "<none>");
+    EXPECT_EQ(stored(run, "ConType"), "<none>");
     {
         CDepositSettingsDlg d(run, &window);
         d.typeBox()->setCurrentIndex(1);
@@ -403,7 +418,7 @@ TEST_F(FundsweepSettings, MembersAndConnectionSavedOnlyWhenChanged) {
     }
     EXPECT_EQ(run.settings.Get("ConType"), "S");
     EXPECT_EQ(run.settings.Get("ConHost"), "bank.example");
-    EXPECT_EQ(run.settings.Get("ConUser", "<none>"), "<none>");
+    EXPECT_EQ(stored(run, "ConUser"), "<none>");
     const std::string stored = run.settings.Get("ConPass");
     EXPECT_EQ(stored.rfind("enc1:", 0), 0u);
     std::string back;
@@ -468,6 +483,246 @@ TEST_F(FundsweepSettings, TestAgainstTheBankServer) {
     d.OnTestMode();
     EXPECT_TRUE(window.run().testMode);
     EXPECT_EQ(messages.texts().back(), "QOR Test mode: Enabled");
+}
+
+} // namespace
+
+#include "combobox.h"
+#include "consolidateaccountsdlg.h"
+#include "fieldvaluelist.h"
+#include "input.h"
+#include "qorservices.h"
+#include "questionrecord.h"
+#include "recordeditdlg.h"
+
+#include <deque>
+
+namespace {
+
+// The question box as the user answers it: each box takes the next set of answers (main
+// question first); an empty set cancels. The titles and the defaults shown are kept.
+struct FakeBox {
+    static inline std::deque<std::vector<std::string>> answers;
+    static inline std::vector<std::string> titles;
+    static inline std::vector<std::vector<std::string>> defaults;
+    static int boxEx(QuestionRecord* box) {
+        titles.push_back(box->title);
+        std::vector<std::string> shown = {box->defaultAnswer};
+        for (int i = 0; i < box->count; ++i)
+            shown.push_back(box->added[i].question->defaultAnswer);
+        defaults.push_back(shown);
+        if (answers.empty())
+            return 0;
+        const std::vector<std::string> next = answers.front();
+        answers.pop_front();
+        if (next.empty())
+            return 0;
+        std::snprintf(box->answer, sizeof box->answer, "%s", next[0].c_str());
+        for (int i = 0; i < box->count && i + 1 < static_cast<int>(next.size()); ++i)
+            std::snprintf(box->added[i].question->answer, sizeof box->added[i].question->answer, "%s",
+                          next[static_cast<size_t>(i) + 1].c_str());
+        return 1;
+    }
+};
+
+class FundsweepAccounts : public FundsweepSettings {
+protected:
+    void SetUp() override {
+        FundsweepSettings::SetUp();
+        FakeBox::answers.clear();
+        FakeBox::titles.clear();
+        FakeBox::defaults.clear();
+        services = qor_services();
+        QorServices fake = services;
+        fake.questionBoxEx = FakeBox::boxEx;
+        fake.questionBoxAddQuestionQ = nullptr;
+        qor_setServices(fake);
+    }
+    void TearDown() override {
+        qor_setServices(services);
+        FundsweepSettings::TearDown();
+    }
+    QorServices services;
+};
+
+TEST_F(FundsweepAccounts, ConsolidationAppliedOrDropped) {
+    prepare('A', {1}, {});
+    CMultiStoreDepositDlg window('A');
+    ASSERT_FALSE(window.ended());
+    CDepositRun& run = window.run();
+    CDepositSettings& s = run.settings;
+    {
+        CConsolidateAccountsDlg d(s);
+        EXPECT_EQ(d.windowTitle(), "Consolidate Payee Accounts");
+        EXPECT_EQ(d.typeBox()->currentData().toString(), "N");
+        EXPECT_FALSE(d.list()->isEnabled());
+        d.typeBox()->setCurrentIndex(2);
+        EXPECT_TRUE(d.list()->isEnabled());
+        d.OnApply();
+        EXPECT_EQ(messages.texts().back(), "Limited mode requires one or more accounts");
+        EXPECT_EQ(messages.shown().back().caption, "Limited");
+        EXPECT_EQ(stored(run, "ConsolidateType"), "<none>");
+        FakeBox::answers = {{"Rent", "00011", "0003", "123456"}, {"Hydro", "00022", "0004", "998877"}, {}};
+        d.OnAdd();
+        d.OnAdd();
+        d.OnAdd(); // cancelled
+        EXPECT_EQ(FakeBox::titles.front(), "Payee Account");
+        ASSERT_EQ(d.list()->GetRowCount(), 2);
+        EXPECT_EQ(d.list()->GetItemText(1, 3), "998877");
+        // A change of an account shows it as it stands.
+        FakeBox::answers = {{"Rent Co", "00011", "0003", "123456"}};
+        d.OnEdit(0);
+        EXPECT_EQ(FakeBox::defaults.back(), (std::vector<std::string>{"Rent", "00011", "0003", "123456"}));
+        EXPECT_EQ(d.list()->GetItemText(0, 0), "Rent Co");
+        d.list()->SetRowsState(RPT_ALL, RPT_DESELECT);
+        d.OnRemove();
+        EXPECT_EQ(messages.texts().back(), "Please select account to remove");
+        d.list()->SetRowState(1, RPT_SELECT);
+        d.OnRemove();
+        EXPECT_EQ(d.list()->GetRowCount(), 1);
+        d.OnApply();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(stored(run, "ConsolidateType"), "L");
+    EXPECT_EQ(stored(run, "ConsolidateList"), "Rent Co|00011|0003|123456\n");
+    EXPECT_EQ(s.consolidateType, 'L');
+    ASSERT_EQ(s.accounts.size(), 1u);
+    {
+        // Closed without Apply: what was changed is dropped.
+        CConsolidateAccountsDlg d(s);
+        d.typeBox()->setCurrentIndex(1);
+        FakeBox::answers = {{"Water", "00033", "0005", "4444"}};
+        d.OnAdd();
+        d.reject();
+    }
+    EXPECT_EQ(s.consolidateType, 'L');
+    EXPECT_EQ(s.accounts.size(), 1u);
+    EXPECT_EQ(stored(run, "ConsolidateList"), "Rent Co|00011|0003|123456\n");
+    {
+        // The table holds 50.
+        std::vector<BankAccountLine> fifty(50, BankAccountLine{"Payee", "00011", "0003", "1", false});
+        ASSERT_TRUE(s.consolidate_apply('L', fifty));
+        CConsolidateAccountsDlg d(s);
+        ASSERT_EQ(d.list()->GetRowCount(), 50);
+        FakeBox::answers = {{"One more", "00011", "0003", "2"}};
+        d.OnAdd();
+        EXPECT_EQ(messages.texts().back(), "At most 50 consolidation accounts");
+        EXPECT_EQ(d.list()->GetRowCount(), 50);
+        EXPECT_EQ(FakeBox::answers.size(), 1u);
+    }
+    // The settings dialog shows it as a link of the payables mode.
+    CDepositSettingsDlg d(run, &window);
+    EXPECT_EQ(d.SubmissionValue("Payee Consolidation"), "Limited");
+}
+
+TEST_F(FundsweepAccounts, LocalAccountOfThePayablesMode) {
+    prepare('A', {1}, {});
+    {
+        CMultiStoreDepositDlg window('A');
+        ASSERT_FALSE(window.ended());
+        CDepositRun& run = window.run();
+        CDepositSettingsDlg d(run, &window);
+        EXPECT_EQ(d.SubmissionValue("Local Deposit Account"), "Not configured");
+        struct Case {
+            std::vector<std::string> answers;
+            const char* setup;
+            const char* account;
+            const char* shown;
+        };
+        const Case cases[] = {
+            {{"Head office", "00011", "0003", "7777777"}, "Y", "Head office|00011|0003|7777777", "Configured"},
+            {{"Head office", "", "0003", "7777777"}, "N", "Head office||0003|7777777", "Not configured"},
+            {{"Head office", "00011", "0003", ""}, "N", "Head office|00011|0003|", "Not configured"},
+        };
+        for (const Case& c : cases) {
+            FakeBox::answers = {c.answers};
+            d.OnLocalAccount();
+            EXPECT_EQ(FakeBox::titles.back(), "Local Account that will NOT be deposited into");
+            EXPECT_EQ(stored(run, "NoDepAcctSetup"), c.setup) << c.account;
+            EXPECT_EQ(stored(run, "NoDepAcct"), c.account);
+            EXPECT_EQ(d.SubmissionValue("Local Deposit Account"), c.shown) << c.account;
+        }
+        // Filled with the configured account; cancelled, nothing changes.
+        FakeBox::answers = {{"Head office", "00011", "0003", "7777777"}, {}};
+        d.OnLocalAccount();
+        d.OnLocalAccount();
+        EXPECT_EQ(FakeBox::defaults.back(), (std::vector<std::string>{"Head office", "00011", "0003", "7777777"}));
+        EXPECT_EQ(stored(run, "NoDepAcctSetup"), "Y");
+        run.settings.depositSettings_load();
+        EXPECT_TRUE(run.settings.localConfigured);
+        EXPECT_EQ(run.settings.localAccount.account, "7777777");
+    }
+    // Never in payroll mode: no link, and the stored account is not read.
+    CMultiStoreDepositDlg window('P');
+    ASSERT_FALSE(window.ended());
+    EXPECT_FALSE(window.run().settings.localConfigured);
+    CDepositSettingsDlg d(window.run(), &window);
+    EXPECT_EQ(d.SubmissionValue("Local Deposit Account"), "");
+    FakeBox::titles.clear();
+    d.OnLocalAccount();
+    EXPECT_TRUE(FakeBox::titles.empty());
+}
+
+TEST_F(FundsweepWindow, RecordEditorInTestMode) {
+    prepare('P', {1}, {});
+    addHeader("0119C6", "P", 1);
+    CMultiStoreDepositDlg window('P');
+    ASSERT_FALSE(window.ended());
+    CDepositRun& run = window.run();
+    ASSERT_TRUE(run.head.processHeader_findOrCreate("0119C6", 'P', false));
+    const long address = run.head.GetRecordAddress();
+    {
+        CRecordEditDlg d(run.head, address, &window);
+        EXPECT_EQ(d.windowTitle(), "QOR Edit");
+        CFieldValueList* list = d.list();
+        ASSERT_EQ(list->GetRowCount(), 18); // no Reserved row
+        EXPECT_EQ(list->FieldRow(DPH_RESERVED), -1);
+        EXPECT_EQ(list->GetColumnTitle(0), "Field");
+        EXPECT_EQ(list->GetColumnTitle(1), "Value");
+        const int date = list->FieldRow(DPH_START_DATE);
+        EXPECT_EQ(list->GetItemText(date, 0), "Start Date");
+        EXPECT_EQ(list->GetCellBackColor(date, 0), CFieldValueList::kNameShade);
+        EXPECT_EQ(list->GetItemText(date, 1), "19-Jan-26");
+        // The status drop-down offers the eight statuses by number and text.
+        const int status = list->FieldRow(DPH_STATUS);
+        ASSERT_EQ(list->StartEdit(status, 1), 1);
+        CQOR_ComboBox* combo = list->editor()->GetComboBox();
+        ASSERT_NE(combo, nullptr);
+        ASSERT_EQ(combo->count(), 8);
+        EXPECT_EQ(combo->itemDisplayText(4), "4 - Store Withdrawal Returned, proceed to Payments");
+        EXPECT_EQ(combo->itemText(4).toStdString(), "4");
+        list->EndEdit(false);
+        list->SetCellText(status, 1, "4");
+        list->SetCellText(list->FieldRow(DPH_TOTAL_VALUE), 1, "1234.50");
+        list->SetCellText(list->FieldRow(DPH_WITHDRAWAL_SUBMISSION), 1, "21-Jan-26");
+        list->SetCellText(list->FieldRow(DPH_WITHDRAWAL_FILENAME), 1, "Withdrawal-260121-00001.submit");
+        d.OnOK();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+    run.head.SetRecordAddress(address);
+    run.head.ReadRecord();
+    EXPECT_EQ(run.head.GetFieldInt(DPH_STATUS), 4);
+    EXPECT_DOUBLE_EQ(run.head.GetFieldDouble(DPH_TOTAL_VALUE), 1234.50);
+    EXPECT_STREQ(run.head.GetField(DPH_WITHDRAWAL_SUBMISSION), "0121C6");
+    EXPECT_STREQ(run.head.GetField(DPH_START_DATE), "0119C6");
+    EXPECT_STREQ(run.head.GetField(DPH_ID), "00001");
+    EXPECT_STREQ(run.head.GetField(DPH_SOURCE_MODULE), "P");
+    EXPECT_STREQ(run.head.GetField(DPH_WITHDRAWAL_FILENAME), "Withdrawal-260121-00001.submit");
+
+    // In test mode a double click on the list opens it; OK rebuilds the list.
+    run.testMode = true;
+    CDepositProcessListDlg list(run, &window);
+    ASSERT_EQ(list.list()->GetRowCount(), 1);
+    EXPECT_EQ(list.list()->GetItemText(0, 3), "Store Withdrawal Returned, proceed to Payments");
+    list.list()->SetRowState(0, RPT_SELECT);
+    onModal<CRecordEditDlg>([](CRecordEditDlg* d) {
+        d->list()->SetCellText(d->list()->FieldRow(DPH_STATUS), 1, "7");
+        d->OnOK();
+    });
+    list.OnActivated();
+    EXPECT_EQ(list.list()->GetItemText(0, 3), "Complete");
+    EXPECT_EQ(list.result(), 0); // the list stays open
+    EXPECT_EQ(run.status, -1);
 }
 
 } // namespace
