@@ -25,6 +25,10 @@ struct QorServices {
     const char* (*pyEmployeeSearch)(const char* dataPath, const char* client,
                                     const char* startText) = nullptr;
 
+    // Phone calls: the Call dialog for a number and a customer's name.
+    void (*phoneCall)(const char* number, const char* name) = nullptr;
+    void (*phoneCallNoEnv)(const char* configFile, const char* number, const char* name) = nullptr;
+
     // The index search: initialise, options, presets, then show.
     int (*qorsearchInitialize)(int type, const char* product, const char* client,
                                const char* dataPath) = nullptr;

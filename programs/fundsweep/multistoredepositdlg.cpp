@@ -1,6 +1,7 @@
 #include "multistoredepositdlg.h"
 
 #include "datetext.h"
+#include "bankreturnsdlg.h"
 #include "depositsettingsdlg.h"
 #include "isam.h"
 #include "msgseam.h"
@@ -11,6 +12,7 @@
 #include "resources.h"
 #include "session.h"
 #include "sessionenvironment.h"
+#include "submissionpages.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -388,8 +390,12 @@ CDepositProcessListDlg::CDepositProcessListDlg(CDepositRun& run, QWidget* parent
         x += 150;
     }
     m_settings->setGeometry(670, 375, 32, 32);
-    // Bank returns are processed with the withdrawal and deposit files' work.
-    m_returns->setEnabled(false);
+    m_returns->setObjectName("bankReturns");
+    connect(m_returns, &QPushButton::clicked, this, [this] {
+        CBankReturnsDlg dialog(m_run, this);
+        if (dialog.exec() == QDialog::Accepted)
+            FillList();
+    });
     m_settings->setObjectName("settings");
     connect(m_settings, &QPushButton::clicked, this, &CDepositProcessListDlg::OnSettings);
     connect(m_new, &QPushButton::clicked, this, &CDepositProcessListDlg::OnNew);
@@ -495,8 +501,10 @@ CMultiStoreDepositDlg::CMultiStoreDepositDlg(char mode, QWidget* parent)
     m_tabs->setObjectName("stages");
     m_storePage = new CStoreProcessingPage(*m_run, this);
     m_returnPage = new CStoreReturnPage(*m_run, this);
-    // The withdrawal and payment pages follow the return files' work.
-    m_pages = {m_storePage, new QWidget(this), m_returnPage, new QWidget(this), new QWidget(this)};
+    m_withdrawalPage = new CStoreWithdrawalPage(*m_run, this);
+    m_releasePage = new CPaymentReleasePage(*m_run, this);
+    m_paymentReturnPage = new CPaymentReturnPage(*m_run, this);
+    m_pages = {m_storePage, m_withdrawalPage, m_returnPage, m_releasePage, m_paymentReturnPage};
     for (QWidget* p : m_pages)
         p->hide();
     m_close = new QPushButton("Close", this);
@@ -522,18 +530,15 @@ CMultiStoreDepositDlg::CMultiStoreDepositDlg(char mode, QWidget* parent)
     m_listTimer = new QTimer(this);
     m_listTimer->setSingleShot(true);
     connect(m_listTimer, &QTimer::timeout, this, [this] {
+        // The list comes up over the window once it is on the screen.
+        if (!isVisible()) {
+            m_listTimer->start(100);
+            return;
+        }
         if (!ShowProcessList())
             done(QDialog::Rejected);
     });
-}
-
-void CMultiStoreDepositDlg::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    // The list comes up over the window once it is on the screen.
-    if (m_listTimer && !m_listShownOnce) {
-        m_listShownOnce = true;
-        m_listTimer->start(100);
-    }
+    m_listTimer->start(100);
 }
 
 CMultiStoreDepositDlg::~CMultiStoreDepositDlg() {
@@ -598,7 +603,10 @@ void CMultiStoreDepositDlg::RebuildTabs() {
 
 void CMultiStoreDepositDlg::RefreshPages(bool rebuildTabs) {
     m_storePage->Refresh();
+    m_withdrawalPage->Refresh();
     m_returnPage->Refresh();
+    m_releasePage->Refresh();
+    m_paymentReturnPage->Refresh();
     if (rebuildTabs)
         RebuildTabs();
 }

@@ -21,6 +21,9 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class CMultiStoreDepositDlg;
+class CStoreWithdrawalPage;
+class CPaymentReleasePage;
+class CPaymentReturnPage;
 
 // Tab 1: which member stores handed in their entry, and the sign-off.
 class CStoreProcessingPage : public QWidget {
@@ -115,6 +118,7 @@ public:
     CReportCtrl* list() const { return m_list; }
     QPushButton* newButton() const { return m_new; }
     QPushButton* loadButton() const { return m_load; }
+    QPushButton* returnsButton() const { return m_returns; }
 
 private:
     // The selected row's header address, -1 without one.
@@ -150,6 +154,9 @@ public:
     QTabWidget* tabs() const { return m_tabs; }
     CStoreProcessingPage* storePage() const { return m_storePage; }
     CStoreReturnPage* returnPage() const { return m_returnPage; }
+    CStoreWithdrawalPage* withdrawalPage() const { return m_withdrawalPage; }
+    CPaymentReleasePage* releasePage() const { return m_releasePage; }
+    CPaymentReturnPage* paymentReturnPage() const { return m_paymentReturnPage; }
     QTimer* listTimer() const { return m_listTimer; }
     std::vector<std::string> TabTitles() const;
 
@@ -158,7 +165,6 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent*) override;
-    void showEvent(QShowEvent* event) override;
     void reject() override;
 
 private:
@@ -169,9 +175,11 @@ private:
     std::vector<QWidget*> m_pages;
     CStoreProcessingPage* m_storePage = nullptr;
     CStoreReturnPage* m_returnPage = nullptr;
+    CStoreWithdrawalPage* m_withdrawalPage = nullptr;
+    CPaymentReleasePage* m_releasePage = nullptr;
+    CPaymentReturnPage* m_paymentReturnPage = nullptr;
     QPushButton* m_close = nullptr;
     QTimer* m_listTimer = nullptr;
     bool m_ended = false;
     bool m_rebuilding = false;
-    bool m_listShownOnce = false;
 };

@@ -1,16 +1,26 @@
 #include "returnfiles.h"
 
 #include "bankfilewriter.h"
+#include "banktransfer.h"
+#include "childprogram.h"
 #include "controlfile.h"
 #include "cpa005writer.h"
+#include "datetext.h"
 #include "groupfile.h"
 #include "isam.h"
+#include "localqueue.h"
 #include "msgseam.h"
+#include "qorcommon.h"
 #include "std152writer.h"
+#include "submissions.h"
+#include "viewercontrol.h"
 
+#include <dirent.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -282,7 +292,8 @@ ReturnProcessResult returnFile_process(CDepositRun& run, const std::string& pend
             }
         }
         if (ok && !result.tallies.empty()) {
-            ok = returnTally_apply(run, result.tallies, name);
+            // The header names the copy the history folder keeps.
+            ok = returnTally_apply(run, result.tallies, historyName);
             result.processed = ok;
         }
     }
@@ -302,4 +313,184 @@ ReturnProcessResult returnFile_process(CDepositRun& run, const std::string& pend
     }
     ::unlink(pendingPath.c_str());
     return result;
+}
+
+std::vector<ReturnFileRow> returnFiles_list(const std::string& folder) {
+    std::vector<ReturnFileRow> rows;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return rows;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        struct stat st {};
+        if (name == "." || name == ".." || ::stat(inFolder(folder, name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        ReturnFileRow row;
+        row.name = name;
+        row.modified = static_cast<long long>(st.st_mtime);
+        std::tm when {};
+        const time_t t = st.st_mtime;
+        localtime_r(&t, &when);
+        row.time = date_formatC("%Y %b %d %H:%M", when);
+        rows.push_back(row);
+    }
+    ::closedir(dir);
+    std::sort(rows.begin(), rows.end(), [](const ReturnFileRow& a, const ReturnFileRow& b) { return a.name < b.name; });
+    return rows;
+}
+
+namespace {
+
+constexpr const char* kReturnPattern = "*.[0-9][0-9][0-9]";
+constexpr const char* kConnectionCaption = "Bank Connection Error";
+
+std::string serverFolder(const CDepositRun& run, const char* kind) {
+    std::string base = run.settings.downloadPath;
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    return base + "/" + kind + "/";
+}
+
+void connectionError(const char* text, int code) {
+    _messagewindow_settext("");
+    char message[256];
+    std::snprintf(message, sizeof message, text, static_cast<long>(code), CBankTransfer::ResultName(code));
+    msg_box(message, kConnectionCaption);
+}
+
+// A transfer of the stored connection; false when the password cannot be read (shown).
+bool configured(CDepositRun& run, CBankTransfer& transfer) {
+    std::string message;
+    if (run.settings.transfer_configure(transfer, &message))
+        return true;
+    _messagewindow_settext("");
+    msg_box(message, kConnectionCaption);
+    return false;
+}
+
+// The new files of one server folder; false with the result code when it could not be listed.
+bool countNew(CDepositRun& run, const char* kind, int& count, int& code) {
+    CBankTransfer transfer;
+    if (!configured(run, transfer)) {
+        code = -1;
+        return false;
+    }
+    if (!transfer.List(serverFolder(run, kind).c_str())) {
+        code = transfer.ResultCode();
+        return false;
+    }
+    count = 0;
+    for (const FtpListEntry& e : transfer.Listing())
+        count += !e.folder && returnFile_isNew(e.name);
+    return true;
+}
+
+// One server folder's new files into the pending folder; false when the download failed.
+bool download(CDepositRun& run, const char* kind, const char* suffix, const std::string& pending) {
+    CBankTransfer transfer;
+    if (!configured(run, transfer))
+        return false;
+    transfer.SetReceiveMode(CBankTransfer::ReceiveToFiles);
+    transfer.nameFilter = [](const std::string& name) { return returnFile_isNew(name); };
+    const std::string pattern = serverFolder(run, kind) + kReturnPattern;
+    if (transfer.DownloadMatching(pattern.c_str(), pending.c_str(), suffix) ||
+        transfer.ResultCode() == CURLE_REMOTE_FILE_NOT_FOUND)
+        return true;
+    connectionError("Could not download files from Bank\nError:%ld (%s)", transfer.ResultCode());
+    return false;
+}
+
+} // namespace
+
+bool returnFile_isNew(const std::string& name) {
+    return ::fnmatch(kReturnPattern, name.c_str(), 0) == 0 && name.find("downloaded") == std::string::npos;
+}
+
+BankCheckResult returnFiles_checkBank(CDepositRun& run) {
+    BankCheckResult result;
+    _messagewindow_settext("Checking, Please Wait...");
+    int code = 0;
+    if (!countNew(run, "AAPA", result.withdrawals, code)) {
+        if (code >= 0)
+            connectionError("Could not connect to Bank\nError:%ld (%s)", code);
+        return result;
+    }
+    result.connected = true;
+    // A deposit folder that cannot be listed holds nothing new.
+    if (!countNew(run, "AAPD", result.deposits, code))
+        result.deposits = 0;
+    _messagewindow_settext("");
+    if (result.withdrawals == 0 && result.deposits == 0)
+        return result;
+    _messagewindow_settext("Downloading, Please Wait...");
+    const std::string pending = submission_pendingFolder();
+    ::mkdir(pending.c_str(), 0700);
+    if (result.withdrawals > 0 && !download(run, "AAPA", "W", pending))
+        return result;
+    if (result.deposits > 0 && !download(run, "AAPD", "D", pending))
+        return result;
+    _messagewindow_settext("");
+    result.downloaded = true;
+    return result;
+}
+
+bool returnReport_show(CDepositRun& run, CBankFileWriter* report, const std::string& plainFile) {
+    std::string printPath;
+    FILE* print = viewer_createPrintFile(printPath);
+    if (!print) {
+        msg_box("The print file could not be created", "Bank Return Files");
+        return false;
+    }
+    std::fclose(print);
+    const bool written =
+        report ? report->WriteReturnReport(printPath.c_str(),
+                                           [&run](const std::string& reference) {
+                                               return returnReference_describe(run, reference);
+                                           })
+               : file_copyOver(plainFile, printPath, 0600);
+    if (!written) {
+        msg_box("The print file could not be written\n\n" + printPath, "Bank Return Files");
+        return false;
+    }
+    // The report is put in place under a new name: it names payees and their amounts.
+    ::chmod(printPath.c_str(), 0600);
+    viewer_launch(5, printPath.c_str());
+    return true;
+}
+
+bool returnFile_view(CDepositRun& run, const std::string& path) {
+    std::unique_ptr<CBankFileWriter> writer = returnFile_writer(run);
+    if (!writer->IsOwnFormat(baseName(path).c_str(), path.c_str()))
+        return returnReport_show(run, nullptr, path);
+    writer->Reset();
+    writer->fileKind = CBankFileWriter::WithdrawalFile;
+    writer->ReadReturnFile(path.c_str());
+    return returnReport_show(run, writer.get(), "");
+}
+
+ReturnProcessResult returnFile_processPending(CDepositRun& run, const std::string& name) {
+    ReturnProcessResult result;
+    const std::string pending = inFolder(submission_pendingFolder(), name);
+    const std::string history = submission_archiveFolder();
+    ::mkdir(history.c_str(), 0700);
+    bool forced = false;
+    std::unique_ptr<CBankFileWriter> writer = returnFile_writer(run);
+    if (run.testMode && writer->IsOwnFormat(name.c_str(), pending.c_str())) {
+        const int answer = msg_choose("Test mode is enabled\n\nDo you want to force all as approved ?", "QOR TESTING",
+                                      {"Yes", "No", "Cancel"}, 2);
+        if (answer == 2) {
+            result.cancelled = true;
+            return result;
+        }
+        forced = answer == 0;
+    }
+    writer.reset();
+    struct stat st {};
+    if (::stat(inFolder(history, name).c_str(), &st) == 0 &&
+        msg_choose("This return file was already processed\n\nProcess again ?", "Already Processed", {"Yes", "No"},
+                   1) != 0) {
+        result.cancelled = true;
+        return result;
+    }
+    return returnFile_process(run, pending, history, forced);
 }

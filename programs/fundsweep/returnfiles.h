@@ -32,6 +32,7 @@ std::string returnReference_describe(CDepositRun& run, const std::string& refere
 std::unique_ptr<CBankFileWriter> returnFile_writer(const CDepositRun& run);
 
 struct ReturnProcessResult {
+    bool cancelled = false; // a question was answered so that nothing happened
     bool recognised = false;
     bool processed = false; // tallies applied
     bool stopped = false;   // not moved: the forced-approval question was cancelled, or a write failed
@@ -47,3 +48,35 @@ ReturnProcessResult returnFile_process(CDepositRun& run, const std::string& pend
 // when the same bytes are there already.
 std::string returnFile_historyName(const std::string& historyFolder, const std::string& name,
                                    const std::string& bytes, bool* sameBytes);
+
+// A file of the pending or the history folder as its list shows it.
+struct ReturnFileRow {
+    std::string name;
+    std::string time; // last write, "%Y %b %d %H:%M"
+    long long modified = 0;
+};
+// The files of the folder (folders left out), by name.
+std::vector<ReturnFileRow> returnFiles_list(const std::string& folder);
+
+// The server's new return files: the names "*.[0-9][0-9][0-9]" without "downloaded".
+bool returnFile_isNew(const std::string& name);
+struct BankCheckResult {
+    bool connected = false; // the withdrawal folder could be listed
+    int withdrawals = 0;
+    int deposits = 0;
+    bool downloaded = false; // a download ran without error
+};
+// "Check Bank": counts the new files of "AAPA/" and "AAPD/" under the download path and fetches
+// them into the pending folder with the suffix "W" or "D". Failures have shown their message.
+BankCheckResult returnFiles_checkBank(CDepositRun& run);
+
+// The writer's return report (references described), or with none the plain file as it stands,
+// into the user's print file (0600), shown by the viewer. False when nothing was shown.
+bool returnReport_show(CDepositRun& run, CBankFileWriter* report, const std::string& plainFile);
+// "View": the return report of a file the configured writer reads (file kind 1), or the file
+// as it stands, in the user's print file, shown by the viewer. False when nothing was shown.
+bool returnFile_view(CDepositRun& run, const std::string& path);
+
+// "Process" of a pending file, with its questions: forced approval in test mode, and processing
+// again a name the history folder holds.
+ReturnProcessResult returnFile_processPending(CDepositRun& run, const std::string& name);

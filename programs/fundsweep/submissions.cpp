@@ -8,6 +8,7 @@
 #include "isam.h"
 #include "msgseam.h"
 #include "qorcommon.h"
+#include "returnfiles.h"
 #include "std152writer.h"
 
 #include <sys/stat.h>
@@ -53,12 +54,7 @@ std::unique_ptr<CBankFileWriter> makeWriter(const CDepositRun& run, int kind, co
 }
 
 bool findHeader(CDepositRun& run) {
-    CDepositProcessHeaderFile& head = run.head;
-    if (run.headerId.empty() ||
-        head.FindKey(head.KeyNumber(CDepositProcessHeaderFile::kIdKey), run.headerId.c_str()) == 0)
-        return false;
-    head.ReadRecord();
-    return true;
+    return submission_findHeader(run);
 }
 
 // The file kind's creation number is taken for good only once the file is whole.
@@ -85,6 +81,15 @@ bool writeFile(CDepositRun& run, CBankFileWriter& writer, const std::string& num
 }
 
 } // namespace
+
+bool submission_findHeader(CDepositRun& run) {
+    CDepositProcessHeaderFile& head = run.head;
+    if (run.headerId.empty() ||
+        head.FindKey(head.KeyNumber(CDepositProcessHeaderFile::kIdKey), run.headerId.c_str()) == 0)
+        return false;
+    head.ReadRecord();
+    return true;
+}
 
 std::string submission_archiveFolder() {
     const char* name = db_makeModuleFileName("PAY", "PAYADPARCHIVE", "");
@@ -298,4 +303,52 @@ bool submission_upload(CDepositRun& run, bool deposit) {
         return false;
     run.status = status;
     return true;
+}
+
+SubmissionDates submission_shownDates(const SubmissionDates& stored) {
+    SubmissionDates shown = stored;
+    if (shown.submission.empty())
+        shown.submission = date_today();
+    if (shown.payment.empty()) {
+        char tomorrow[16];
+        std::snprintf(tomorrow, sizeof tomorrow, "%s", date_today());
+        date_addDays(tomorrow, 1);
+        shown.payment = tomorrow;
+    }
+    return shown;
+}
+
+std::string submission_statusText(const CDepositRun& run, bool deposit) {
+    const int s = run.status;
+    const int editable = deposit ? DepositWithdrawalReturned : DepositStoresSignedOff;
+    const int generated = editable + 1;
+    const char* saved = "Submission file has been saved to computer\nEnsure file submitted to Bank";
+    if (!deposit) {
+        if (s == editable)
+            return "Ready to create submission file to withdraw\nfunds from each store.\n"
+                   "Ensure all dates are correct, then select Create Submission";
+        if (s == generated)
+            return "Submission file to withdraw funds from each store created.\n\n"
+                   "Save Submission file to your computer and submit file to Bank";
+        return s > generated ? saved : "";
+    }
+    const std::string payee = run.payables() ? "Vendor" : "Employee";
+    if (s == editable)
+        return "Ready to create submission file to deposit funds for each " + payee +
+               "\nEnsure all dates are correct, then select Create Submission";
+    if (s == generated)
+        return "Submission file to deposit funds for each " + payee +
+               " created.\n\nSave Submission file to your computer and submit file to Bank";
+    return s > generated ? saved : "";
+}
+
+bool submission_viewReturnReport(CDepositRun& run) {
+    if (!findHeader(run))
+        return false;
+    const std::string name = trimmed(run.head.GetField(DPH_DEPOSIT_RETURN));
+    std::unique_ptr<CBankFileWriter> writer = returnFile_writer(run);
+    writer->Reset();
+    writer->fileKind = CBankFileWriter::DepositFile;
+    writer->ReadReturnFile(inFolder(submission_archiveFolder(), name).c_str());
+    return returnReport_show(run, writer.get(), "");
 }

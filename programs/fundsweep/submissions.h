@@ -27,6 +27,9 @@ struct ConsolidatedPayment {
 std::string submission_archiveFolder();
 std::string submission_pendingFolder();
 
+// The header of the current process as the head file's current record; false when none.
+bool submission_findHeader(CDepositRun& run);
+
 // Writes the file, then sets the header's file name, dates and status 2 (withdrawal) or 5
 // (deposit). Nothing is written, and the header stays, at the first refusal; its message has
 // been shown.
@@ -38,3 +41,12 @@ void consolidation_add(const CDepositRun& run, std::vector<ConsolidatedPayment>&
                        const std::string& account, const std::string& date, const std::string& name);
 // Uploads the header's file to the upload folder; status 3 or 6 on success.
 bool submission_upload(CDepositRun& run, bool deposit);
+
+// The dates a submission page shows: an empty submission date is today, an empty payment date
+// tomorrow.
+SubmissionDates submission_shownDates(const SubmissionDates& stored);
+// The page's text line for the status (withdrawal page or deposit page).
+std::string submission_statusText(const CDepositRun& run, bool deposit);
+// "View Report" of the deposit return: the report of the header's return file into the user's
+// print file, shown by the viewer. False when nothing was shown.
+bool submission_viewReturnReport(CDepositRun& run);

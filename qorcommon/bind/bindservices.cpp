@@ -38,6 +38,8 @@ void qorcommon_bindServices() {
     services.invItemMasterSearch = inv_itemMasterSearch;
     services.invGenericMasterSearch = inv_genericMasterSearch;
     services.invCatalogSearch = inv_catalogSearch;
+    services.phoneCall = _qorPhone_call;
+    services.phoneCallNoEnv = _qorPhone_callNoEnv;
     services.qorsearchInitialize = qorsearch_Initialize;
     services.qorsearchSetOptions = qorsearch_SetOptions;
     services.qorsearchSetDefaultSearchString = qorsearch_SetDefaultSearchString;

@@ -130,6 +130,12 @@ QORCOMMON_API const char* inv_genericMasterSearch(int kind, const char* start);
 QORCOMMON_API const char* inv_catalogSearch(const char* start);
 QORCOMMON_API const char* inv_catalogSearchEx(char* vendor, void* unused);
 
+// Phone calls through the office's telephone system: the "Call" dialog with the number (up to 80
+// characters, empty: the last one called) and the customer's name. _qorPhone_callNoEnv reads the
+// given configuration file without the session set-up.
+QORCOMMON_API void _qorPhone_call(const char* number, const char* name);
+QORCOMMON_API void _qorPhone_callNoEnv(const char* configFile, const char* number, const char* name);
+
 // Message window: one or two lines, optionally over one or two progress bars. An empty text
 // removes the window. Lines and bars are numbered 1 and 2.
 QORCOMMON_API void _messagewindow_settext(const char* text);

@@ -166,6 +166,13 @@ TEST_F(ReturnFiles, ReferencesDescribed) {
                           {"S:00099", "S:00099 (not found)"}};
     for (const Case& c : cases)
         EXPECT_EQ(returnReference_describe(run, c.reference), c.text) << c.reference;
+    // A line deleted since its file was written.
+    CDepositProcessPayeeFile& p = run.payee();
+    ASSERT_NE(p.FindKey(p.KeyNumber(CDepositProcessPayeeFile::kIdKey), "00003"), 0);
+    p.ReadRecord();
+    p.DeleteRecord();
+    EXPECT_EQ(returnReference_describe(run, "E:00003"), "E:00003 (not found)");
+    EXPECT_EQ(returnReference_describe(run, "ME:00003"), "ME:00003 (not found)");
 }
 
 } // namespace

@@ -258,6 +258,9 @@ TEST_F(ArchiveTest, UnsafeEntriesAreRefusedOneByOne) {
         {"PAYSTUBS.03/ok.pdf", "fine"},
     };
     folder.write("evil.zip", rawZip(entries));
+    // Beside the data folder lie other programs' files: whatever is there must stay as it was.
+    const fs::path beside = folder.path().parent_path() / "x";
+    const bool besideBefore = fs::exists(beside);
     ASSERT_EQ(archive_extract(folder.file("evil.zip"), "03", "08"), 1);
     std::map<std::string, std::string> files = snapshot(folder);
     std::vector<std::string> of08;
@@ -269,7 +272,9 @@ TEST_F(ArchiveTest, UnsafeEntriesAreRefusedOneByOne) {
     EXPECT_EQ(files["paytp.08"], "first\n");
     for (const char* outside : {"x", "b", "etc"})
         EXPECT_FALSE(fs::exists(folder.path() / outside)) << outside;
-    EXPECT_FALSE(fs::exists(folder.path().parent_path() / "x"));
+    EXPECT_EQ(fs::exists(beside), besideBefore);
+    if (besideBefore && fs::is_regular_file(beside))
+        EXPECT_NE(folder.read(beside.string()), "out");
 }
 
 TEST_F(ArchiveTest, DamagedArchivesChangeNothing) {
