@@ -1,6 +1,7 @@
 // periodseal.qor: the close-out program. The menu's mode in QORLINENO picks the one dialog it
 // runs; the program ends when that dialog closes.
 
+#include "autocloseconfigdlg.h"
 #include "bindservices.h"
 #include "eipayperiodclosedlg.h"
 #include "glcloselog.h"
@@ -32,12 +33,16 @@ int main(int argc, char** argv) {
     switch (choice.dialog) {
     case DLG_UPDATE_GL:
     case DLG_CONFIGURATION:
-    case DLG_AUTO_CLOSE:
-        msg_box(choice.dialog == DLG_UPDATE_GL       ? "Update General Ledger is not available in this version"
-                : choice.dialog == DLG_CONFIGURATION ? "The close out configuration is not available in this version"
-                                                     : "Auto CloseOut Configuration is not available in this version",
+        msg_box(choice.dialog == DLG_UPDATE_GL ? "Update General Ledger is not available in this version"
+                                               : "The close out configuration is not available in this version",
                 "Close Outs");
         return 0;
+    case DLG_AUTO_CLOSE: {
+        CAutoCloseConfigDlg dialog;
+        if (dialog.Start())
+            dialog.exec();
+        return 0;
+    }
     case DLG_HISTORY: {
         session_start("INV", nullptr, 0x11);
         INTISAM(12, 10, 4);

@@ -13,6 +13,7 @@
 #include "datetext.h"
 #include "gllive.h"
 #include "invengine.h"
+#include "invmop.h"
 #include "isam.h"
 #include "otherlayouts.h"
 #include "payrollfixture.h"
@@ -522,6 +523,28 @@ TEST_F(SubledgerEngineTest, AReceivablesMonthEndKilledAtAnyWriteIsWholeOrAsBefor
     }
     EXPECT_TRUE(finished);
     EXPECT_GE(crashes, 8);
+}
+
+TEST_F(SubledgerEngineTest, MethodsOfPaymentByTheirId) {
+    add(4, "invmop", {{MOP_ID, "03"}, {MOP_NAME, "Visa"}, {MOP_GL_ACCOUNT, "1010000"}, {MOP_BANK_DEPOSIT, "Y"}, {MOP_TERMINAL, "T1"}});
+    add(4, "invmop", {{MOP_ID, "01"}, {MOP_NAME, "Cash"}, {MOP_GL_ACCOUNT, "1000000"}, {MOP_SYSTEM, "S"}});
+    add(4, "invmop", {{MOP_ID, "16"}, {MOP_NAME, "Beyond the table"}});
+    InvMopTable table;
+    ASSERT_TRUE(invmop_loadTable(in.folder[4].string(), "01", table));
+    EXPECT_EQ(table.highest, 3);
+    EXPECT_TRUE(table.anyTerminal);
+    EXPECT_EQ(table.methods[1].name, "Cash");
+    EXPECT_EQ(table.methods[1].system, 'S');
+    EXPECT_FALSE(table.methods[2].present);
+    EXPECT_EQ(table.methods[3].glAccount, "1010000");
+    EXPECT_EQ(table.methods[3].bankDeposit, 'Y');
+    EXPECT_EQ(table.methods[3].terminal, "T1");
+    // A file of another record length.
+    const std::string data = (in.folder[4] / "invmop.02").string();
+    ASSERT_EQ(CREDAT(90, data.c_str(), 80, 0, ISAM_SHARED), 0);
+    CLSFIL(90, 0);
+    EXPECT_EXIT(invmop_loadTable(in.folder[4].string(), "02", table), ::testing::ExitedWithCode(1),
+                "INVMOP Header record Size is Incorrect \\(80\\)\\(78\\)\n\nCall Tessaly Data");
 }
 
 } // namespace
