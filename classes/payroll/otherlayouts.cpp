@@ -2,6 +2,7 @@
 
 #include "fieldlayout.h"
 #include "glmast.h"
+#include "subledgerlayouts.h"
 
 #include <cstring>
 
@@ -811,6 +812,16 @@ const OtherLayoutEntry kLayouts[] = {
     {"ardiagnose", &kArDiagnoseRecord},
     {"arrefdoc", &kArRefDocRecord},
     {"glmast", &kGlMasterRecord},
+    {"arlivmas", &kArLiveRecord},
+    {"arlicash", &kArCashRecord},
+    {"aplive", &kApLiveRecord},
+    {"invlive", &kInvLiveRecord},
+    {"invstmas", &kStockCountRecord},
+    {"invrecvHead", &kRecvHeadRecord},
+    {"invlivesummary", &kLiveSummaryRecord},
+    {"invsaleApproval", &kSaleApprovalRecord},
+    {"invcommhist", &kCommHistRecord},
+    {"invmop", &kInvMopRecord},
 };
 
 } // namespace

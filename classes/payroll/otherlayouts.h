@@ -90,12 +90,13 @@ extern const FieldTable kArDiagnoseRecord;
 inline constexpr int kArRefDocLength = 382;
 extern const FieldTable kArRefDocRecord;
 
-// The layout of a file by its stem ("armast", "invmast", ... and "glmast"); null for another.
+// The layout of a file by its stem ("armast", "invmast", ..., "glmast" and the files of
+// subledgerlayouts.h); null for another.
 const FieldTable* otherLayout_find(const char* stem);
 
 struct OtherLayoutEntry {
     const char* stem;
     const FieldTable* table;
 };
-// Every layout above and glmast's, in a fixed order.
+// Every layout above, glmast's and subledgerlayouts.h's, in a fixed order.
 const OtherLayoutEntry* otherLayout_all(int* count);

@@ -281,3 +281,21 @@ void otherFixture_createClient(const std::filesystem::path& folder, const std::s
     for (auto& t : tables)
         t->CloseFiles();
 }
+
+void otherFixture_addRecord(const std::filesystem::path& folder, const std::string& client, const char* stem,
+                            const std::vector<std::pair<int, std::string>>& fields) {
+    const FieldTable* layout = otherLayout_find(stem);
+    if (!layout)
+        throw std::runtime_error(std::string("otherFixture_addRecord: no layout for ") + stem);
+    int number = 900;
+    FixtureTable t(number, stem, *layout);
+    if (!t.OpenFiles((folder.string() + "/").c_str(), client.c_str()))
+        throw std::runtime_error(std::string("otherFixture_addRecord: cannot open ") + stem);
+    t.ClearFields();
+    for (const auto& [field, text] : fields)
+        t.SetField(field, text.c_str());
+    const bool written = t.WriteRecord(true);
+    t.CloseFiles();
+    if (!written)
+        throw std::runtime_error(std::string("otherFixture_addRecord: record refused by ") + stem);
+}

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct PayrollFixture {
     static constexpr int kEmployees = 3;
@@ -38,5 +40,10 @@ void payrollFixture_createClient(const std::filesystem::path& folder, const std:
 // 9.99, D03 for customer 00002 only), the alternates group G0001 (1234, 5678 and 9999, which
 // the item master lacks), and one record of every other file.
 void otherFixture_createClient(const std::filesystem::path& folder, const std::string& client = "01");
+// Adds one record to "<folder>/<stem>.<client>" on the layout otherLayout_find names for the stem
+// (the data file and its indexes made when missing), from field texts by number. Leaves no kit
+// file open; needs the kit started.
+void otherFixture_addRecord(const std::filesystem::path& folder, const std::string& client, const char* stem,
+                            const std::vector<std::pair<int, std::string>>& fields);
 // The key table the fixture scrambles field 46 with.
 const int* otherFixture_cardKey();

@@ -1,6 +1,7 @@
 // periodseal.qor: the close-out program. The menu's mode in QORLINENO picks the one dialog it
 // runs; the program ends when that dialog closes.
 
+#include "autocloseconfigdlg.h"
 #include "bindservices.h"
 #include "closeconfigdlg.h"
 #include "closeoutprocedure.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
     const char* line = std::getenv("QORLINENO");
     // After a month end the close procedure offers Update General Ledger for its module.
     closeout_setGlUpdateHook([](int module, bool payrollMode) {
+        if (payrollMode && g_session.payAlone)
+            return;
         CUpdateGeneralLedgerDlg dialog(payrollMode, module, false, QApplication::activeModalWidget());
         if (dialog.Init())
             dialog.exec();
@@ -51,9 +54,12 @@ int main(int argc, char** argv) {
             dialog.exec();
         return 0;
     }
-    case DLG_AUTO_CLOSE:
-        msg_box("Auto CloseOut Configuration is not available in this version", "Close Outs");
+    case DLG_AUTO_CLOSE: {
+        CAutoCloseConfigDlg dialog;
+        if (dialog.Start())
+            dialog.exec();
         return 0;
+    }
     case DLG_HISTORY: {
         session_start("INV", nullptr, 0x11);
         INTISAM(12, 10, 4);

@@ -18,7 +18,7 @@ struct Tail {
 const Tail kTails[] = {
     {"armast", 241},       {"invsmast", 68},     {"arpatient", 357}, {"invevent", 647},
     {"invsvcheader", 577}, {"invpkgheader", 511}, {"araddm", 287},    {"arpcmast", 176},
-    {"appcmast", 176},     {"glmast", 446},
+    {"appcmast", 176},     {"glmast", 446},      {"invmop", 77},
 };
 
 int expectedWidth(const char* stem, int recordLength) {
@@ -31,7 +31,7 @@ int expectedWidth(const char* stem, int recordLength) {
 TEST(OtherLayouts, EveryLayoutHoldsTogether) {
     int count = 0;
     const OtherLayoutEntry* all = otherLayout_all(&count);
-    ASSERT_EQ(count, 22);
+    ASSERT_EQ(count, 32);
     for (int i = 0; i < count; ++i) {
         const FieldTable& t = *all[i].table;
         SCOPED_TRACE(all[i].stem);

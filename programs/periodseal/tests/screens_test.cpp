@@ -1,5 +1,6 @@
 // The close-out program's windows as the X server shows them, saved for a person to look at.
 
+#include "autocloseconfigdlg.h"
 #include "closeconfigdlg.h"
 #include "closereportsdlg.h"
 #include "gldate.h"
@@ -27,6 +28,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,24 @@ TEST(PeriodsealScreens, CloseOutsEiPayPeriodAndPayrollPeriodClose) {
         QTest::qWait(300);
         EXPECT_FALSE(testScreenshot(&dialog, "periodseal-close-outs").empty());
         dialog.EndProgram();
+    }
+    {
+        // Two clients of the automatic close-outs: 01 in the fixture's period 5, 02 at period 12.
+        tmp.write("install/inv/invname.02", "Second Store\n\n\n\n\n\n\n\n\n\n\n\n\n02\n" +
+                                                in.folder[1].string() + "\n");
+        tmp.write("install/gl/gldate.02", "0\n0\n1\n12\n25\n");
+        tmp.write("install/base/qorsetup.inf", "AUTOPERIODSEAL 0111\n");
+        tmp.write("install/base/qorClose/qorClose.config",
+                  "<client>\nclient=01\nenabled=Y\ncomment=clerk: every month\nemail=owner@example.com\n</client>\n"
+                  "<client>\nclient=02\nenabled=T\ncomment=clerk: tonight only\nemail=\n</client>\n");
+        CAutoCloseConfigDlg dialog;
+        ASSERT_TRUE(dialog.Start());
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        dialog.list()->setCurrentItem(dialog.list()->topLevelItem(0));
+        QTest::qWait(300);
+        EXPECT_FALSE(testScreenshot(&dialog, "periodseal-auto-close").empty());
+        dialog.done(0);
     }
     g_session = SessionEnvironment{};
     unsetenv("QORUSER");

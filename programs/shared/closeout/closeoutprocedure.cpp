@@ -1,5 +1,7 @@
 #include "closeoutprocedure.h"
 
+#include "apengine.h"
+#include "arengine.h"
 #include "closecnf.h"
 #include "closelog.h"
 #include "closeoutprogress.h"
@@ -8,6 +10,7 @@
 #include "datetext.h"
 #include "glengine.h"
 #include "gldate.h"
+#include "invengine.h"
 #include "isam.h"
 #include "msgseam.h"
 #include "payengine.h"
@@ -22,9 +25,12 @@ namespace {
 
 // Owned here: the engine of each module and the GL update that may follow a month end.
 std::array<CloseoutEngine, 6>& engines() {
-    static std::array<CloseoutEngine, 6> table = {CloseoutEngine(), CloseoutEngine(closeout_runGL),
-                                                  CloseoutEngine(),  CloseoutEngine(),
-                                                  CloseoutEngine(),  CloseoutEngine(closeout_runPAY)};
+    static std::array<CloseoutEngine, 6> table = {CloseoutEngine(),
+                                                  CloseoutEngine(closeout_runGL),
+                                                  CloseoutEngine(closeout_runAR),
+                                                  CloseoutEngine(closeout_runAP),
+                                                  CloseoutEngine(closeout_runINV),
+                                                  CloseoutEngine(closeout_runPAY)};
     return table;
 }
 

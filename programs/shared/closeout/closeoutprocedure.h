@@ -6,8 +6,8 @@
 
 #include <functional>
 
-// The engine of each module (1 GL ... 5 PAY): 1 done, 0 failed after its message. GL and PAY
-// are this library's; the others are empty until their engines are bound.
+// The engine of each module (1 GL ... 5 PAY): 1 done, 0 failed after its message; this
+// library's engines unless another is bound.
 using CloseoutEngine = std::function<int()>;
 CloseoutEngine closeout_setEngine(int module, CloseoutEngine engine);
 const CloseoutEngine& closeout_engine(int module);
