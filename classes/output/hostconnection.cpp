@@ -46,6 +46,9 @@ HostSettings readSettings() {
     s.infoPassword = reg.value("InfoPassword").toString().toStdString();
     s.reportsUser = reg.value("ReportsUser", QString::fromStdString(s.reportsUser)).toString().toStdString();
     s.reportsPassword = reg.value("ReportsPassword").toString().toStdString();
+    s.searchPasswordAR = reg.value("SearchPasswordAR").toString().toStdString();
+    s.searchPasswordAP = reg.value("SearchPasswordAP").toString().toStdString();
+    s.searchPasswordINV = reg.value("SearchPasswordINV").toString().toStdString();
     s.copyUser = reg.value("CopyUser").toString().toStdString();
     s.copyPassword = reg.value("CopyPassword").toString().toStdString();
     return s;
@@ -407,6 +410,55 @@ int CHostConnection::RequestSearchIndex(const char* module, const char* indexFil
         return -1;
     }
     return 0;
+}
+
+int CHostConnection::RequestModuleSearch(const char* module, const char* client, int hideZero,
+                                         const std::vector<std::string>& texts, std::vector<long>& addresses,
+                                         int keep) {
+    addresses.clear();
+    const HostSettings& account = host_settings();
+    const std::string key = module ? module : "";
+    const char* setting = key == "ar" ? "SearchPasswordAR" : key == "ap" ? "SearchPasswordAP" : "SearchPasswordINV";
+    const std::string& password = key == "ar"   ? account.searchPasswordAR
+                                  : key == "ap" ? account.searchPasswordAP
+                                                : account.searchPasswordINV;
+    const std::string clientText = client ? client : "";
+    if (!delivery_singleLineFields({account.reportsUser, password, clientText}) || !delivery_singleLineFields(texts))
+        return ModuleSearchFailed;
+    if (!accountConfigured(password, setting))
+        return ModuleSearchFailed;
+    if (!openAndLogin(*this, account.reportsUser, password))
+        return ModuleSearchFailed;
+    char line[kLineSize];
+    bool spoken = readAny(*this, line, 21) && SendText(clientText + "\n");
+    if (spoken && hideZero >= 0)
+        spoken = readAny(*this, line, 0) && SendText(std::to_string(hideZero) + "\n");
+    if (spoken) {
+        spoken = readAny(*this, line, 0);
+        for (std::size_t i = 0; spoken && i < texts.size(); ++i)
+            spoken = SendText(texts[i] + "\n");
+    }
+    spoken = spoken && readAny(*this, line, 0);
+    if (!spoken) {
+        showLost(*this);
+        OpenSession(1);
+        return ModuleSearchFailed;
+    }
+    if (std::strncmp(line, "ERROR", 5) == 0) {
+        OpenSession(1);
+        return ModuleSearchError;
+    }
+    const long count = std::strtol(line, nullptr, 10);
+    for (long i = 0; i < count; ++i) {
+        if (ReadLine(line, 0) <= 0) {
+            showLost(*this);
+            break;
+        }
+        if (static_cast<int>(addresses.size()) < keep)
+            addresses.push_back(std::strtol(line, nullptr, 10));
+    }
+    OpenSession(1);
+    return static_cast<int>(addresses.size());
 }
 
 int CHostConnection::RequestServerInfo() {

@@ -24,6 +24,10 @@ struct HostSettings {
     std::string infoPassword;
     std::string reportsUser = "reports";
     std::string reportsPassword;
+    // The reports account's passwords of the customer, vendor and item searches; none is built in.
+    std::string searchPasswordAR;
+    std::string searchPasswordAP;
+    std::string searchPasswordINV;
     // The client-copy account of the close-outs' automatic backups; none is built in.
     std::string copyUser;
     std::string copyPassword;
@@ -96,6 +100,15 @@ public:
     // index: 0 with the connection open at the first reply line (the caller reads to
     // "END[QOR]" and closes), -1 with it closed.
     int RequestSearchIndex(const char* module, const char* indexFile, const char* key, int maxCount);
+    // The customer, vendor or item search of a module ("ar", "ap", "inv"), logged in as the
+    // reports account with the module's search password: the client, for items the hide-zero
+    // value (hideZero -1 for the others), the texts one a line; then the count and the record
+    // addresses, of which the first `keep` are kept. The count of addresses received (0 or more),
+    // ModuleSearchFailed when the connection fails or the log-in is refused (its reply shown) or
+    // a text holds a line break, ModuleSearchError when the server answers "ERROR". Closed after.
+    enum { ModuleSearchFailed = -1, ModuleSearchError = -2 };
+    int RequestModuleSearch(const char* module, const char* client, int hideZero,
+                            const std::vector<std::string>& texts, std::vector<long>& addresses, int keep);
     // Logs in as the information account and reads its reply into serverInfo(): 0 after a
     // reply, -1 when the connection fails or the log-in is refused.
     int RequestServerInfo();

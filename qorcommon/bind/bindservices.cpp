@@ -38,6 +38,10 @@ void qorcommon_bindServices() {
     services.invItemMasterSearch = inv_itemMasterSearch;
     services.invGenericMasterSearch = inv_genericMasterSearch;
     services.invCatalogSearch = inv_catalogSearch;
+    services.arCustomerSearch = ar_customerSearch;
+    services.arNameSearch = ar_nameSearch;
+    services.apVendorSearch = ap_vendorSearch;
+    services.invItemSearch = inv_itemSearch;
     services.phoneCall = _qorPhone_call;
     services.phoneCallNoEnv = _qorPhone_callNoEnv;
     services.qorsearchInitialize = qorsearch_Initialize;

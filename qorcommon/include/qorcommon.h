@@ -123,6 +123,17 @@ QORCOMMON_API const char* ar_customerMasterSearch(const char* start);
 QORCOMMON_API const char* ap_vendorMasterSearch(const char* start);
 QORCOMMON_API const char* inv_itemMasterSearch(const char* start);
 QORCOMMON_API const char* inv_genericMasterSearch(int kind, const char* start);
+// The receivables name search (patients in the optometry edition): the chosen customer number,
+// "]]ADV" when the user asked for the advanced search, empty when cancelled. Mode 1 keeps the
+// appointment list's doctor (LAST_DOCTORID).
+QORCOMMON_API const char* ar_nameSearch(const char* dataPath, const char* client, const char* startText, int mode);
+
+// Customer, vendor and item searches through the application server over the module's files:
+// the chosen number without leading zeros, empty when cancelled. A start text (at most 15
+// characters) goes into the search field of the number and is searched at once.
+QORCOMMON_API const char* ar_customerSearch(const char* start);
+QORCOMMON_API const char* ap_vendorSearch(const char* start);
+QORCOMMON_API const char* inv_itemSearch(const char* start);
 // The suppliers' catalog: the chosen product (its vendor SKU, or its item id when it has none),
 // empty when cancelled. inv_catalogSearchEx copies vendor (which must hold 9 bytes) as the start
 // vendor and puts the chosen row's vendor id into it (at most 8 characters); the window opens

@@ -5,9 +5,11 @@
 #include "filetext.h"
 #include "isam.h"
 #include "mailer.h"
+#include "modulesearch.h"
 #include "pclpdf.h"
 #include "process.h"
 #include "rawprinter.h"
+#include "searchdefinition.h"
 #include "text.h"
 
 #include <algorithm>
@@ -182,6 +184,12 @@ public:
                 return;
         }
         bool accepted = appserver_checkLogin(settings_, user, password);
+        // The reports account's module-search passwords open those searches only.
+        std::string searchModule;
+        if (!accepted && user == settings_.reportsAccount) {
+            searchModule = appserver_searchModule(settings_, password);
+            accepted = !searchModule.empty();
+        }
         password.assign(password.size(), '\0');
         if (!accepted) {
             server_.loginRefused(address_);
@@ -197,6 +205,8 @@ public:
             convert();
         else if (user == settings_.infoAccount)
             info();
+        else if (user == settings_.reportsAccount && !searchModule.empty())
+            moduleSearch(searchModule);
         else if (user == settings_.reportsAccount)
             searchIndex();
         else if (!settings_.copyAccount.empty() && user == settings_.copyAccount)
@@ -742,6 +752,56 @@ private:
         kit.unlock();
         send(answer + "END[QOR]\n");
         log("search index " + module + " " + index);
+        awaitBye();
+    }
+
+    // The search dialog's exchange: the client, for items the hide-zero value, then one text per
+    // search field of the client's definition; the answer is the count and the addresses, or
+    // "ERROR".
+    void moduleSearch(const std::string& module) {
+        const int kind = module == "ar" ? GenericSearchCustomers : module == "ap" ? GenericSearchVendors
+                                                                                 : GenericSearchItems;
+        ModuleSearchRequest request;
+        request.kind = kind;
+        std::string hideZero;
+        if (!send("Client:\n") || !readLine(request.client))
+            return;
+        if (kind == GenericSearchItems && (!send("Hide zero:\n") || !readLine(hideZero)))
+            return;
+        request.hideZero = hideZero == "1" ? 1 : 0;
+        auto folder = settings_.moduleFolders.find(module);
+        const bool known = folder != settings_.moduleFolders.end() && clientNumber(request.client);
+        if (known)
+            request.folder = folder->second;
+        const int count = modulesearch_textCount(kind, request.folder, known ? request.client : "");
+        if (!send("Search:\n"))
+            return;
+        for (int i = 0; i < count; ++i) {
+            std::string text;
+            if (!readLine(text))
+                return;
+            request.texts.push_back(text);
+        }
+        std::vector<long> addresses;
+        bool found = false;
+        if (known) {
+            std::unique_lock<std::mutex> kit(server_.kitLock());
+            const int started = INTISAM(12, 12, 4);
+            found = modulesearch_run(request, addresses);
+            if (started == 0)
+                CLISAM();
+        }
+        if (!found) {
+            log("module search of " + module + " client " + shown(request.client) + ": a file cannot be opened");
+            send("ERROR\n");
+        } else {
+            std::string answer = std::to_string(addresses.size()) + "\n";
+            for (long address : addresses)
+                answer += std::to_string(address) + "\n";
+            send(answer);
+            log("module search of " + module + " client " + request.client + ": " +
+                std::to_string(addresses.size()) + " found");
+        }
         awaitBye();
     }
 

@@ -195,6 +195,16 @@ bool appserver_loadSettings(const std::string& path, AppServerSettings& s, std::
             }
             s.accounts[key.substr(8)] = value;
             known = true;
+        } else if (key == "search.ar" || key == "search.ap" || key == "search.inv") {
+            AppPasswordHash parsed;
+            if (!appserver_parseHash(value, parsed)) {
+                std::fclose(file);
+                error = path + " line " + std::to_string(lineNumber) + ": the password hash of " + key +
+                        " is not one qor-appserver --hash-password makes";
+                return false;
+            }
+            s.searchPasswords[key.substr(7)] = value;
+            known = true;
         } else if (key.rfind("folder.", 0) == 0 && key.size() > 7) {
             s.moduleFolders[key.substr(7)] = value;
             known = true;
@@ -279,4 +289,11 @@ bool appserver_checkLogin(const AppServerSettings& settings, const std::string& 
     unsigned char hash[kHashBytes];
     derive(password, dummySalt, settings.dummyIterations, hash);
     return false;
+}
+
+std::string appserver_searchModule(const AppServerSettings& settings, const std::string& password) {
+    for (const auto& [module, hash] : settings.searchPasswords)
+        if (appserver_checkPassword(password, hash))
+            return module;
+    return {};
 }

@@ -13,6 +13,8 @@
 //   sendmail=/usr/sbin/sendmail, smtp=smtp://host:port, smtpuser=, smtppassword=, mailfrom=
 //   account.<user>=<hash>     an account, its password as appserver_hashPassword gives it
 //   convertaccount=convert, infoaccount=info, reportsaccount=reports, copyaccount=
+//   search.ar=<hash>          the reports account's password of the customer search (search.ap
+//                             vendors, search.inv items); its own account's keeps the index search
 //   info.<key>=<value>        further lines of the information reply
 //   log=/var/log/qor-appserver.log
 //   workers=64                conversations served side by side; more wait, past four times
@@ -44,6 +46,7 @@ struct AppServerSettings {
     std::string smtpUrl, smtpUser, smtpPassword;
     std::string mailFrom;
     std::map<std::string, std::string> accounts; // user -> password hash
+    std::map<std::string, std::string> searchPasswords; // "ar", "ap", "inv" -> password hash
     std::string convertAccount = "convert";
     std::string infoAccount = "info";
     std::string reportsAccount = "reports";
@@ -76,6 +79,10 @@ bool appserver_checkPassword(const std::string& password, const std::string& has
 // account, so that a refusal tells nothing of which user names exist.
 bool appserver_checkLogin(const AppServerSettings& settings, const std::string& user,
                           const std::string& password);
+
+// The module whose search password the reports account logged in with ("ar", "ap", "inv");
+// empty for none.
+std::string appserver_searchModule(const AppServerSettings& settings, const std::string& password);
 
 // The parts of a stored hash; false when the text is not a well-formed one.
 struct AppPasswordHash {
