@@ -60,17 +60,22 @@ void CReportPreviewWnd::Create(QWidget* parent) {
     m_pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_pane->setFont(paneFont(m_zoom));
 
-    auto makeButton = [this](const char* file, int size, int id, void (CReportPreviewWnd::*slot)()) {
+    // Without the installation's picture the button shows its sign, never an empty face.
+    auto makeButton = [this](const char* file, int size, int id, void (CReportPreviewWnd::*slot)(),
+                             const char* sign) {
         auto* b = new CStyledButton(this);
         b->SetCommandId(id);
-        b->SetIcons(previewIcon(file, size), QIcon(), QIcon());
+        const QIcon icon = QFile::exists(QString::fromUtf8(file)) ? previewIcon(file, size) : QIcon();
+        b->SetIcons(icon, QIcon(), QIcon());
+        if (icon.isNull())
+            b->setText(QString::fromUtf8(sign));
         connect(b, &QPushButton::clicked, this, slot);
         return b;
     };
-    m_next = makeButton("resource/next.ico", 16, IdNext, &CReportPreviewWnd::OnNextPage);
-    m_prev = makeButton("resource/prev.ico", 16, IdPrev, &CReportPreviewWnd::OnPrevPage);
-    m_plus = makeButton("resource/plus.ico", 0, IdPlus, &CReportPreviewWnd::OnZoomIn);
-    m_minus = makeButton("resource/minus.ico", 0, IdMinus, &CReportPreviewWnd::OnZoomOut);
+    m_next = makeButton("resource/next.ico", 16, IdNext, &CReportPreviewWnd::OnNextPage, ">");
+    m_prev = makeButton("resource/prev.ico", 16, IdPrev, &CReportPreviewWnd::OnPrevPage, "<");
+    m_plus = makeButton("resource/plus.ico", 0, IdPlus, &CReportPreviewWnd::OnZoomIn, "+");
+    m_minus = makeButton("resource/minus.ico", 0, IdMinus, &CReportPreviewWnd::OnZoomOut, "-");
 
     m_pageCombo = new CQOR_ComboBox(this, CQOR_ComboBox::KindDropList);
     m_pageCombo->SetVisibleItems(15);

@@ -8,6 +8,7 @@
 #include "qorcommon.h"
 #include "reportpreview.h"
 #include "sessionenvironment.h"
+#include "syswait.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -116,5 +117,6 @@ void CDepositReportsDlg::OnPrint() {
     if (m_deliver)
         m_deliver(m_printFile, destination);
     _messagewindow_settext("Printing Complete");
+    sys_waitSeconds(1);
     _messagewindow_settext("");
 }

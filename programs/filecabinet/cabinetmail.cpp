@@ -171,7 +171,8 @@ bool cabinet_sendAdvancedEmail(const CabinetMail& mail) {
         host.OpenSession(1);
         return false;
     }
-    bool good = host.ReadLine(reply, 0) > 0 && sendLineAndRead(host, "advancedEmail\n", reply) &&
+    // The server's command prompt "qor>" ends no line.
+    bool good = host.ReadLine(reply, 5) > 0 && sendLineAndRead(host, "advancedEmail\n", reply) &&
                 sendLineAndRead(host, "inv\n", reply) &&
                 sendLineAndRead(host, std::to_string(kMailHeaderSize) + "\n", reply);
     if (good && errorReply(reply)) {

@@ -3,6 +3,7 @@
 #include "ansitext.h"
 #include "msgseam.h"
 #include "printercombo.h"
+#include "printpages.h"
 #include "qorcommon.h"
 #include "reportpreview.h"
 #include "session.h"
@@ -26,6 +27,15 @@
 namespace {
 
 constexpr int kPdfTimerMs = 200;
+// The preview's row of page and zoom controls ends at 311 from its left; with its frame and a
+// margin the text-mode window is never narrower, nor lower than a few lines of the page.
+constexpr int kPreviewControlsWidth = 330, kPreviewLeastHeight = 200;
+
+// The pane's width for the window's: the preview's rule, yet never wider than the window
+// leaves room for (the pane and the preview's margins of 20).
+int fittedPaneWidth(int windowWidth) {
+    return std::max(1, std::min(preview_paneWidth(windowWidth - 10), windowWidth - 20));
+}
 
 } // namespace
 
@@ -108,8 +118,9 @@ CViewerDlg::CViewerDlg(QWidget* parent) : QDialog(parent), m_preview(std::make_u
         QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
         const int height = std::min(area.height(), 1080);
-        const int used = m_preview->MoveTo(0, m_menu->sizeHint().height(), area.width() - 10, height - 50);
-        resize(std::min(used + 10, area.width()), height);
+        setMinimumSize(kPreviewControlsWidth, kPreviewLeastHeight);
+        const int used = m_preview->MoveTo(0, m_menu->sizeHint().height(), -fittedPaneWidth(area.width()), height - 50);
+        resize(std::clamp(used + 10, kPreviewControlsWidth, std::max(kPreviewControlsWidth, area.width())), height);
     }
     LayOut();
 
@@ -140,7 +151,7 @@ void CViewerDlg::LayOut() {
         m_host->setGeometry(area);
         m_pdf.FitToWindow();
     } else {
-        m_preview->MoveTo(area.x(), area.y(), std::max(100, area.width() - 10), std::max(100, area.height() - 50));
+        m_preview->MoveTo(area.x(), area.y(), -fittedPaneWidth(area.width()), std::max(100, area.height() - 50));
     }
 }
 

@@ -34,6 +34,8 @@ int main(int argc, char** argv) {
     const char* line = std::getenv("QORLINENO");
     // After a month end the close procedure offers Update General Ledger for its module.
     closeout_setGlUpdateHook([](int module, bool payrollMode) {
+        if (payrollMode && g_session.payAlone)
+            return;
         CUpdateGeneralLedgerDlg dialog(payrollMode, module, false, QApplication::activeModalWidget());
         if (dialog.Init())
             dialog.exec();

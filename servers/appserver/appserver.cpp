@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -133,6 +135,34 @@ std::string insideFolder(const std::string& folder, const std::string& name, std
         return {};
     }
     return file.string();
+}
+
+// The stored documents' mail records: sizes, the most documents one message holds, and the
+// flag of a record whose path is complete.
+constexpr std::size_t kAdvancedMailHeaderSize = 544, kAdvancedMailRecordSize = 168;
+constexpr int kAdvancedMailAttachments = 12;
+constexpr int kAdvancedMailPathComplete = 16;
+
+// A record's little-endian 32-bit number and its text field (up to the first NUL).
+int fieldInt(const std::string& image, std::size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(image[at + static_cast<std::size_t>(i)]);
+    return static_cast<int32_t>(v);
+}
+
+std::string fieldText(const std::string& image, std::size_t at, std::size_t size) {
+    std::string text = image.substr(at, size);
+    return text.substr(0, text.find('\0'));
+}
+
+bool endsWithNoCase(const std::string& text, const std::string& end) {
+    if (text.size() < end.size())
+        return false;
+    for (std::size_t i = 0; i < end.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i])
+            return false;
+    return true;
 }
 
 bool regularFile(const std::string& path) {
@@ -284,6 +314,30 @@ private:
             }
             if (buffer_.size() > kMaxLine)
                 buffer_.erase(kMaxLine); // a line that long keeps only its start
+            if (!receive(deadline))
+                return false;
+        }
+    }
+
+    // Exactly size bytes from the program (a record it sends by its length), within the time
+    // of a line.
+    bool readBytes(std::size_t size, std::string& bytes) {
+        bytes.clear();
+        if (lost_)
+            return false;
+        Clock::time_point deadline = Clock::now() + std::chrono::seconds(settings_.idleSeconds);
+        while (buffer_.size() < size)
+            if (!receive(deadline))
+                return false;
+        bytes = buffer_.substr(0, size);
+        buffer_.erase(0, size);
+        return true;
+    }
+
+    // What the program sent next into the buffer; false when it closed, nothing came in time
+    // or the server is stopping (the conversation is lost then).
+    bool receive(Clock::time_point deadline) {
+        while (true) {
             pollfd fds[2] = {{fd_, POLLIN, 0}, {g_stopPipe[0], POLLIN, 0}};
             int ready = poll(fds, 2, millisecondsUntil(deadline));
             if (ready < 0 && errno == EINTR)
@@ -305,6 +359,7 @@ private:
                 return false;
             }
             buffer_.append(chunk, static_cast<std::size_t>(n));
+            return true;
         }
     }
 
@@ -335,6 +390,8 @@ private:
                 }
             } else if (command == "printfile" || command == "printpdf") {
                 print(command == "printpdf");
+            } else if (command == "advancedEmail") {
+                advancedEmail();
             } else if (command == "runscript") {
                 runScript();
                 return;
@@ -462,8 +519,9 @@ private:
         message.subject = command.subject;
         std::string attachment = command.attachment.empty() ? command.subject : command.attachment;
         std::string file = path;
+        std::string type;
         if (pdfDocument || command.format == "MULTI") {
-            message.attachmentType = "application/pdf";
+            type = "application/pdf";
         } else if (command.format == "PDF") {
             std::string detail;
             if (!convertFile(path, detail)) {
@@ -471,23 +529,123 @@ private:
                 return;
             }
             file = path + ".PDF";
-            message.attachmentType = "application/pdf";
+            type = "application/pdf";
         } else {
-            message.attachmentType = "text/plain";
+            type = "text/plain";
         }
-        std::string extension = message.attachmentType == "application/pdf" ? ".pdf" : ".txt";
-        message.attachmentName = delivery_fileNamePart(attachment);
-        if (message.attachmentName.size() < 4 ||
-            message.attachmentName.compare(message.attachmentName.size() - 4, 4, extension) != 0)
-            message.attachmentName += extension;
-        if (!file_readAll(file.c_str(), message.attachment)) {
+        MailAttachment one;
+        one.type = type;
+        std::string extension = one.type == "application/pdf" ? ".pdf" : ".txt";
+        one.name = delivery_fileNamePart(attachment);
+        if (one.name.size() < 4 || one.name.compare(one.name.size() - 4, 4, extension) != 0)
+            one.name += extension;
+        if (!file_readAll(file.c_str(), one.bytes)) {
             finish(false, "cannot read " + file);
             return;
         }
-        message.body = "Attached: " + message.attachmentName;
+        message.body = "Attached: " + one.name;
+        message.attachments.push_back(std::move(one));
         std::string error;
         bool ok = mail_send(settings_, message, error);
-        finish(ok, ok ? "mailed " + message.attachmentName + " to " + command.address : error);
+        finish(ok, ok ? "mailed " + message.attachments[0].name + " to " + command.address : error);
+    }
+
+    // The stored documents' mail: the module line, then the header's length and the header,
+    // the records' length and the records (the body file's, then one per attachment), each
+    // read by its length. The body file is a name of the print folder; a document must lie
+    // inside the print folder or a module's folder.
+    void advancedEmail() {
+        std::string module, length, header, records, error;
+        if (!send("Module:\n") || !readLine(module) || !send("Header length:\n") || !readLine(length))
+            return;
+        if (length != std::to_string(kAdvancedMailHeaderSize)) {
+            finish(false, "the header is " + std::to_string(kAdvancedMailHeaderSize) + " bytes, not " + shown(length));
+            return;
+        }
+        if (!send("Header:\n") || !readBytes(kAdvancedMailHeaderSize, header) || !send("Record length:\n") ||
+            !readLine(length))
+            return;
+        if (length != std::to_string(kAdvancedMailRecordSize)) {
+            finish(false, "a record is " + std::to_string(kAdvancedMailRecordSize) + " bytes, not " + shown(length));
+            return;
+        }
+        const bool hasBody = fieldInt(header, 408) != 0;
+        const int count = fieldInt(header, 416);
+        if (count < 0 || count > kAdvancedMailAttachments) {
+            finish(false, "a message holds 0 to " + std::to_string(kAdvancedMailAttachments) + " attachments, not " +
+                              std::to_string(count));
+            return;
+        }
+        const std::size_t size = static_cast<std::size_t>(count + (hasBody ? 1 : 0)) * kAdvancedMailRecordSize;
+        if (!send("Records:\n") || !readBytes(size, records))
+            return;
+        MailMessage message;
+        const std::string subject = fieldText(header, 0, 81);
+        const std::string sender = fieldText(header, 81, 81);
+        const std::string recipient = fieldText(header, 162, 81);
+        std::vector<std::string> replyTo;
+        if (!mail_splitAddresses(recipient, message.to)) {
+            finish(false, "the address " + shown(recipient) + " is not an e-mail address");
+            return;
+        }
+        if (!sender.empty() && (!mail_splitAddresses(sender, replyTo) || replyTo.size() != 1)) {
+            finish(false, "the sender " + shown(sender) + " is not an e-mail address");
+            return;
+        }
+        if (settings_.mailFrom.empty()) {
+            finish(false, "no sender address is configured");
+            return;
+        }
+        message.from = settings_.mailFrom;
+        message.replyTo = replyTo.empty() ? returnAddress_ : replyTo[0];
+        message.subject = subject;
+        for (int n = 0; n < count + (hasBody ? 1 : 0); ++n) {
+            const std::string record = records.substr(static_cast<std::size_t>(n) * kAdvancedMailRecordSize,
+                                                      kAdvancedMailRecordSize);
+            const int flags = fieldInt(record, 0);
+            const std::string name = fieldText(record, 4, kAdvancedMailRecordSize - 4);
+            const std::string path = (flags & kAdvancedMailPathComplete) ? documentPath(name, error)
+                                                                         : insideFolder(settings_.printFolder, name, error);
+            std::string bytes;
+            if (path.empty() || !regularFile(path) || !file_readAll(path.c_str(), bytes)) {
+                finish(false, path.empty() ? error : "the file " + shown(name) + " is not there");
+                return;
+            }
+            if (hasBody && n == 0) {
+                message.body = bytes;
+                message.bodyType = "text/html";
+                continue;
+            }
+            MailAttachment one;
+            one.name = fs::path(path).filename().string();
+            one.type = endsWithNoCase(one.name, ".pdf") ? "application/pdf" : "application/octet-stream";
+            one.bytes = std::move(bytes);
+            message.attachments.push_back(std::move(one));
+        }
+        log("advancedEmail " + shown(module) + ": " + std::to_string(message.attachments.size()) + " attachments");
+        bool ok = mail_send(settings_, message, error);
+        finish(ok, ok ? "mailed " + std::to_string(message.attachments.size()) + " attachments to " + recipient
+                      : error);
+    }
+
+    // A complete path the programs sent for a document: inside the print folder or a module's
+    // folder, its real place still there; empty (with the reason) when not.
+    std::string documentPath(const std::string& path, std::string& error) {
+        std::error_code ec;
+        const fs::path file = path.empty() || path[0] != '/' ? fs::path() : fs::weakly_canonical(path, ec);
+        std::vector<std::string> roots = {settings_.printFolder};
+        for (const auto& [module, folder] : settings_.moduleFolders)
+            roots.push_back(folder);
+        for (const std::string& root : roots) {
+            const fs::path base = root.empty() || file.empty() ? fs::path() : fs::canonical(root, ec);
+            if (base.empty() || ec)
+                continue;
+            auto [r, f] = std::mismatch(base.begin(), base.end(), file.begin(), file.end());
+            if (r == base.end() && f != file.end())
+                return file.string();
+        }
+        error = "the file " + shown(path) + " is not a file of the server's folders";
+        return {};
     }
 
     // The program of the script folder by its plain name; empty when it is not one.

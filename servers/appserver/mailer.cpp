@@ -316,16 +316,23 @@ std::string mail_compose(const MailMessage& m) {
     out += "MIME-Version: 1.0\r\n";
     out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
     out += "--" + boundary + "\r\n";
-    out += "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n";
-    out += ui_fromAnsi(m.body).toStdString() + "\r\n";
-    if (!m.attachmentName.empty()) {
+    out += "Content-Type: " + m.bodyType + "; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n";
+    // The body's lines end in CR LF as every line of the message does.
+    std::string body;
+    for (char c : ui_fromAnsi(m.body).toStdString()) {
+        if (c == '\r')
+            continue;
+        if (c == '\n')
+            body += '\r';
+        body += c;
+    }
+    out += body + "\r\n";
+    for (const MailAttachment& a : m.attachments) {
         out += "--" + boundary + "\r\n";
-        out +=
-            "Content-Type: " + m.attachmentType + "; " + headerParameter("name", m.attachmentName) + "\r\n";
+        out += "Content-Type: " + a.type + "; " + headerParameter("name", a.name) + "\r\n";
         out += "Content-Transfer-Encoding: base64\r\n";
-        out +=
-            "Content-Disposition: attachment; " + headerParameter("filename", m.attachmentName) + "\r\n\r\n";
-        out += base64Lines(m.attachment);
+        out += "Content-Disposition: attachment; " + headerParameter("filename", a.name) + "\r\n\r\n";
+        out += base64Lines(a.bytes);
     }
     out += "--" + boundary + "--\r\n";
     return out;

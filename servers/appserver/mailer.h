@@ -24,18 +24,23 @@ bool mail_parseCommand(const std::string& line, MailCommand& command);
 // address (local part, '@', domain; no blanks, quotes, angle brackets or control characters).
 bool mail_splitAddresses(const std::string& list, std::vector<std::string>& addresses);
 
+struct MailAttachment {
+    std::string name;
+    std::string type; // "application/pdf", "text/plain"
+    std::string bytes;
+};
+
 struct MailMessage {
     std::string from;
     std::vector<std::string> to;
     std::string replyTo;
-    std::string subject; // Windows-1252
-    std::string body;
-    std::string attachmentName;
-    std::string attachmentType; // "application/pdf", "text/plain"
-    std::string attachment;
+    std::string subject;               // Windows-1252
+    std::string body;                  // Windows-1252
+    std::string bodyType = "text/plain"; // or "text/html"
+    std::vector<MailAttachment> attachments;
 };
 
-// The message in Internet form (MIME, the attachment in base 64, lines ended by CR LF).
+// The message in Internet form (MIME, each attachment in base 64, lines ended by CR LF).
 std::string mail_compose(const MailMessage& message);
 
 // Through the SMTP server of the settings when one is set, else the local mail transfer

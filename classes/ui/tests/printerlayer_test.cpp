@@ -104,6 +104,29 @@ TEST_F(PrinterLayer, PagesOnAPdfPrinter) {
     EXPECT_GT(column.xMin, first.xMin + 30 * 6);
 }
 
+// The platform's printer sends the queue a PDF document (not a raw job): the queue's file is it.
+TEST_F(PrinterLayer, PagesOnASpoolerQueueArriveAsAPdf) {
+    if (!pdftools_available())
+        GTEST_SKIP() << "poppler-utils and qpdf are needed to read the PDF back";
+    choose("laser");
+    const std::size_t before = server_->waitForOutput("laser", 0, 0).size();
+    ASSERT_EQ(report_startJob(ReportToGdiPrinter), ReportStarted);
+    report_printf("\fFIRST PAGE\f");
+    report_printf("SECOND PAGE\n");
+    EXPECT_EQ(report_endJob(), 1);
+    std::string bytes;
+    for (int waited = 0; waited < 120; ++waited) {
+        bytes = server_->waitForOutput("laser", before + 1, 1).substr(before);
+        if (bytes.find("%%EOF") != std::string::npos)
+            break;
+    }
+    ASSERT_EQ(bytes.rfind("%PDF-", 0), 0u) << bytes.substr(0, 32);
+    const std::string pdf = tmp.file("queued.pdf");
+    std::ofstream(pdf, std::ios::binary) << bytes;
+    EXPECT_EQ(pdftools_info(pdf).pages, 2);
+    EXPECT_NE(pdftools_text(pdf, 2).find("SECOND PAGE"), std::string::npos);
+}
+
 TEST_F(PrinterLayer, CancelledPrintDialogPrintsNothing) {
     layer.setChooser(printer_showPrintDialog);
     QTimer closer;

@@ -20,8 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A driver file whose only filter passes the job through unchanged: the scheduler sends a job
-// of a queue without any filter nowhere, not even to its file device.
+// A driver file whose filter passes the job through unchanged, for raw jobs and for the PDF the
+// platform's printer sends (a queue that takes only raw jobs refuses that document and the job
+// is cancelled at 0 bytes). A pass-through filter is needed: the scheduler sends a job of a queue
+// without any filter nowhere, not even to its file device.
 const char* kRawDriver = R"PPD(*PPD-Adobe: "4.3"
 *FormatVersion: "4.3"
 *FileVersion: "1.0"
@@ -41,6 +43,7 @@ const char* kRawDriver = R"PPD(*PPD-Adobe: "4.3"
 *LandscapeOrientation: Plus90
 *TTRasterizer: Type42
 *cupsFilter: "application/vnd.cups-raw 0 gziptoany"
+*cupsFilter: "application/pdf 0 gziptoany"
 *OpenUI *PageSize: PickOne
 *DefaultPageSize: Letter
 *PageSize Letter: ""

@@ -211,7 +211,7 @@ protected:
     }
     static ScriptedServer::Script exchange(const std::string& sizeReply) {
         ScriptedServer::Script s = ScriptedServer::login("Welcome\r\n");
-        for (auto step : {ScriptedServer::say("qor> \r\n"), ScriptedServer::hear(), ScriptedServer::say("ok\r\n"),
+        for (auto step : {ScriptedServer::say("qor>"), ScriptedServer::hear(), ScriptedServer::say("ok\r\n"),
                           ScriptedServer::hear(), ScriptedServer::say("ok\r\n"), ScriptedServer::hear(),
                           ScriptedServer::say(sizeReply)})
             s.push_back(step);

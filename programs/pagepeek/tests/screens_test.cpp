@@ -48,6 +48,10 @@ TEST(PagepeekScreens, TextAndPdf) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
         QTest::qWait(400);
         EXPECT_FALSE(testScreenshot(&viewer, "pagepeek-text").empty());
+        // Narrowed by the user: the page and zoom controls stay in the window.
+        viewer.resize(420, 600);
+        QTest::qWait(400);
+        EXPECT_FALSE(testScreenshot(&viewer, "pagepeek-text-narrow").empty());
         viewer.OnExit();
     }
     const std::string pdf = tmp.file("stub.pdf");

@@ -2,6 +2,7 @@
 // message seam: its control file, its two modes, its print file and the modules' printer slots.
 #include "viewercontrolfile.h"
 #include "viewerdlg.h"
+#include "styledbutton.h"
 #include "viewerprint.h"
 
 #include "datapath.h"
@@ -224,6 +225,28 @@ TEST_F(ViewerTest, TextPagesEndAtAFormFeedOrAHundredLines) {
     setenv("QORCE", missing.c_str(), 1);
     CViewerDlg viewer;
     EXPECT_EQ(viewer.preview()->pane()->toPlainText().toStdString(), "Error, could not open " + missing + "\n");
+    viewer.OnExit();
+}
+
+TEST_F(ViewerTest, ThePreviewAndItsZoomButtonsStayInsideTheWindow) {
+    tmp.write("printtmp.7", "REPORT\n");
+    setenv("QORCE", tmp.file("printtmp.7").c_str(), 1);
+    CViewerDlg viewer;
+    ASSERT_FALSE(viewer.pdfMode());
+    // Around the pane's steps (590 and 945) and below the controls' row.
+    for (int width : {200, 330, 400, 600, 612, 619, 700, 955, 960, 970, 1200}) {
+        viewer.resize(width, 700);
+        const int shown = viewer.width();
+        EXPECT_GE(shown, 330) << width;
+        const QRect preview = viewer.preview()->geometry();
+        EXPECT_LE(preview.right(), shown - 1) << width;
+        EXPECT_LE(viewer.preview()->pane()->geometry().right(), preview.width() - 1) << width;
+        for (QWidget* button : {static_cast<QWidget*>(viewer.preview()->plusButton()),
+                                static_cast<QWidget*>(viewer.preview()->minusButton())}) {
+            const QRect inWindow(button->mapTo(&viewer, QPoint(0, 0)), button->size());
+            EXPECT_LE(inWindow.right(), shown - 1) << width;
+        }
+    }
     viewer.OnExit();
 }
 
