@@ -5,6 +5,7 @@
 #include "datapath.h"
 #include "datetext.h"
 #include "fakemanager.h"
+#include "fixturetable.h"
 #include "input.h"
 #include "isam.h"
 #include "namesearch.h"
@@ -37,24 +38,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class FixtureTable : public CQOR_CtreeDB {
-public:
-    FixtureTable(int number, const char* stem, const FieldTable& table) {
-        SetFile(number, stem);
-        SetFieldTable(&table);
-        for (int k = 1; k <= table.keyCount; ++k)
-            AddKey(number + k, &table.keys[k], table.keys[k].indexName);
-        SetCreateWhenMissing(true);
-    }
-    long add(std::initializer_list<std::pair<int, std::string>> fields) {
-        ClearFields();
-        for (const auto& [field, text] : fields)
-            SetField(field, text.c_str());
-        WriteRecord(true);
-        return GetRecordAddress();
-    }
-};
 
 template <typename Done> bool waitFor(Done done, int ms = 10000) {
     QElapsedTimer clock;

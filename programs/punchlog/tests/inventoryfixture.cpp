@@ -1,6 +1,7 @@
 #include "inventoryfixture.h"
 
 #include "ctreedb.h"
+#include "fixturetable.h"
 #include "isam.h"
 #include "otherlayouts.h"
 #include "servicefiles.h"
@@ -9,25 +10,6 @@
 #include <utility>
 
 namespace {
-
-// A table of a fixture file with every key of its layout.
-class FixtureTable : public CQOR_CtreeDB {
-public:
-    FixtureTable(int number, const char* stem, const FieldTable& table) {
-        SetFile(number, stem);
-        SetFieldTable(&table);
-        for (int k = 1; k <= table.keyCount; ++k)
-            AddKey(number + k, &table.keys[k], table.keys[k].indexName);
-        SetCreateWhenMissing(true);
-    }
-    long add(std::initializer_list<std::pair<int, std::string>> fields) {
-        ClearFields();
-        for (const auto& [field, text] : fields)
-            SetField(field, text.c_str());
-        WriteRecord(true);
-        return GetRecordAddress();
-    }
-};
 
 } // namespace
 

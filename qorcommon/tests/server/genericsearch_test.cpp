@@ -4,6 +4,7 @@
 #include "ctreedb.h"
 #include "datapath.h"
 #include "exportframe.h"
+#include "fixturetable.h"
 #include "genericsearch.h"
 #include "genericsearchdlg.h"
 #include "hostconnection.h"
@@ -34,24 +35,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class FixtureTable : public CQOR_CtreeDB {
-public:
-    FixtureTable(int number, const char* stem, const FieldTable& table) {
-        SetFile(number, stem);
-        SetFieldTable(&table);
-        for (int k = 1; k <= table.keyCount; ++k)
-            AddKey(number + k, &table.keys[k], table.keys[k].indexName);
-        SetCreateWhenMissing(true);
-    }
-    long add(std::initializer_list<std::pair<int, std::string>> fields) {
-        ClearFields();
-        for (const auto& [field, text] : fields)
-            SetField(field, text.c_str());
-        WriteRecord(true);
-        return GetRecordAddress();
-    }
-};
 
 std::string part(int n) {
     return num_printf("%015d", n);

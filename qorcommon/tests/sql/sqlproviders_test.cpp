@@ -6,6 +6,7 @@
 #include "combobox.h"
 #include "combodaterange.h"
 #include "datapath.h"
+#include "fixturetable.h"
 #include "sqlsearchcells.h"
 #include "customersqlsearch.h"
 #include "daterange.h"
@@ -47,25 +48,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-
-// A table object over any layout, created when missing, for writing the fixture's records.
-class FixtureTable : public CQOR_CtreeDB {
-public:
-    FixtureTable(int number, const char* stem, const FieldTable& table) {
-        SetFile(number, stem);
-        SetFieldTable(&table);
-        for (int k = 1; k <= table.keyCount; ++k)
-            AddKey(number + k, &table.keys[k], table.keys[k].indexName);
-        SetCreateWhenMissing(true);
-    }
-    long add(std::initializer_list<std::pair<int, std::string>> fields) {
-        ClearFields();
-        for (const auto& [field, text] : fields)
-            SetField(field, text.c_str());
-        WriteRecord(true);
-        return GetRecordAddress();
-    }
-};
 
 // MMDDYY with the decade letter of the 2000s.
 std::string dated(const QDate& d) {

@@ -2,6 +2,7 @@
 // search dialog speaks, over fixture files of the three modules.
 #include "appserverfixture.h"
 #include "ctreedb.h"
+#include "fixturetable.h"
 #include "isam.h"
 #include "otherlayouts.h"
 
@@ -11,25 +12,6 @@
 #include <vector>
 
 namespace {
-
-// A table object over any layout, created when missing, for writing the fixture's records.
-class FixtureTable : public CQOR_CtreeDB {
-public:
-    FixtureTable(int number, const char* stem, const FieldTable& table) {
-        SetFile(number, stem);
-        SetFieldTable(&table);
-        for (int k = 1; k <= table.keyCount; ++k)
-            AddKey(number + k, &table.keys[k], table.keys[k].indexName);
-        SetCreateWhenMissing(true);
-    }
-    long add(std::initializer_list<std::pair<int, std::string>> fields) {
-        ClearFields();
-        for (const auto& [field, text] : fields)
-            SetField(field, text.c_str());
-        WriteRecord(true);
-        return GetRecordAddress();
-    }
-};
 
 class ModuleSearchTest : public AppServerTest {
 protected:
