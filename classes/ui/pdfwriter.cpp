@@ -14,6 +14,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QHash>
 #include <QRawFont>
 #include <cmath>
 #include <cstdio>
@@ -68,27 +69,67 @@ std::string printableLine(const std::string& line, bool overstrike = true) {
     return out;
 }
 
+// A font's raw fonts, made once per font: setting up a size runs the font's own programs in
+// FreeType, which per line of text was most of the cost of a page of stubs. Each thread keeps its
+// own (raw fonts are not shared across threads); they live to the end of the process, as the
+// application's fonts do.
+struct RawFonts {
+    QRawFont atSize;  // for drawing, one unit of the page being one point
+    QRawFont atUnits; // for exact advances, in the font's own units
+    double units = 0;
+};
+
+const RawFonts& rawFontsOf(const QFont& font) {
+    static thread_local auto* cache = new QHash<QString, RawFonts>;
+    const QString key = font.key();
+    auto it = cache->find(key);
+    if (it == cache->end()) {
+        RawFonts r;
+        QRawFont raw = QRawFont::fromFont(font);
+        if (raw.isValid()) {
+            r.units = raw.unitsPerEm();
+            r.atUnits = raw;
+            r.atUnits.setPixelSize(r.units);
+            r.atSize = raw;
+            r.atSize.setPixelSize(font.pointSizeF());
+        }
+        it = cache->insert(key, r);
+    }
+    return *it;
+}
+
+// The design advances of a text in a font, in points (the advances the painter would use are
+// rounded to 1/64 of a unit of the page, and the columns of fixed-pitch text would drift); raw
+// comes back at the text's size. Empty when the font has no raw form.
+QList<double> designAdvances(const QFont& font, const QString& text, QRawFont& raw, QList<quint32>& glyphs) {
+    QList<double> out;
+    const RawFonts& fonts = rawFontsOf(font);
+    if (!fonts.atUnits.isValid())
+        return out;
+    const double size = font.pointSizeF();
+    glyphs = fonts.atUnits.glyphIndexesForString(text);
+    for (const QPointF& advance : fonts.atUnits.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics))
+        out.append(advance.x() * size / fonts.units);
+    raw = fonts.atSize;
+    return out;
+}
+
 // Draws a line of text with its baseline at (x, y), each glyph placed by the font's design
 // advance: the advances the painter would use are rounded to 1/64 of a unit of the page,
 // and the columns of fixed-pitch text would drift.
 void drawTextLine(QPainter& painter, double x, double y, const QString& text) {
-    QRawFont raw = QRawFont::fromFont(painter.font());
-    if (!raw.isValid()) {
+    QRawFont raw;
+    QList<quint32> glyphs;
+    QList<double> advances = designAdvances(painter.font(), text, raw, glyphs);
+    if (advances.isEmpty()) {
         painter.drawText(QPointF(x, y), text);
         return;
     }
-    // The advances in the font's own units are exact; at the size of the text they are not.
-    double size = painter.font().pointSizeF(); // one unit of the page is one point
-    double units = raw.unitsPerEm();
-    raw.setPixelSize(units);
-    QList<quint32> glyphs = raw.glyphIndexesForString(text);
-    QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
-    raw.setPixelSize(size);
     QList<QPointF> positions;
     double at = 0;
-    for (const QPointF& advance : advances) {
+    for (double advance : advances) {
         positions.append(QPointF(at, 0));
-        at += advance.x() * size / units;
+        at += advance;
     }
     QGlyphRun run;
     run.setRawFont(raw);
@@ -105,22 +146,6 @@ QFont styledFont(const PdfTextStyle& style) {
     font.setItalic(style.italic);
     font.setKerning(false);
     return font;
-}
-
-// The design advances of a text in a font, in points.
-QList<double> designAdvances(const QFont& font, const QString& text, QRawFont& raw, QList<quint32>& glyphs) {
-    QList<double> out;
-    raw = QRawFont::fromFont(font);
-    if (!raw.isValid())
-        return out;
-    double size = font.pointSizeF();
-    double units = raw.unitsPerEm();
-    raw.setPixelSize(units);
-    glyphs = raw.glyphIndexesForString(text);
-    for (const QPointF& advance : raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics))
-        out.append(advance.x() * size / units);
-    raw.setPixelSize(size);
-    return out;
 }
 
 } // namespace

@@ -2243,6 +2243,16 @@ long PRVKEY(int keyNumber, void* foundKey) {
     return step(keyNumber, foundKey, -1);
 }
 
+// A fixed-length file's record locks take one byte per record number, so the locks one program
+// holds on consecutive records are a single range to the kernel, which walks a file's whole lock
+// list at every lock of ours and of SQLite's; an address between records has a byte of its own
+// further out.
+static off_t lockByteOf(const KitFile& f, long address) {
+    if (!f.variable && f.recordLength > 0 && address % f.recordLength == 0)
+        return kLockBase + address / f.recordLength;
+    return f.variable ? kLockBase + address : 2 * kLockBase + address;
+}
+
 int LOKREC(int fileNumber, int mode, long address) {
     KitFile* f = dataFile(fileNumber);
     if (!f)
@@ -2254,7 +2264,7 @@ int LOKREC(int fileNumber, int mode, long address) {
     struct flock lk {};
     lk.l_type = mode == ISAM_LOCK_FREE ? F_UNLCK : F_WRLCK;
     lk.l_whence = SEEK_SET;
-    lk.l_start = kLockBase + address;
+    lk.l_start = lockByteOf(*f, address);
     lk.l_len = 1;
     lk.l_pid = 0;
     if (fcntl(f->fd, F_OFD_SETLK, &lk) != 0)

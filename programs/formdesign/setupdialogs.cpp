@@ -162,6 +162,14 @@ void CEnterCalculationDlg::OnOK() {
         msg_box(message, "Incorrect");
         return;
     }
+    // Save's own scan as well (its field ranges and "Undefined" entries), so that a calculation
+    // taken here is one Save can write.
+    ReportCalculation scanned;
+    message = ScanCalcToken(m_type, text, titleText(), &scanned);
+    if (!message.empty()) {
+        msg_box(message, "Incorrect");
+        return;
+    }
     accept();
 }
 

@@ -3,6 +3,8 @@
 
 #include "autocloseconfigdlg.h"
 #include "bindservices.h"
+#include "closeconfigdlg.h"
+#include "closeoutprocedure.h"
 #include "eipayperiodclosedlg.h"
 #include "glcloselog.h"
 #include "isam.h"
@@ -15,6 +17,7 @@
 #include "session.h"
 #include "sessionenvironment.h"
 #include "sessionwindow.h"
+#include "updategeneralledgerdlg.h"
 
 #include <QApplication>
 
@@ -29,14 +32,28 @@ int main(int argc, char** argv) {
     session_installWindowDressing();
     qorcommon_bindServices();
     const char* line = std::getenv("QORLINENO");
+    // After a month end the close procedure offers Update General Ledger for its module.
+    closeout_setGlUpdateHook([](int module, bool payrollMode) {
+        if (payrollMode && g_session.payAlone)
+            return;
+        CUpdateGeneralLedgerDlg dialog(payrollMode, module, false, QApplication::activeModalWidget());
+        if (dialog.Init())
+            dialog.exec();
+    });
     const PeriodsealChoice choice = periodseal_chooseDialog(line ? line : "");
     switch (choice.dialog) {
-    case DLG_UPDATE_GL:
-    case DLG_CONFIGURATION:
-        msg_box(choice.dialog == DLG_UPDATE_GL ? "Update General Ledger is not available in this version"
-                                               : "The close out configuration is not available in this version",
-                "Close Outs");
+    case DLG_UPDATE_GL: {
+        CUpdateGeneralLedgerDlg dialog(choice.payrollOnly, 0, true);
+        if (dialog.Start())
+            dialog.exec();
         return 0;
+    }
+    case DLG_CONFIGURATION: {
+        CCloseConfigDlg dialog;
+        if (dialog.Start())
+            dialog.exec();
+        return 0;
+    }
     case DLG_AUTO_CLOSE: {
         CAutoCloseConfigDlg dialog;
         if (dialog.Start())

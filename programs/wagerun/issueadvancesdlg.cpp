@@ -287,16 +287,7 @@ void CIssueAdvancesDlg::OnDetail() {
 int CIssueAdvancesDlg::Deliver(const std::string& file) {
     if (m_deliver)
         return m_deliver(file);
-    if (g_session.payAlone) {
-        if (g_companyHeader.line12Number == 66) {
-            stubpreview_show(file.c_str());
-            return 1;
-        }
-        return m_printer->DeliverReport(file.c_str(), file.c_str(), "<Local>", "", "", "");
-    }
-    const std::string name = file.substr(file.find_last_of('/') + 1);
-    return m_printer->DeliverReport(name.c_str(), file.c_str(), m_printer->selectedDestination().c_str(),
-                                    "Advance Stubs", g_companyHeader.line22, "");
+    return payrun_deliverStubs(*m_printer, file, "Advance Stubs");
 }
 
 void CIssueAdvancesDlg::OnProcessSelected() {

@@ -5,10 +5,13 @@
 #include "lockadvisefile.h"
 #include "msgseam.h"
 #include "paymast.h"
+#include "payname.h"
+#include "printercombo.h"
 #include "payytd.h"
 #include "printfile.h"
 #include "report.h"
 #include "sessionenvironment.h"
+#include "stubcopy.h"
 #include "text.h"
 
 #include <cstdio>
@@ -140,4 +143,17 @@ PayRunDriverResult payrun_updateSelected(CPayRunClient& client, std::vector<Work
     result.nextDeposit = *nextDeposit;
     result.updated = true;
     return result;
+}
+
+int payrun_deliverStubs(CPrinterCombo& printer, const std::string& file, const char* subject) {
+    if (g_session.payAlone) {
+        if (g_companyHeader.line12Number == 66) {
+            stubpreview_show(file.c_str());
+            return 1;
+        }
+        return printer.DeliverReport(file.c_str(), file.c_str(), "<Local>", "", "", "");
+    }
+    const std::string name = file.substr(file.find_last_of('/') + 1);
+    return printer.DeliverReport(name.c_str(), file.c_str(), printer.selectedDestination().c_str(), subject,
+                                 g_companyHeader.line22, "");
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class CPrinterCombo;
+
 enum ProcessMode { ProcessUpdateAndPrint = 1, ProcessUpdateOnly = 2, ProcessTestRun = 3 };
 
 // The checks of the selection, from the top. With scan each employee's master record must be
@@ -33,3 +35,8 @@ PayRunDriverResult payrun_updateSelected(CPayRunClient& client, std::vector<Work
                                          long* nextCheque, long* nextDeposit, const std::string& chequeDate,
                                          const std::function<void(const std::string&)>& status,
                                          CEiPeriodFile* eiPeriods);
+
+// Hands a print file of cheques and stubs to its destination: payroll alone to the local printer
+// (or the stub preview on a company set up for it), in the suite to the chosen destination with
+// `subject` for an e-mail. What DeliverReport returns.
+int payrun_deliverStubs(CPrinterCombo& printer, const std::string& file, const char* subject);

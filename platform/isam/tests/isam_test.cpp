@@ -330,6 +330,27 @@ TEST_F(IsamTest, LocksBelongToTheOpenFileNotTheProcess) {
     EXPECT_FALSE(std::filesystem::exists(data + ".lck")) << "locks live on the data file itself";
 }
 
+// Locks of neighbouring records are one range to the kernel: freeing the middle one frees it
+// alone, and an address between records is a lock of its own, not a record's.
+TEST_F(IsamTest, NeighbouringRecordsAndAddressesBetweenThemLockApart) {
+    createFiles();
+    const long a1 = addRecord("0001", "SMITH");
+    const long a2 = addRecord("0002", "JONES");
+    const long a3 = addRecord("0003", "BROWN");
+    ASSERT_EQ(a2 - a1, a3 - a2);
+    const long between = a2 / (a2 - a1); // the record number of a2, as an address
+    ASSERT_EQ(OPNFIL(9, data.c_str(), ISAM_SHARED), 0);
+    for (long a : {a1, a2, a3})
+        ASSERT_EQ(LOKREC(kData, ISAM_LOCK_NOWAIT, a), 0);
+    ASSERT_EQ(LOKREC(kData, ISAM_LOCK_FREE, a2), 0);
+    EXPECT_EQ(LOKREC(9, ISAM_LOCK_NOWAIT, a1), ISAM_ERR_LOCKED);
+    EXPECT_EQ(LOKREC(9, ISAM_LOCK_NOWAIT, a3), ISAM_ERR_LOCKED);
+    EXPECT_EQ(LOKREC(9, ISAM_LOCK_NOWAIT, a2), 0);
+    EXPECT_EQ(LOKREC(kData, ISAM_LOCK_NOWAIT, between), 0) << "an address between records is not a record's lock";
+    EXPECT_EQ(LOKREC(kData, ISAM_LOCK_NOWAIT, a1 + 1), 0);
+    EXPECT_EQ(LOKREC(9, ISAM_LOCK_NOWAIT, a1 + 1), ISAM_ERR_LOCKED);
+}
+
 TEST_F(IsamTest, SecondCopyOfTheKitInOneProcessIsAnotherHolder) {
     createFiles();
     long a = addRecord("0001", "SMITH");

@@ -151,13 +151,21 @@ TEST_F(Formdesign, TheCalculationDialogChecksItsText) {
         const char* text;
         const char* message;
     } cases[] = {{"48+A", "Invalid character"}, {"(48-49", "Missing Bracket"}, {"48-99", "Invalid field number"},
-                 {"48--49", "Invalid calculation"}};
+                 {"48--49", "Invalid calculation"}, {"5+48", "Invalid field number"}};
     for (const Case& c : cases) {
         messages.clear();
         calc.calculation()->setText(QString::fromLatin1(c.text));
         calc.OnOK();
         EXPECT_EQ(messages.texts(), std::vector<std::string>{c.message}) << c.text;
     }
+    int undefined = 10;
+    while (undefined < 82 && reportcat_isDefined(ReportYearly, undefined))
+        ++undefined;
+    ASSERT_LT(undefined, 82) << "the summary catalogue has an undefined entry";
+    messages.clear();
+    calc.calculation()->setText(QString::fromStdString("48+" + std::to_string(undefined)));
+    calc.OnOK();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Invalid field number"}) << undefined;
     calc.calculation()->clear();
     for (int row = 0; row < calc.entries()->count(); ++row)
         if (calc.entries()->item(row)->data(Qt::UserRole).toInt() == 48)

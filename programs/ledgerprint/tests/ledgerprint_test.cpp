@@ -226,6 +226,28 @@ TEST_F(Ledgerprint, GlLimitsDialogKeepsCopiesClearsAndCancels) {
     EXPECT_EQ(gl->limits().maximum[0], "");
 }
 
+// Payroll alone, definitions a user left in the current folder move into the data folder, where
+// Save writes; one already there keeps its own bytes.
+TEST_F(Ledgerprint, PayrollAloneMovesDefinitionsFromTheCurrentFolder) {
+    const fs::path definition = fs::path(QOR_REPORTDEFS_FILES) / "totals.pym";
+    fs::copy_file(definition, pay / "totals.pym");
+    tmp.write("totals.pym", "not a definition");
+    fs::copy_file(definition, tmp.path() / "moved.pym");
+    CPayReportsDlg& d = start();
+    d.SelectReport(CPayReportsDlg::UserDefined);
+    auto* page = static_cast<CUserDefinedPage*>(d.page(CPayReportsDlg::UserDefined));
+    messages.clear();
+    page_selectCode(page->reportType(), "4");
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"totals.pym already exists in the data folder, not moved"});
+    EXPECT_FALSE(fs::exists(tmp.path() / "moved.pym"));
+    EXPECT_TRUE(fs::exists(pay / "moved.pym"));
+    EXPECT_EQ(tmp.read("totals.pym"), "not a definition") << "left where it was";
+    EXPECT_EQ(tmp.read("pay/totals.pym"), tmp.read("pay/moved.pym")) << "the data folder's own copy kept";
+    ASSERT_EQ(page->reportName()->count(), 2);
+    EXPECT_EQ(page->reportName()->itemCode(0), "moved.pym");
+    EXPECT_EQ(page->reportName()->itemCode(1), "totals.pym");
+}
+
 TEST_F(Ledgerprint, UserDefinedListsRunsAndExportsDefinitions) {
     fs::copy_file(fs::path(QOR_REPORTDEFS_FILES) / "totals.pym", pay / "totals.pym");
     tmp.write("pay/broken.pym", "v1996\nBroken\n99\n");

@@ -1,6 +1,8 @@
-// "Payroll Reports" on Cheque Listing with its preview, as the X server shows it, saved for a
-// person to look at.
+// "Payroll Reports" on Cheque Listing and on User Defined with their previews, as the X server
+// shows them, saved for a person to look at.
 
+#include "combobox.h"
+#include "pagehelpers.h"
 #include "payreportsdlg.h"
 #include "payrollfixture.h"
 #include "process.h"
@@ -10,6 +12,7 @@
 #include "sessionenvironment.h"
 #include "sessionwindow.h"
 #include "tempfolder.h"
+#include "userdefinedpage.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -33,6 +36,7 @@ TEST(LedgerprintScreens, ChequeListingWithItsPreview) {
     o.employees = 6;
     o.pendingPayments = 6;
     payrollFixture_createClient(pay, "01", o);
+    fs::copy_file(fs::path(QOR_REPORTDEFS_FILES) / "totals.pym", pay / "totals.pym");
     SpawnResult r = proc_spawn(QOR_POSTRUN, {"qor-postrun", pay.string() + "/", "01", "0116C6"});
     ASSERT_EQ(r.error, 0);
     int status = 0;
@@ -51,6 +55,16 @@ TEST(LedgerprintScreens, ChequeListingWithItsPreview) {
         EXPECT_GE(dialog.preview()->pageCount(), 1);
         QTest::qWait(400);
         EXPECT_FALSE(testScreenshot(&dialog, "ledgerprint-cheque-listing").empty());
+
+        dialog.SelectReport(CPayReportsDlg::UserDefined);
+        auto* page = static_cast<CUserDefinedPage*>(dialog.page(CPayReportsDlg::UserDefined));
+        page_selectCode(page->reportType(), "4");
+        ASSERT_EQ(page->reportName()->count(), 1);
+        page->reportName()->setCurrentIndex(0);
+        dialog.previewButton()->click();
+        EXPECT_GE(dialog.preview()->pageCount(), 1);
+        QTest::qWait(400);
+        EXPECT_FALSE(testScreenshot(&dialog, "ledgerprint-user-defined").empty());
     }
     for (const char* name : {"QORPAYALONE", "QORPAYCL", "QORPAYPATH"})
         unsetenv(name);

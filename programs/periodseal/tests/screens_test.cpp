@@ -1,7 +1,10 @@
 // The close-out program's windows as the X server shows them, saved for a person to look at.
 
 #include "autocloseconfigdlg.h"
+#include "closeconfigdlg.h"
 #include "closereportsdlg.h"
+#include "gldate.h"
+#include "updategeneralledgerdlg.h"
 #include "closeoutfixture.h"
 #include "closeoutstate.h"
 #include "eipayperiodclosedlg.h"
@@ -147,4 +150,41 @@ TEST(PeriodsealScreens, CloseOutsEiPayPeriodAndPayrollPeriodClose) {
     g_session = SessionEnvironment{};
     g_closeout = CloseoutState{};
     fs::current_path(old);
+}
+
+TEST(PeriodsealScreens, UpdateGeneralLedgerAndConfiguration) {
+    if (testXvfbDisplay().empty())
+        GTEST_SKIP() << "no X server of the xvfb fixture";
+    TempFolder tmp;
+    ScriptedMessages messages;
+    const SessionEnvironment saved = g_session;
+    const CloseoutInstallation in = closeoutFixture_createInstallation(tmp.path());
+    closeoutFixture_applyToSession(in, g_session);
+    tmp.write("pay/payglfl.01", "12\n0\n");
+    session_installWindowDressing();
+    INTISAM(60, 120, 4);
+    g_closeout = CloseoutState{};
+    closeout_loadModuleTables();
+    gldate_read(g_closeout.folder[MODULE_GL], "01");
+    {
+        CUpdateGeneralLedgerDlg dialog(true, 0, true);
+        ASSERT_TRUE(dialog.Init());
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QTest::qWait(300);
+        EXPECT_FALSE(testScreenshot(&dialog, "periodseal-update-general-ledger").empty());
+        dialog.hide();
+    }
+    {
+        CCloseConfigDlg dialog;
+        dialog.Fill();
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QTest::qWait(300);
+        EXPECT_FALSE(testScreenshot(&dialog, "periodseal-configuration").empty());
+        dialog.hide();
+    }
+    CLISAM();
+    g_session = saved;
+    g_closeout = CloseoutState{};
 }

@@ -78,6 +78,19 @@ bool loginlock_take(const std::string& basePath, const std::string& client) {
     return true;
 }
 
+bool loginlock_takeModule(const std::string& basePath, int module, const std::string& client) {
+    const std::string path = loginlock_path(basePath, module, client);
+    bool refused = false;
+    int fd = takeOne(path, &refused);
+    if (fd < 0) {
+        msg_box(refused ? "A Close Out is already running for client " + client : "Could not create " + path,
+                "Close Outs");
+        return false;
+    }
+    held().push_back({path, fd});
+    return true;
+}
+
 void loginlock_release() {
     for (HeldLock& h : held()) {
         // Deleted while still locked, so nobody takes the name between the unlock and the delete.

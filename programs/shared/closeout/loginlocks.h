@@ -13,6 +13,9 @@ std::string loginlock_path(const std::string& basePath, int module, const std::s
 // Takes the six files (releasing any still held first). False after "A Close Out is already
 // running for client %s" when another close-out holds one; none is then held.
 bool loginlock_take(const std::string& basePath, const std::string& client);
+// Takes one module's file beside those held (a GL update holds its module's and its partner's).
+// False after "A Close Out is already running for client %s" when another holds it.
+bool loginlock_takeModule(const std::string& basePath, int module, const std::string& client);
 // Unlocks and deletes the files this process took; others' files are never touched.
 void loginlock_release();
 // How many files this process holds.

@@ -6,11 +6,14 @@
 #include "msgseam.h"
 #include "payengine.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -65,6 +68,51 @@ bool payrollclose_safetyCopy(char kind) {
         }
         if (!copied) {
             msg_box("Could not write " + target);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool periodclose_copyClientFiles(const std::string& client, const std::string& suffix, const std::string& sourceFolder,
+                                 const std::string& targetFolder) {
+    const std::string extension = "." + client;
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(sourceFolder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file(ec) && name.size() > extension.size() &&
+            name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string source = sourceFolder + "/" + name;
+        const std::string target = targetFolder + "/" + name.substr(0, name.rfind('.') + 1) + suffix;
+        std::string error;
+        bool copied;
+        int number = 0;
+        if (isKitFile(source)) {
+            copied = isam_copyFile(source.c_str(), target.c_str()) == 0;
+            if (!copied) {
+                number = isam_error();
+                error = "the kit could not copy the file";
+            }
+        } else {
+            std::string bytes;
+            errno = 0;
+            copied = file_readAll(source.c_str(), bytes) && file_replaceContents(target.c_str(), bytes, &error);
+            number = errno;
+            if (!copied && error.empty())
+                error = std::strerror(errno);
+        }
+        if (!copied) {
+            char text[2048];
+            std::snprintf(text, sizeof text,
+                          "Error copying file - Contact System Administrator\n\nSource: %s\nDestination: %s\nError: "
+                          "%ld - %s",
+                          source.c_str(), target.c_str(), static_cast<long>(number), error.c_str());
+            msg_box(text);
             return false;
         }
     }

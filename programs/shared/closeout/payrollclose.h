@@ -12,5 +12,11 @@ int closeout_monthlyTransactionsExist(int module);
 // missing) as "<name>.<client>M" or "...Y", replacing older copies; kit files through the kit's
 // consistent copy. False after "Could not write %s".
 bool payrollclose_safetyCopy(char kind);
+// Every "<name>.<client>" of the source folder copied to the target folder as the name up to
+// and including its last point followed by the suffix, replacing older copies; kit files through
+// the kit's consistent copy. False after "Error copying file - Contact System Administrator..."
+// naming the first file that could not be copied.
+bool periodclose_copyClientFiles(const std::string& client, const std::string& suffix, const std::string& sourceFolder,
+                                 const std::string& targetFolder);
 // The close of the mode (1 month, 2 year), each close one kit group: 1 done, 0 failed.
 int payrollclose_run(int mode);

@@ -58,11 +58,20 @@ std::string CPayRunState::FileName(const std::string& dataFolder, const std::str
     return folder + "payrunst." + client;
 }
 
-std::string CPayRunState::Text() const {
-    std::string out = std::string(kMagic) + "\n";
-    out += "date\t" + chequeDate + "\n";
-    out += std::string("detail\t") + (appendedDetail ? "1" : "0") + "\n";
+std::string CPayRunState::PaymentLine(const Payment& p) const {
+    char cheque[24];
+    std::snprintf(cheque, sizeof cheque, "%010ld", p.cheque);
+    return "payment\t" + p.employee + "\t" + cheque + "\t" + (p.deposit ? "D" : "C") + "\t" +
+           static_cast<char>(p.status) + "\n";
+}
+
+std::string CPayRunState::Head() const {
+    return std::string(kMagic) + "\n" + "date\t" + chequeDate + "\n";
+}
+
+std::string CPayRunState::Tail() const {
     const PayRunTotals& t = totals;
+    std::string out = std::string("detail\t") + (appendedDetail ? "1" : "0") + "\n";
     out += "totals";
     for (double v : {t.bank, t.incomeTax, t.cpp, t.ei, t.tb, t.vacationAccrual, t.advances})
         out += "\t" + bits(v);
@@ -74,11 +83,26 @@ std::string CPayRunState::Text() const {
         out += "expense\t" + account + "\t" + bits(amount) + "\n";
     for (const auto& [account, amount] : t.deductionJobs)
         out += "deductionjob\t" + account + "\t" + bits(amount) + "\n";
-    for (const Payment& p : payments)
-        out += "payment\t" + p.employee + "\t" + std::to_string(p.cheque) + "\t" + (p.deposit ? "D" : "C") + "\t" +
-               static_cast<char>(p.status) + "\n";
     out += "end\n";
     return out;
+}
+
+std::string CPayRunState::Text() const {
+    std::string out = Head();
+    for (const Payment& p : payments)
+        out += PaymentLine(p);
+    return out + Tail();
+}
+
+void CPayRunState::NoteLayout(const std::string& path) {
+    m_layoutPath = path;
+    m_lineStarts.clear();
+    size_t at = Head().size();
+    for (const Payment& p : payments) {
+        m_lineStarts.push_back(at);
+        at += PaymentLine(p).size();
+    }
+    m_tailStart = at;
 }
 
 bool CPayRunState::Parse(const std::string& text) {
@@ -134,10 +158,17 @@ bool CPayRunState::Load(const std::string& path) {
         return false;
     std::ostringstream all;
     all << in.rdbuf();
-    return Parse(all.str());
+    const std::string text = all.str();
+    if (!Parse(text))
+        return false;
+    // A file of an older layout is read, and then written whole on its next change.
+    const std::string mine = Text();
+    if (text.compare(0, mine.size(), mine) == 0)
+        NoteLayout(path);
+    return true;
 }
 
-bool CPayRunState::Save(const std::string& path) const {
+bool CPayRunState::Save(const std::string& path) {
     std::string temp = path + ".XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0)
@@ -153,5 +184,25 @@ bool CPayRunState::Save(const std::string& path) const {
         unlink(temp.c_str());
         return false;
     }
+    NoteLayout(path);
     return true;
+}
+
+bool CPayRunState::SavePayment(const std::string& path, size_t index) {
+    if (path != m_layoutPath || index >= payments.size() || m_lineStarts.size() != payments.size())
+        return Save(path);
+    const std::string line = PaymentLine(payments[index]);
+    const size_t end = index + 1 < m_lineStarts.size() ? m_lineStarts[index + 1] : m_tailStart;
+    if (m_lineStarts[index] + line.size() != end)
+        return Save(path); // a cheque number wider than the line was written with
+    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    // The totals only grow (amounts have a fixed width, accounts are added), so what follows the
+    // new end line is never read.
+    const std::string tail = Tail();
+    bool good = isam_fileWrite(fd, line.data(), line.size(), static_cast<long long>(m_lineStarts[index])) == 0 &&
+                isam_fileWrite(fd, tail.data(), tail.size(), static_cast<long long>(m_tailStart)) == 0;
+    close(fd);
+    return good;
 }

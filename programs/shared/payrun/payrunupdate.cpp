@@ -880,12 +880,13 @@ bool CPayRunUpdate::PostInGroup(WorkRecord& input) {
     }
     m_state.totals = t;
     m_state.appendedDetail = m_posting.AppendedDetail();
-    for (CPayRunState::Payment& p : m_state.payments) {
+    for (size_t i = 0; i < m_state.payments.size(); ++i) {
+        CPayRunState::Payment& p = m_state.payments[i];
         if (p.employee == employeeOf(w) && p.status == CPayRunState::Pending) {
             p.status = CPayRunState::Posted;
             p.cheque = w.chequeNumber;
             p.deposit = w.paidByDeposit != 0;
-            break;
+            return m_state.SavePayment(StatePath(), i);
         }
     }
     return m_state.Save(StatePath());

@@ -1,0 +1,213 @@
+#include "glupdatedlg.h"
+
+#include "closeoutprogress.h"
+#include "closeoutstate.h"
+#include "datapath.h"
+#include "datetext.h"
+#include "gldate.h"
+#include "glupdate.h"
+#include "input.h"
+#include "isam.h"
+#include "msgseam.h"
+#include "numtext.h"
+#include "payname.h"
+#include "qorcommon.h"
+#include "session.h"
+#include "sessionenvironment.h"
+
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+
+namespace {
+std::string trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+} // namespace
+
+CGLAccountsDlg::CGLAccountsDlg(const std::vector<std::pair<std::string, int>>& accounts, const std::string& substitute,
+                               Check check, QWidget* parent)
+    : QDialog(parent), substitute_(substitute), check_(std::move(check)) {
+    setObjectName("glAccounts131");
+    setWindowTitle("GL Accounts");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel("The following accounts are not post-able", this));
+    list_ = new QTreeWidget(this);
+    list_->setObjectName("list1011");
+    list_->setHeaderLabels({"Account", "Reason"});
+    list_->setRootIsDecorated(false);
+    for (const auto& [account, reason] : accounts)
+        list_->addTopLevelItem(
+            new QTreeWidgetItem({QString::fromLatin1(account.c_str()), reason == 1 ? "Not found" : "Not Post-able"}));
+    layout->addWidget(list_);
+    auto* form = new QFormLayout;
+    input_ = new CQOR_Input(this);
+    input_->setObjectName("substitute1012");
+    input_->SetFormat('E', 8, 0);
+    input_->SetValue(substitute);
+    form->addRow("Substitute Account", input_);
+    layout->addLayout(form);
+    auto* buttons = new QHBoxLayout;
+    auto* ok = new QPushButton("OK", this);
+    ok->setObjectName("ok");
+    auto* cancel = new QPushButton("Cancel", this);
+    cancel->setObjectName("cancel");
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &CGLAccountsDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &CGLAccountsDlg::reject);
+}
+
+void CGLAccountsDlg::accept() {
+    if (!input_->CheckRequired("Account", 1, 1))
+        return;
+    const std::string account = trimmed(input_->GetValueStr());
+    const std::string problem = check_ ? check_(account) : std::string();
+    if (!problem.empty()) {
+        msg_box(problem, "Account");
+        return;
+    }
+    substitute_ = account;
+    QDialog::accept();
+}
+
+CGLUpdateDlg::CGLUpdateDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName("glUpdate130");
+    setFont(QFont("Arial", 8));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    description_ = new CQOR_Input(this);
+    description_->setObjectName("description1006");
+    description_->SetFormat('@', 20, 0);
+    form->addRow("Description", description_);
+    audit_ = new CQOR_Input(this);
+    audit_->setObjectName("audit1007");
+    audit_->SetFormat('B', 3, 0);
+    form->addRow("Audit Number", audit_);
+    entryDate_ = new CQOR_Input(this);
+    entryDate_->setObjectName("entryDate1010");
+    entryDate_->SetFormat('G', 8, CQOR_Input::FlagCalendar);
+    form->addRow("GL Entry Date", entryDate_);
+    auto* range = new QHBoxLayout;
+    from_ = new CQOR_Input(this);
+    from_->setObjectName("from1004");
+    from_->SetFormat('G', 8, CQOR_Input::FlagCalendar);
+    from_->SetCueText("Start");
+    to_ = new CQOR_Input(this);
+    to_->setObjectName("to1005");
+    to_->SetFormat('G', 8, CQOR_Input::FlagCalendar);
+    to_->SetCueText("End");
+    range->addWidget(from_);
+    range->addWidget(to_);
+    form->addRow("Transaction Dates", range);
+    layout->addLayout(form);
+    count_ = new QLabel(this);
+    count_->setObjectName("count1009");
+    count_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(count_);
+    auto* buttons = new QHBoxLayout;
+    update_ = new QPushButton("Update", this);
+    update_->setObjectName("update1008");
+    cancel_ = new QPushButton("Cancel", this);
+    cancel_->setObjectName("cancel");
+    buttons->addStretch();
+    buttons->addWidget(update_);
+    buttons->addWidget(cancel_);
+    layout->addLayout(buttons);
+    connect(update_, &QPushButton::clicked, this, &CGLUpdateDlg::OnUpdate);
+    connect(cancel_, &QPushButton::clicked, this, &CGLUpdateDlg::reject);
+    resize(380, 230);
+}
+
+bool CGLUpdateDlg::Start(bool standalone) {
+    standalone_ = standalone;
+    if (standalone) {
+        session_start("PAY", this, 1);
+        INTISAM(60, 120, 4);
+        g_closeout = CloseoutState{};
+        closeout_loadModuleTables();
+    }
+    setWindowTitle(QString::fromStdString(session_windowTitle("PAY", "GL Update")));
+    if (!*date_today())
+        date_setToday();
+    entryDate_->SetValue(date_today());
+    if (!g_session.payAlone) {
+        gldate_read(g_closeout.folder[MODULE_GL], g_closeout.client[MODULE_GL]);
+        const GlPeriod& p = g_closeout.glPeriod;
+        description_->SetValue(num_printf("Pay ME %s %d", date_monthName(p.calendarMonth), p.calendarYear));
+        audit_->SetValueInt(p.calendarMonth + 500);
+    }
+    ShowCount();
+    return true;
+}
+
+void CGLUpdateDlg::ShowCount() {
+    const long count = glupdate_entryCount(MODULE_PAY);
+    count_->setText(QString::fromStdString(num_printf("* Number of entries to process : %ld *", count)));
+    update_->setEnabled(count != 0);
+}
+
+void CGLUpdateDlg::OnUpdate() {
+    if (!entryDate_->CheckValid("GL Date", 1, 1) || !audit_->CheckValid("Batch Number", 1, 1))
+        return;
+    gldate_read(g_closeout.folder[MODULE_GL], g_closeout.client[MODULE_GL]);
+    MKN_SETUP(g_closeout.folder[MODULE_PAY].c_str(), g_closeout.client[MODULE_PAY].c_str());
+    payname_loadHeader();
+    CGlUpdate update(MODULE_PAY, true);
+    if (update.Open() != CGlUpdate::Opened)
+        return;
+    _messagewindow_setParent(this);
+    const CloseoutProgressSink before = closeout_setProgressSink({[](int line, const std::string& text, int hold) {
+                                                                      if (line == 1)
+                                                                          _messagewindow_settext(text.c_str());
+                                                                      QCoreApplication::processEvents();
+                                                                      closeout_hold(hold);
+                                                                  },
+                                                                  {}, {}, {}});
+    update.ReadEntries();
+    std::vector<std::pair<std::string, int>> accounts;
+    for (const GlUnpostable& u : update.Scan())
+        accounts.emplace_back(u.account, u.reason);
+    std::string substitute = glupdate_defaultAccount(MODULE_PAY);
+    if (!accounts.empty()) {
+        _messagewindow_settext("");
+        CGLAccountsDlg choose(accounts, substitute,
+                              [&update](const std::string& a) { return update.CheckSubstitute(a); }, this);
+        if (choose.exec() != QDialog::Accepted) {
+            closeout_setProgressSink(before);
+            return;
+        }
+        substitute = choose.substitute();
+    }
+    GlUpdateRun run;
+    run.audit = std::atoi(audit_->GetValueStr().c_str());
+    run.substitute = substitute;
+    run.description = trimmed(description_->GetValueStr());
+    run.entryDate = entryDate_->GetValueStr();
+    run.rangeStart = from_->GetValueStr();
+    run.rangeEnd = to_->GetValueStr();
+    setEnabled(false);
+    glupdate_postEntries(update, run);
+    update.Close();
+    closeout_setProgressSink(before);
+    _messagewindow_settext("");
+    setEnabled(true);
+    cancel_->setText("Close");
+    ShowCount();
+}
+
+void CGLUpdateDlg::reject() {
+    if (standalone_)
+        CLISAM();
+    QDialog::reject();
+}

@@ -1,0 +1,39 @@
+#pragma once
+// "GL Accounts": the accounts a GL update cannot post to, each with its reason, and the
+// substitute account that takes their lines. OK returns the substitute once it names an
+// account that can be posted to.
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CQOR_Input;
+class QTreeWidget;
+
+class CNonPostableAccountsDlg : public QDialog {
+    Q_OBJECT
+public:
+    // The check of a substitute: "" when it can be posted to, else the message.
+    using Check = std::function<std::string(const std::string& account)>;
+
+    CNonPostableAccountsDlg(const std::string& substitute, Check check, QWidget* parent = nullptr);
+    // Reason 1 "Not Found", any other "Not Postable". Ignored once 500 are listed or when the
+    // account is listed already.
+    void AddAccount(const std::string& account, int reasonCode);
+    int exec() override;
+    std::string substitute() const { return substitute_; }
+
+    QTreeWidget* list() const { return list_; }
+    CQOR_Input* substituteInput() const { return input_; }
+
+    void accept() override;
+
+private:
+    std::vector<std::pair<std::string, int>> accounts_;
+    std::string substitute_;
+    Check check_;
+    QTreeWidget* list_ = nullptr;
+    CQOR_Input* input_ = nullptr;
+};
