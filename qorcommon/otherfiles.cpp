@@ -1,5 +1,7 @@
 #include "otherfiles.h"
 
+#include "chargefiles.h"
+
 #include "datapath.h"
 #include "datetext.h"
 #include "fieldlayout.h"
@@ -43,6 +45,11 @@ const OtherFileSpec kSpecs[OtherFileCount] = {
     {&kInvSMastRecord, nullptr, 25, {{"invsmast", 43}, {"invsidx", 44}, {"invsidx_custpart", 45}}},
     {&kInvSvcHeaderRecord, "INV Service Header", 0, {{"invsvcheader", 48}, {"invsvcheader_wonum", 49}}},
     {&kInvPkgHeaderRecord, "INV Package Header", 0, {{"invpkgheader", 50}, {"invpkgheader_id", 51}}},
+    {&kArOvRecord, nullptr, 25, {{"arov", 7}, {"arcv", 8}}},
+    {&kArProcedureRecord, "Procedure", 0, {{"arprocedure", 22}, {"arprocedure_id", 23}}},
+    {&kArDiagnoseRecord, "AR Diagnose", 0, {{"ardiagnose", 24}, {"ardiagnose_id", 25}}},
+    {&kArRefDocRecord, "RefDoc", 0, {{"arrefdoc", 29}, {"arrefdoc_id", 30}}},
+    {&kInvLabourerRecord, "INV Labourer", 0, {{"invlabourer", 27}, {"invlabourer_id", 28}}},
 };
 
 // Owned by the read routines: one read area per file, as the searches expect.
@@ -98,6 +105,18 @@ std::string trimmedCopy(const std::string& text) {
 
 int otherFile_dataNumber(OtherFileId file) {
     return spec(file).files[0].number;
+}
+
+const char* otherFile_stem(OtherFileId file, int index) {
+    return index >= 0 && index < 5 ? spec(file).files[index].stem : nullptr;
+}
+
+int otherFile_number(OtherFileId file, int index) {
+    return index >= 0 && index < 5 ? spec(file).files[index].number : 0;
+}
+
+const FieldTable& otherFile_layout(OtherFileId file) {
+    return *spec(file).table;
 }
 
 void otherFile_open(OtherFileId file) {
@@ -180,6 +199,15 @@ void arCustomer_checkSize() {
 }
 void arCustomer_close() {
     otherFile_close(OtherArMast);
+}
+void arCustomer_loadFields(int trim) {
+    otherFile_read(OtherArMast, trim != 0);
+}
+void invItem_openFiles() {
+    otherFile_open(OtherInvMast);
+}
+void invExtra_openFiles() {
+    otherFile_open(OtherInvExtra);
 }
 void arExtra_open() {
     otherFile_open(OtherArExtra);

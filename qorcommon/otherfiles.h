@@ -6,6 +6,8 @@
 
 #include <string>
 
+struct FieldTable;
+
 enum OtherFileId {
     OtherArMast,       // armast 1, aridx 2
     OtherArExtra,      // arextra 3, arextra_cust 4, arextra_name 5, arextra_phone 6
@@ -17,11 +19,22 @@ enum OtherFileId {
     OtherInvSMast,     // invsmast 43, invsidx 44, invsidx_custpart 45 (no length check)
     OtherInvSvcHeader, // invsvcheader 48, invsvcheader_wonum 49
     OtherInvPkgHeader, // invpkgheader 50, invpkgheader_id 51
+    OtherArOv,         // arov 7, arcv 8 (open items by customer; no length check)
+    OtherArProcedure,  // arprocedure 22, arprocedure_id 23
+    OtherArDiagnose,   // ardiagnose 24, ardiagnose_id 25
+    OtherArRefDoc,     // arrefdoc 29, arrefdoc_id 30
+    OtherInvLabourer,  // invlabourer 27, invlabourer_id 28
     OtherFileCount
 };
 
 // The kit number of the file's data file.
 int otherFile_dataNumber(OtherFileId file);
+// The stem and kit number of the file's data file (0) and its indexes (1 on); a null stem past
+// the last.
+const char* otherFile_stem(OtherFileId file, int index);
+int otherFile_number(OtherFileId file, int index);
+// The file's layout.
+const FieldTable& otherFile_layout(OtherFileId file);
 
 // Opens the data file and its indexes (a file that cannot be opened ends the program) and
 // checks the record length: another length shows "<name> record Size is Incorrect (<found>)
@@ -43,6 +56,9 @@ const char* otherFile_field(OtherFileId file, int n);
 void arCustomer_open();
 void arCustomer_checkSize();
 void arCustomer_close();
+// Loads the customer record at file 1's address into the 22 texts (otherFile_field(OtherArMast,
+// n)), trailing blanks removed when trim is non-zero.
+void arCustomer_loadFields(int trim);
 void arExtra_open();
 void arExtra_checkSize();
 void arExtra_close();
@@ -53,6 +69,11 @@ void arExtra_loadFields(int trim);
 // The 16-entry key table of field 46: from the setting "Receivables/CardFieldKey" (16 numbers
 // separated by commas) at first use, or set here; null clears it.
 void arExtra_setFieldKey(const int* key16);
+
+// The inventory item files (invmast 13, invidx 14) and the item extra files (invextra 15,
+// invextra_item 16) of the current data folder, their record lengths checked.
+void invItem_openFiles();
+void invExtra_openFiles();
 
 // The supersede, sale and alternate lines of an item (invsmast, open through otherFile_open).
 // The first alternate line ("<item>  A"): its address, 0 when none; when found it is read.

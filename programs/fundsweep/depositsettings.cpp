@@ -262,11 +262,7 @@ void CDepositSettings::depositSettings_load() {
         depositNumberFile = withdrawalNumberFile = numberFile("autofc");
     }
 
-    const std::string type = Get("ConsolidateType", "N");
-    consolidateType = type.empty() ? 'N' : type[0];
-    accounts.clear();
-    if (!type.empty())
-        consolidateList_parse(Get("ConsolidateList"));
+    consolidate_reload();
 
     localConfigured = false;
     localAccount = {};
@@ -334,6 +330,50 @@ std::string CDepositSettings::ConsolidateListText() const {
         text += a.description + "|" + a.transit + "|" + a.institution + "|" + a.account + "\n";
     }
     return text;
+}
+
+bool CDepositSettings::consolidate_apply(char type, const std::vector<BankAccountLine>& list, std::string* message) {
+    size_t kept = 0;
+    for (const BankAccountLine& a : list)
+        kept += a.removed ? 0 : 1;
+    if (type == 'L' && kept == 0) {
+        if (message)
+            *message = kLimitedWithoutAccounts;
+        return false;
+    }
+    if (!store)
+        return false;
+    const char typeText[2] = {type, '\0'};
+    store->PutText("ConsolidateType", typeText);
+    accounts = list;
+    store->PutText("ConsolidateList", ConsolidateListText().c_str());
+    consolidate_reload();
+    return true;
+}
+
+void CDepositSettings::consolidate_reload() {
+    const std::string type = Get("ConsolidateType", "N");
+    consolidateType = type.empty() ? 'N' : type[0];
+    accounts.clear();
+    if (!type.empty())
+        consolidateList_parse(Get("ConsolidateList"));
+}
+
+void CDepositSettings::localAccount_store(const BankAccountLine& account) {
+    BankAccountLine a = account;
+    a.description = cut(a.description.c_str(), 25);
+    a.transit = cut(a.transit.c_str(), 5);
+    a.institution = cut(a.institution.c_str(), 4);
+    a.account = cut(a.account.c_str(), 18);
+    const bool configuredNow = !a.transit.empty() && !a.institution.empty() && !a.account.empty();
+    if (store) {
+        store->PutText("NoDepAcctSetup", configuredNow ? "Y" : "N");
+        store->PutText("NoDepAcct",
+                       (a.description + "|" + a.transit + "|" + a.institution + "|" + a.account).c_str());
+    }
+    localAccount = a;
+    localAccount_parse(Get("NoDepAcct"));
+    localConfigured = localConfigured && configuredNow;
 }
 
 std::string CDepositSettings::StoreListText(const std::vector<int>& clients) {

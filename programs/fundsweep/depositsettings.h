@@ -73,9 +73,20 @@ public:
     bool transfer_configure(CBankTransfer& transfer, std::string* message = nullptr);
     // The consolidation accounts as stored: "%s|%s|%s|%s\n" each, removed ones left out.
     std::string ConsolidateListText() const;
+    // "Apply" of the consolidation rules: type and accounts stored and parsed back. False with
+    // the message (nothing stored) for a limited type without accounts.
+    bool consolidate_apply(char type, const std::vector<BankAccountLine>& list, std::string* message = nullptr);
+    // The type and the accounts as stored, dropping what was changed and not applied.
+    void consolidate_reload();
+    // The local account as answered: stored at once, configured only with transit, institution
+    // and account all given.
+    void localAccount_store(const BankAccountLine& account);
     // The text stored for the member list of the ticked clients.
     static std::string StoreListText(const std::vector<int>& clients);
 };
+
+inline constexpr const char* kTooManyAccounts = "At most 50 consolidation accounts";
+inline constexpr const char* kLimitedWithoutAccounts = "Limited mode requires one or more accounts";
 
 inline constexpr const char* kUnreadablePassword =
     "The bank password cannot be read on this installation, please enter it again";

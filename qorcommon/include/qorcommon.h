@@ -255,4 +255,42 @@ QORCOMMON_API void qor_pdfWindowUnload();
 QORCOMMON_API void qor_pdfWindowRefresh();
 QORCOMMON_API int qor_pdfWindowIsOpen();
 
+// Customer credit check: the status (0 credit allowed, 1 on hold, 2 overdue, 3 credit limit
+// exceeded, 4 no credit allowed, also after an accepted override) of the receivables customer in
+// the folder and client, and the credit still available (0 without a credit limit). Anything
+// but 0 shows the "Customer Credit Status" window; a customer on hold may be overridden there
+// with the given password (none when empty), which the library forgets on return.
+QORCOMMON_API int _check_credit(const char* dataPath, const char* client, const char* customer,
+                                double* availableCredit, const char* overridePassword);
+
+// Notes of the other products' records, in the product's note file (2 receivables, 3 payables,
+// 4 inventory; another code opens nothing and gives -1). cmbNoteEdit: the "Note Edit" window for
+// the note at the record address, 0 adding one for the owner key (stored as given), the kind
+// letter and the category letter (0 for none); the note's address after Save, -1 when another
+// user is editing it or the window is cancelled. cmbNotes: the list of the owner's notes (the key
+// upper-cased and right-aligned with '0' to 15 characters) of the kind and category; the note
+// last listed, added, edited or deleted.
+QORCOMMON_API int cmbNoteEdit(int product, int noteAddress, const char* ownerKey, int kind, int category);
+QORCOMMON_API int cmbNotes(int product, const char* ownerKey, int kind, int category);
+
+// Salesperson pick over the inventory product's salespersons: the folder and client first, the
+// options (1 offers "<All>" and lists inactive salespersons too, 2 never asks for a password),
+// then the "Salesperson" window: the chosen two-character number, "All" for "<All>", empty after
+// Cancel or before initialising.
+QORCOMMON_API void _qorsalesperson_initialize(const char* dataPath, const char* client);
+QORCOMMON_API int _qorsalesperson_setoptions(int options);
+QORCOMMON_API const char* _qorsalesperson_showlist();
+
+// Optometry charges of a patient (the receivables and inventory folders of the control file):
+// the patient's "ACTIVE" charges head is locked while the window is open, and -1 comes back at
+// once after "Another user is processing charges for this patient". opEditCharge: the "Optometry -
+// Enter Charges" window for the charge at the record address (0 a new procedure); the charge
+// file's record address after the window closes. opQuickAddCharge: up to five procedures with
+// their diagnostic codes; 1. The source letter 'C' marks the source as "C", any other as "E";
+// the date is MMDDYY, empty for today.
+QORCOMMON_API int opEditCharge(const char* patient, const char* doctor, char sourceLetter, const char* sourceId,
+                               int chargeAddress, const char* date);
+QORCOMMON_API int opQuickAddCharge(const char* patient, const char* doctor, char sourceLetter, const char* sourceId,
+                                   const char* diagnosticCode, const char* date);
+
 } // extern "C"

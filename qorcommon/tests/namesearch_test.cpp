@@ -370,8 +370,11 @@ TEST_F(NameSearchTest, OptometryHealthCardAndAppointments) {
     EXPECT_EQ(namesearch_timeText(1330), "1:30pm");
 
     folder.write("inv/invsetup.inf", "OPTOMETRYSYS 01\n");
-    // A 10-digit text beginning with 9: the patient with that health card number.
-    EXPECT_EQ(run("ar", "", 0, [&](CNameSearchDlg& d) {
+    // A 10-digit text beginning with 9: the patient with that health card number; the list
+    // shows the events of the last hour (none near midnight, when they fall on the day's end).
+    const bool listed = now.hour() >= 2 && now.hour() < 23;
+    int appointments = -1;
+    const std::string chosen = run("ar", "", 0, [&](CNameSearchDlg& d) {
                   EXPECT_TRUE(d.appointmentButton()->isVisibleTo(&d));
                   const int before = d.searchesStarted();
                   type(d, "9876543210");
@@ -379,12 +382,16 @@ TEST_F(NameSearchTest, OptometryHealthCardAndAppointments) {
                   EXPECT_EQ(column(d, 0), Texts{"00125"});
                   d.appointmentButton()->click();
                   EXPECT_TRUE(d.appointments()->isVisible());
-                  if (d.appointments()->GetRowCount() > 0)
+                  appointments = d.appointments()->GetRowCount();
+                  if (appointments > 0)
                       d.takeAppointment(0);
                   else
                       d.reject();
-              }).empty(),
-              false);
+              });
+    if (listed) {
+        EXPECT_EQ(appointments, 2);
+        EXPECT_EQ(chosen, "00123") << "a double-click takes the appointment's customer";
+    }
 }
 
 TEST_F(NameSearchTest, TheCallCheckOffersTheCallerForF4) {

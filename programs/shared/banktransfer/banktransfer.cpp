@@ -432,15 +432,18 @@ long CBankTransfer::OnChunkBegin(const void* info, void* self, int) {
         t->skipped_.push_back(name.substr(0, FtpListEntry::kNameLength));
         return CURL_CHUNK_BGN_FUNC_SKIP;
     }
+    if (t->nameFilter && !t->nameFilter(name))
+        return CURL_CHUNK_BGN_FUNC_SKIP;
     std::string path = name + t->downloadSuffix_;
     if (!t->downloadFolder_.empty())
         path = t->downloadFolder_ + "/" + path;
-    // Never through a link a server's name could have been planted on; the data folder's mode.
-    t->downloadFile_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Never through a link a server's name could have been planted on.
+    t->downloadFile_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (t->downloadFile_ < 0) {
         t->error_ = "Could not create " + path + "\n\n" + std::strerror(errno);
         return CURL_CHUNK_BGN_FUNC_FAIL;
     }
+    fchmod(t->downloadFile_, 0600);
     t->downloadPath_ = path;
     t->downloaded_.push_back(path);
     return CURL_CHUNK_BGN_FUNC_OK;

@@ -10,6 +10,7 @@
 
 #include <curl/curl.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ public:
     // Seconds a transfer may go without an answer or a byte moved before it ends with
     // OPERATION_TIMEDOUT.
     long stallSeconds = kStallSeconds;
+    // When set, a download fetches only the names it accepts of those the pattern matched.
+    std::function<bool(const std::string& name)> nameFilter;
 
     void SetReceiveMode(int mode);
     // Scheme, host, port and the path with each segment escaped ('/' and, for a download
@@ -57,6 +60,7 @@ public:
     bool Upload(const char* localPath, const char* remoteName, const char* remoteFolder);
     // Fetches every server file matching the pattern ("AAPA/*.[0-9][0-9][0-9]") into the local
     // folder, each named as on the server followed by the suffix; an older file is replaced.
+    // The files are made 0600: return files name the payees' accounts.
     // Names that are not plain base names are skipped and kept in SkippedNames().
     bool DownloadMatching(const char* pattern, const char* localFolder, const char* suffix);
 

@@ -9,6 +9,7 @@
 #include "groupfile.h"
 #include "isam.h"
 #include "msgseam.h"
+#include "numtext.h"
 #include "otherlayouts.h"
 #include "subledgerframe.h"
 #include "subledgerlayouts.h"
@@ -23,6 +24,7 @@
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -95,10 +97,23 @@ std::string apch_keptBytes(const std::string& bytes) {
 }
 
 std::string apchl_keptBytes(const std::string& bytes) {
-    int count = 0;
-    double first = 0, second = 0;
-    // The header as the cheque writers leave it: the count and two totals, blank or line separated.
-    std::sscanf(bytes.c_str(), "%d%lf%lf", &count, &first, &second);
+    // The header as the cheque writers leave it: the count and two totals, blank or line
+    // separated, read without the locale.
+    std::vector<std::string> words;
+    const std::string head = bytes.substr(0, kApChequeListRecord);
+    size_t at = 0;
+    while (words.size() < 3) {
+        at = head.find_first_not_of(" \t\r\n", at);
+        if (at == std::string::npos || head[at] == '\0')
+            break;
+        const size_t end = head.find_first_of(" \t\r\n", at);
+        words.push_back(head.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end;
+    }
+    words.resize(3);
+    const int count = std::atoi(words[0].c_str());
+    const double first = num_parse(words[1].c_str());
+    const double second = num_parse(words[2].c_str());
     std::string kept;
     int n = 0;
     for (int i = 1; i <= count; ++i) {

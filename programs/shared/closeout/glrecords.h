@@ -64,6 +64,8 @@ enum GlReconHeaderField {
     GRH_DATE_STARTED,
     GRH_DATE_RECONCILED,
     GRH_STATUS,
+    // Statement Amount to Difference lie between; then NonDeposited MOP 1 to 15.
+    GRH_NONDEPOSITED_1 = 16,
 };
 inline constexpr int kGlReconHeaderLength = 671;
 enum GlReconHeaderFiles { GLRECONHEADER_FILE = 32, GLRECONHEADER_ID_KEY = 33 };

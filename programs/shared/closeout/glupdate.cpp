@@ -18,6 +18,7 @@
 #include "payrolllivefile.h"
 #include "sessionenvironment.h"
 #include "setupinf.h"
+#include "subledgerglbranches.h"
 #include "text.h"
 
 #include <algorithm>
@@ -178,8 +179,9 @@ GlUpdateBranch payrollBranch() {
 std::array<GlUpdateBranch, 6>& branches() {
     static std::array<GlUpdateBranch, 6> table = [] {
         std::array<GlUpdateBranch, 6> t;
-        t[MODULE_AR].batchStems = {"artr"};
-        t[MODULE_AP].batchStems = {"aptr"};
+        t[MODULE_AR] = closeout_arGlBranch();
+        t[MODULE_AP] = closeout_apGlBranch();
+        t[MODULE_INV] = closeout_invGlBranch();
         t[MODULE_PAY] = payrollBranch();
         return t;
     }();
@@ -625,8 +627,9 @@ void CGlUpdate::StampReconcileByDate() {
     CProceduralRecord& r = glreconcile_record();
     const char source = static_cast<char>('0' + SourceNumber());
     char key[64] = {};
-    char target[16];
-    std::memset(target, ' ', 8);
+    // The blank audit number, then the lowest address of a duplicates key.
+    char target[16] = {};
+    std::memset(target, ' ', 4);
     std::vector<long> stamp;
     long n = 0;
     for (long address = GTEKEY(GLRECONCILE_AUDIT_KEY, target, key); address != 0;

@@ -164,6 +164,8 @@ public:
     bool processLink_exists(const char* linkId, const char* detailId, char type);
     // Adds the link unless it is there already; false only when the write failed.
     bool processLink_add(const char* linkId, const char* detailId, char type);
+    // The key of type, Link ID and Detail ID.
+    int KeyNumber() const { return m_index; }
 
 private:
     int m_index;
