@@ -1,7 +1,7 @@
 // The start-up benchmark's baseline: a Qt program that shows one empty dialog and nothing else,
 // marking its first window as the suite's programs do.
 
-#include "sessionwindow.h"
+#include "firstwindowmark.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -137,7 +137,9 @@ int sqldb_readServerList(const char* path, SqlServerEntry* entry) {
 MYSQL* sqldb_connect(const SqlServerEntry& entry) {
     MYSQL* connection = mysql_init(nullptr);
     if (connection == nullptr) {
-        setError("Out of memory for a MySQL client handle");
+        const std::string missing = sqldb_clientLibraryError();
+        setError(missing.empty() ? "Out of memory for a MySQL client handle"
+                                 : ("The MySQL client library cannot be loaded: " + missing).c_str());
         return nullptr;
     }
     // A server that does not answer must not hang the program.

@@ -31,6 +31,9 @@ inline constexpr unsigned sqldb_connectTimeoutSeconds = 5;
 // it cannot be opened (the entry is untouched).
 int sqldb_readServerList(const char* path, SqlServerEntry* entry);
 
+// Empty when the client library is loaded (it is opened at the first connection), else why not.
+std::string sqldb_clientLibraryError();
+
 // Connects without a default database; nullptr on failure, with the error text set.
 MYSQL* sqldb_connect(const SqlServerEntry& entry);
 

@@ -41,7 +41,3 @@ public:
 // every program with a window calls it before the session start-up.
 void session_installWindowDressing();
 
-// When QOR_BENCH_SHOWN names a file, the monotonic clock's nanoseconds are written into it
-// once the process's first window has been shown and painted: the start-up benchmark's mark.
-// Nothing otherwise. session_installWindowDressing calls it.
-void session_markFirstWindow();

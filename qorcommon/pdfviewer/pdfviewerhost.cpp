@@ -1,6 +1,8 @@
 #include "pdfviewerhost.h"
 
+#include "dynamiclibrary.h"
 #include "msgseam.h"
+#include "pdfengine.h"
 #include "pdfviewerpolicy.h"
 #include "sessionenvironment.h"
 
@@ -8,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfView>
@@ -19,6 +22,36 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+
+namespace {
+
+#define QOR_PDF_FUNCTIONS(X)                                                                                 \
+    X(qorpdf_newDocument)                                                                                    \
+    X(qorpdf_newView)                                                                                        \
+    X(qorpdf_load)                                                                                           \
+    X(qorpdf_isReady)                                                                                        \
+    X(qorpdf_close)                                                                                          \
+    X(qorpdf_pageCount)                                                                                      \
+    X(qorpdf_pagePointSize)                                                                                  \
+    X(qorpdf_render)
+
+enum Function {
+#define QOR_ENUM(name) F_##name,
+    QOR_PDF_FUNCTIONS(QOR_ENUM)
+#undef QOR_ENUM
+};
+
+DynamicLibrary& engine() {
+#define QOR_NAME(name) #name,
+    static DynamicLibrary library("libqorpdfengine.so", DynamicLibrary::Place::Ours,
+                                  {QOR_PDF_FUNCTIONS(QOR_NAME)});
+#undef QOR_NAME
+    return library;
+}
+
+#define QOR_PDF(name) reinterpret_cast<decltype(&name)>(engine().Function(F_##name))
+
+} // namespace
 
 PdfViewerAccess pdfviewer_readPolicy(const char* path, PdfViewerAccess fallback) {
     std::ifstream in(path);
@@ -49,6 +82,10 @@ CPdfViewerHost::~CPdfViewerHost() {
 bool CPdfViewerHost::Start(QWidget* host, const char* file, const QRect* place) {
     if (viewer_)
         Stop(1);
+    if (!engine().Load()) {
+        msg_box("The PDF viewer cannot be loaded: " + engine().Error());
+        return false;
+    }
     const bool sessionAccess = (g_session.sessionState & 0x2) == 0;
     pdfviewer_writePolicyFile();
     const PdfViewerAccess access = pdfviewer_readPolicy(kPdfViewerPolicyFile, {sessionAccess, sessionAccess});
@@ -77,33 +114,31 @@ bool CPdfViewerHost::Start(QWidget* host, const char* file, const QRect* place) 
     bar->addWidget(print);
     bar->addStretch(1);
     column->addLayout(bar);
-    auto* view = new QPdfView(viewer);
+    QObject* document = QOR_PDF(qorpdf_newDocument)(viewer);
+    QWidget* view = QOR_PDF(qorpdf_newView)(viewer, document);
     view->setObjectName("pdfView");
-    auto* document = new QPdfDocument(viewer);
-    view->setDocument(document);
-    view->setPageMode(QPdfView::PageMode::MultiPage);
-    view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     column->addWidget(view, 1);
     save->setVisible(access.disk);
     print->setVisible(access.printer);
     QObject::connect(save, &QToolButton::clicked, viewer, [this] { saveCopy(); });
     QObject::connect(print, &QToolButton::clicked, viewer, [this] { printDocument(); });
 
-    const QPdfDocument::Error error = document->load(file_);
-    if (error != QPdfDocument::Error::None) {
+    const int error = QOR_PDF(qorpdf_load)(document, &file_);
+    if (error != 0) {
         delete viewer;
         file_.clear();
         host_.clear();
         char text[1200];
-        std::snprintf(text, sizeof text, "Error :%ld trying to load %s", static_cast<long>(error), file ? file : "");
+        std::snprintf(text, sizeof text, "Error :%ld trying to load %s", static_cast<long>(error),
+                      file ? file : "");
         msg_box(text);
         if (host)
             host->update();
         return false;
     }
     viewer_ = viewer;
-    view_ = view;
-    document_ = document;
+    view_ = static_cast<QPdfView*>(view);
+    document_ = static_cast<QPdfDocument*>(document);
     save_ = save;
     print_ = print;
     if (host) {
@@ -120,13 +155,13 @@ bool CPdfViewerHost::Start(QWidget* host, const char* file, const QRect* place) 
 }
 
 bool CPdfViewerHost::IsRunning() const {
-    return viewer_ && document_ && document_->status() == QPdfDocument::Status::Ready;
+    return viewer_ && document_ && QOR_PDF(qorpdf_isReady)(document_) != 0;
 }
 
 void CPdfViewerHost::Stop(int /*wait*/) {
     if (viewer_) {
         if (document_)
-            document_->close();
+            QOR_PDF(qorpdf_close)(document_);
         delete viewer_.data();
     }
     viewer_.clear();
@@ -148,8 +183,8 @@ int CPdfViewerHost::FitToWindow() {
 }
 
 void CPdfViewerHost::saveCopy() {
-    const QString target = QFileDialog::getSaveFileName(viewer_, QObject::tr("Save a Copy"),
-                                                        QFileInfo(file_).fileName(), QObject::tr("PDF files (*.pdf)"));
+    const QString target = QFileDialog::getSaveFileName(
+        viewer_, QObject::tr("Save a Copy"), QFileInfo(file_).fileName(), QObject::tr("PDF files (*.pdf)"));
     if (target.isEmpty() || target == file_)
         return;
     QFile::remove(target + ".part");
@@ -167,11 +202,12 @@ void CPdfViewerHost::printDocument() {
         return;
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, viewer_);
-    dialog.setMinMax(1, document_->pageCount());
+    const int pages = QOR_PDF(qorpdf_pageCount)(document_);
+    dialog.setMinMax(1, pages);
     if (dialog.exec() != QDialog::Accepted)
         return;
     int first = 0;
-    int last = document_->pageCount() - 1;
+    int last = pages - 1;
     if (printer.printRange() == QPrinter::PageRange) {
         first = std::max(printer.fromPage() - 1, 0);
         last = std::min(printer.toPage() - 1, last);
@@ -185,9 +221,12 @@ void CPdfViewerHost::printDocument() {
         if (page > first)
             printer.newPage();
         const QRect area = painter.viewport();
-        const QSizeF points = document_->pagePointSize(page);
-        QSize size = points.scaled(area.size(), Qt::KeepAspectRatio).toSize();
-        painter.drawImage(QRect(area.topLeft(), size), document_->render(page, size));
+        double width = 0, height = 0;
+        QOR_PDF(qorpdf_pagePointSize)(document_, page, &width, &height);
+        const QSize size = QSizeF(width, height).scaled(area.size(), Qt::KeepAspectRatio).toSize();
+        QImage image;
+        QOR_PDF(qorpdf_render)(document_, page, size.width(), size.height(), &image);
+        painter.drawImage(QRect(area.topLeft(), size), image);
     }
     painter.end();
 }
