@@ -22,41 +22,24 @@ namespace {
     X(curl_free)                                                                                             \
     X(curl_global_init)
 
-enum Function {
-#define QOR_ENUM(name) F_##name,
-    QOR_CURL_FUNCTIONS(QOR_ENUM)
-#undef QOR_ENUM
-};
-
-DynamicLibrary& curlLibrary() {
-#define QOR_NAME(name) #name,
-    static DynamicLibrary library("libcurl.so.4", DynamicLibrary::Place::System,
-                                  {QOR_CURL_FUNCTIONS(QOR_NAME)});
-#undef QOR_NAME
-    return library;
-}
-
-template <typename F> F real(Function f) {
-    return reinterpret_cast<F>(curlLibrary().Function(f));
-}
+QOR_DYNAMIC_LIBRARY(curlLibrary, "libcurl.so.4", DynamicLibrary::Place::System, QOR_CURL_FUNCTIONS)
 
 } // namespace
 
 extern "C" {
 
 CURLcode curl_global_init(long flags) {
-    return curlLibrary().Load() ? real<decltype(&curl_global_init)>(F_curl_global_init)(flags)
+    return curlLibrary().Load() ? QOR_DYNAMIC_FUNCTION(curlLibrary, curl_global_init)(flags)
                                 : CURLE_FAILED_INIT;
 }
 
 CURL* curl_easy_init(void) {
-    return curlLibrary().Load() ? real<decltype(&curl_easy_init)>(F_curl_easy_init)() : nullptr;
+    return curlLibrary().Load() ? QOR_DYNAMIC_FUNCTION(curlLibrary, curl_easy_init)() : nullptr;
 }
 
 // The option's number says what its one value is (curl.h's CURLOPTTYPE ranges).
 CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
-    using Setopt = decltype(&curl_easy_setopt);
-    const Setopt setopt = real<Setopt>(F_curl_easy_setopt);
+    const auto setopt = QOR_DYNAMIC_FUNCTION(curlLibrary, curl_easy_setopt);
     va_list values;
     va_start(values, option);
     CURLcode result;
@@ -71,20 +54,20 @@ CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
 }
 
 CURLcode curl_easy_perform(CURL* curl) {
-    return real<decltype(&curl_easy_perform)>(F_curl_easy_perform)(curl);
+    return QOR_DYNAMIC_FUNCTION(curlLibrary, curl_easy_perform)(curl);
 }
 
 void curl_easy_cleanup(CURL* curl) {
-    real<decltype(&curl_easy_cleanup)>(F_curl_easy_cleanup)(curl);
+    QOR_DYNAMIC_FUNCTION(curlLibrary, curl_easy_cleanup)(curl);
 }
 
 char* curl_easy_escape(CURL* handle, const char* string, int length) {
-    return real<decltype(&curl_easy_escape)>(F_curl_easy_escape)(handle, string, length);
+    return QOR_DYNAMIC_FUNCTION(curlLibrary, curl_easy_escape)(handle, string, length);
 }
 
 void curl_free(void* p) {
     if (p)
-        real<decltype(&curl_free)>(F_curl_free)(p);
+        QOR_DYNAMIC_FUNCTION(curlLibrary, curl_free)(p);
 }
 
 } // extern "C"

@@ -45,23 +45,7 @@ namespace {
     X(mysql_stmt_store_result)                                                                               \
     X(mysql_store_result)
 
-enum Function {
-#define QOR_ENUM(name) F_##name,
-    QOR_CLIENT_FUNCTIONS(QOR_ENUM)
-#undef QOR_ENUM
-};
-
-DynamicLibrary& client() {
-#define QOR_NAME(name) #name,
-    static DynamicLibrary library("libmariadb.so.3", DynamicLibrary::Place::System,
-                                  {QOR_CLIENT_FUNCTIONS(QOR_NAME)});
-#undef QOR_NAME
-    return library;
-}
-
-template <typename F> F real(Function f) {
-    return reinterpret_cast<F>(client().Function(f));
-}
+QOR_DYNAMIC_LIBRARY(client, "libmariadb.so.3", DynamicLibrary::Place::System, QOR_CLIENT_FUNCTIONS)
 
 } // namespace
 
@@ -72,133 +56,132 @@ std::string sqldb_clientLibraryError() {
 extern "C" {
 
 char* STDCALL mysql_get_host_info(MYSQL* mysql) {
-    return real<decltype(&mysql_get_host_info)>(F_mysql_get_host_info)(mysql);
+    return QOR_DYNAMIC_FUNCTION(client, mysql_get_host_info)(mysql);
 }
 
 unsigned long long STDCALL mysql_stmt_affected_rows(MYSQL_STMT* stmt) {
-    return real<decltype(&mysql_stmt_affected_rows)>(F_mysql_stmt_affected_rows)(stmt);
+    return QOR_DYNAMIC_FUNCTION(client, mysql_stmt_affected_rows)(stmt);
 }
 
 void STDCALL mysql_close(MYSQL* sock) {
-    real<decltype(&mysql_close)>(F_mysql_close)(sock);
+    QOR_DYNAMIC_FUNCTION(client, mysql_close)(sock);
 }
 
 const char* STDCALL mysql_error(MYSQL* mysql) {
-    return real<decltype(&mysql_error)>(F_mysql_error)(mysql);
+    return QOR_DYNAMIC_FUNCTION(client, mysql_error)(mysql);
 }
 
 MYSQL_FIELD* STDCALL mysql_fetch_field_direct(MYSQL_RES* res, unsigned int fieldnr) {
-    return real<decltype(&mysql_fetch_field_direct)>(F_mysql_fetch_field_direct)(res, fieldnr);
+    return QOR_DYNAMIC_FUNCTION(client, mysql_fetch_field_direct)(res, fieldnr);
 }
 
 MYSQL_ROW STDCALL mysql_fetch_row(MYSQL_RES* result) {
-    return real<decltype(&mysql_fetch_row)>(F_mysql_fetch_row)(result);
+    return QOR_DYNAMIC_FUNCTION(client, mysql_fetch_row)(result);
 }
 
 unsigned int STDCALL mysql_field_count(MYSQL* mysql) {
-    return real<decltype(&mysql_field_count)>(F_mysql_field_count)(mysql);
+    return QOR_DYNAMIC_FUNCTION(client, mysql_field_count)(mysql);
 }
 
 MYSQL_FIELD_OFFSET STDCALL mysql_field_seek(MYSQL_RES* result, MYSQL_FIELD_OFFSET offset) {
-    return real<decltype(&mysql_field_seek)>(F_mysql_field_seek)(result, offset);
+    return QOR_DYNAMIC_FUNCTION(client, mysql_field_seek)(result, offset);
 }
 
 void STDCALL mysql_free_result(MYSQL_RES* result) {
-    real<decltype(&mysql_free_result)>(F_mysql_free_result)(result);
+    QOR_DYNAMIC_FUNCTION(client, mysql_free_result)(result);
 }
 
 MYSQL* STDCALL mysql_init(MYSQL* mysql) {
-    return client().Load() ? real<decltype(&mysql_init)>(F_mysql_init)(mysql) : nullptr;
+    return client().Load() ? QOR_DYNAMIC_FUNCTION(client, mysql_init)(mysql) : nullptr;
 }
 
 unsigned int STDCALL mysql_num_fields(MYSQL_RES* res) {
-    return real<decltype(&mysql_num_fields)>(F_mysql_num_fields)(res);
+    return QOR_DYNAMIC_FUNCTION(client, mysql_num_fields)(res);
 }
 
 my_ulonglong STDCALL mysql_num_rows(MYSQL_RES* res) {
-    return real<decltype(&mysql_num_rows)>(F_mysql_num_rows)(res);
+    return QOR_DYNAMIC_FUNCTION(client, mysql_num_rows)(res);
 }
 
 int STDCALL mysql_options(MYSQL* mysql, enum mysql_option option, const void* arg) {
-    return real<decltype(&mysql_options)>(F_mysql_options)(mysql, option, arg);
+    return QOR_DYNAMIC_FUNCTION(client, mysql_options)(mysql, option, arg);
 }
 
 int STDCALL mysql_query(MYSQL* mysql, const char* q) {
-    return real<decltype(&mysql_query)>(F_mysql_query)(mysql, q);
+    return QOR_DYNAMIC_FUNCTION(client, mysql_query)(mysql, q);
 }
 
 MYSQL* STDCALL mysql_real_connect(MYSQL* mysql, const char* host, const char* user, const char* passwd,
                                   const char* db, unsigned int port, const char* unix_socket,
                                   unsigned long clientflag) {
-    return real<decltype(&mysql_real_connect)>(F_mysql_real_connect)(mysql, host, user, passwd, db, port,
-                                                                     unix_socket, clientflag);
+    return QOR_DYNAMIC_FUNCTION(client, mysql_real_connect)(mysql, host, user, passwd, db, port, unix_socket,
+                                                            clientflag);
 }
 
 unsigned long STDCALL mysql_real_escape_string(MYSQL* mysql, char* to, const char* from,
                                                unsigned long length) {
-    return real<decltype(&mysql_real_escape_string)>(F_mysql_real_escape_string)(mysql, to, from, length);
+    return QOR_DYNAMIC_FUNCTION(client, mysql_real_escape_string)(mysql, to, from, length);
 }
 
 int STDCALL mysql_select_db(MYSQL* mysql, const char* db) {
-    return real<decltype(&mysql_select_db)>(F_mysql_select_db)(mysql, db);
+    return QOR_DYNAMIC_FUNCTION(client, mysql_select_db)(mysql, db);
 }
 
 my_bool STDCALL mysql_stmt_bind_param(MYSQL_STMT* stmt, MYSQL_BIND* bnd) {
-    return real<decltype(&mysql_stmt_bind_param)>(F_mysql_stmt_bind_param)(stmt, bnd);
+    return QOR_DYNAMIC_FUNCTION(client, mysql_stmt_bind_param)(stmt, bnd);
 }
 
 my_bool STDCALL mysql_stmt_bind_result(MYSQL_STMT* stmt, MYSQL_BIND* bnd) {
-    return real<decltype(&mysql_stmt_bind_result)>(F_mysql_stmt_bind_result)(stmt, bnd);
+    return QOR_DYNAMIC_FUNCTION(client, mysql_stmt_bind_result)(stmt, bnd);
 }
 
 my_bool STDCALL mysql_stmt_close(MYSQL_STMT* stmt) {
-    return real<decltype(&mysql_stmt_close)>(F_mysql_stmt_close)(stmt);
+    return QOR_DYNAMIC_FUNCTION(client, mysql_stmt_close)(stmt);
 }
 
 const char* STDCALL mysql_stmt_error(MYSQL_STMT* stmt) {
-    return real<decltype(&mysql_stmt_error)>(F_mysql_stmt_error)(stmt);
+    return QOR_DYNAMIC_FUNCTION(client, mysql_stmt_error)(stmt);
 }
 
 int STDCALL mysql_stmt_execute(MYSQL_STMT* stmt) {
-    return real<decltype(&mysql_stmt_execute)>(F_mysql_stmt_execute)(stmt);
+    return QOR_DYNAMIC_FUNCTION(client, mysql_stmt_execute)(stmt);
 }
 
 int STDCALL mysql_stmt_fetch(MYSQL_STMT* stmt) {
-    return real<decltype(&mysql_stmt_fetch)>(F_mysql_stmt_fetch)(stmt);
+    return QOR_DYNAMIC_FUNCTION(client, mysql_stmt_fetch)(stmt);
 }
 
 int STDCALL mysql_stmt_fetch_column(MYSQL_STMT* stmt, MYSQL_BIND* bind_arg, unsigned int column,
                                     unsigned long offset) {
-    return real<decltype(&mysql_stmt_fetch_column)>(F_mysql_stmt_fetch_column)(stmt, bind_arg, column,
-                                                                               offset);
+    return QOR_DYNAMIC_FUNCTION(client, mysql_stmt_fetch_column)(stmt, bind_arg, column, offset);
 }
 
 MYSQL_STMT* STDCALL mysql_stmt_init(MYSQL* mysql) {
-    return real<decltype(&mysql_stmt_init)>(F_mysql_stmt_init)(mysql);
+    return QOR_DYNAMIC_FUNCTION(client, mysql_stmt_init)(mysql);
 }
 
 unsigned long long STDCALL mysql_stmt_num_rows(MYSQL_STMT* stmt) {
-    return real<decltype(&mysql_stmt_num_rows)>(F_mysql_stmt_num_rows)(stmt);
+    return QOR_DYNAMIC_FUNCTION(client, mysql_stmt_num_rows)(stmt);
 }
 
 unsigned long STDCALL mysql_stmt_param_count(MYSQL_STMT* stmt) {
-    return real<decltype(&mysql_stmt_param_count)>(F_mysql_stmt_param_count)(stmt);
+    return QOR_DYNAMIC_FUNCTION(client, mysql_stmt_param_count)(stmt);
 }
 
 int STDCALL mysql_stmt_prepare(MYSQL_STMT* stmt, const char* query, unsigned long length) {
-    return real<decltype(&mysql_stmt_prepare)>(F_mysql_stmt_prepare)(stmt, query, length);
+    return QOR_DYNAMIC_FUNCTION(client, mysql_stmt_prepare)(stmt, query, length);
 }
 
 MYSQL_RES* STDCALL mysql_stmt_result_metadata(MYSQL_STMT* stmt) {
-    return real<decltype(&mysql_stmt_result_metadata)>(F_mysql_stmt_result_metadata)(stmt);
+    return QOR_DYNAMIC_FUNCTION(client, mysql_stmt_result_metadata)(stmt);
 }
 
 int STDCALL mysql_stmt_store_result(MYSQL_STMT* stmt) {
-    return real<decltype(&mysql_stmt_store_result)>(F_mysql_stmt_store_result)(stmt);
+    return QOR_DYNAMIC_FUNCTION(client, mysql_stmt_store_result)(stmt);
 }
 
 MYSQL_RES* STDCALL mysql_store_result(MYSQL* mysql) {
-    return real<decltype(&mysql_store_result)>(F_mysql_store_result)(mysql);
+    return QOR_DYNAMIC_FUNCTION(client, mysql_store_result)(mysql);
 }
 
 } // extern "C"

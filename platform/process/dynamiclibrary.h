@@ -40,3 +40,17 @@ private:
     bool m_loaded = false;
     std::string m_error;
 };
+
+// The shape of a library opened at first use, written once: LIST is an X-macro naming the
+// functions, accessor() the library, F_<function> each one's index, and
+// QOR_DYNAMIC_FUNCTION(accessor, function) that function of the library, typed as the
+// declaration of its header. For a file's anonymous namespace.
+#define QOR_DYNAMIC_ENUM(name) F_##name,
+#define QOR_DYNAMIC_NAME(name) #name,
+#define QOR_DYNAMIC_LIBRARY(accessor, file, place, LIST)                                                     \
+    enum accessor##Function{LIST(QOR_DYNAMIC_ENUM)};                                                         \
+    DynamicLibrary& accessor() {                                                                             \
+        static DynamicLibrary library(file, place, {LIST(QOR_DYNAMIC_NAME)});                                \
+        return library;                                                                                      \
+    }
+#define QOR_DYNAMIC_FUNCTION(accessor, name) reinterpret_cast<decltype(&name)>(accessor().Function(F_##name))

@@ -35,21 +35,7 @@ namespace {
     X(qorpdf_pagePointSize)                                                                                  \
     X(qorpdf_render)
 
-enum Function {
-#define QOR_ENUM(name) F_##name,
-    QOR_PDF_FUNCTIONS(QOR_ENUM)
-#undef QOR_ENUM
-};
-
-DynamicLibrary& engine() {
-#define QOR_NAME(name) #name,
-    static DynamicLibrary library("libqorpdfengine.so", DynamicLibrary::Place::Ours,
-                                  {QOR_PDF_FUNCTIONS(QOR_NAME)});
-#undef QOR_NAME
-    return library;
-}
-
-#define QOR_PDF(name) reinterpret_cast<decltype(&name)>(engine().Function(F_##name))
+QOR_DYNAMIC_LIBRARY(engine, "libqorpdfengine.so", DynamicLibrary::Place::Ours, QOR_PDF_FUNCTIONS)
 
 } // namespace
 
@@ -114,8 +100,8 @@ bool CPdfViewerHost::Start(QWidget* host, const char* file, const QRect* place) 
     bar->addWidget(print);
     bar->addStretch(1);
     column->addLayout(bar);
-    QObject* document = QOR_PDF(qorpdf_newDocument)(viewer);
-    QWidget* view = QOR_PDF(qorpdf_newView)(viewer, document);
+    QObject* document = QOR_DYNAMIC_FUNCTION(engine, qorpdf_newDocument)(viewer);
+    QWidget* view = QOR_DYNAMIC_FUNCTION(engine, qorpdf_newView)(viewer, document);
     view->setObjectName("pdfView");
     column->addWidget(view, 1);
     save->setVisible(access.disk);
@@ -123,7 +109,7 @@ bool CPdfViewerHost::Start(QWidget* host, const char* file, const QRect* place) 
     QObject::connect(save, &QToolButton::clicked, viewer, [this] { saveCopy(); });
     QObject::connect(print, &QToolButton::clicked, viewer, [this] { printDocument(); });
 
-    const int error = QOR_PDF(qorpdf_load)(document, &file_);
+    const int error = QOR_DYNAMIC_FUNCTION(engine, qorpdf_load)(document, &file_);
     if (error != 0) {
         delete viewer;
         file_.clear();
@@ -155,13 +141,13 @@ bool CPdfViewerHost::Start(QWidget* host, const char* file, const QRect* place) 
 }
 
 bool CPdfViewerHost::IsRunning() const {
-    return viewer_ && document_ && QOR_PDF(qorpdf_isReady)(document_) != 0;
+    return viewer_ && document_ && QOR_DYNAMIC_FUNCTION(engine, qorpdf_isReady)(document_) != 0;
 }
 
 void CPdfViewerHost::Stop(int /*wait*/) {
     if (viewer_) {
         if (document_)
-            QOR_PDF(qorpdf_close)(document_);
+            QOR_DYNAMIC_FUNCTION(engine, qorpdf_close)(document_);
         delete viewer_.data();
     }
     viewer_.clear();
@@ -202,7 +188,7 @@ void CPdfViewerHost::printDocument() {
         return;
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, viewer_);
-    const int pages = QOR_PDF(qorpdf_pageCount)(document_);
+    const int pages = QOR_DYNAMIC_FUNCTION(engine, qorpdf_pageCount)(document_);
     dialog.setMinMax(1, pages);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -222,10 +208,10 @@ void CPdfViewerHost::printDocument() {
             printer.newPage();
         const QRect area = painter.viewport();
         double width = 0, height = 0;
-        QOR_PDF(qorpdf_pagePointSize)(document_, page, &width, &height);
+        QOR_DYNAMIC_FUNCTION(engine, qorpdf_pagePointSize)(document_, page, &width, &height);
         const QSize size = QSizeF(width, height).scaled(area.size(), Qt::KeepAspectRatio).toSize();
         QImage image;
-        QOR_PDF(qorpdf_render)(document_, page, size.width(), size.height(), &image);
+        QOR_DYNAMIC_FUNCTION(engine, qorpdf_render)(document_, page, size.width(), size.height(), &image);
         painter.drawImage(QRect(area.topLeft(), size), image);
     }
     painter.end();
