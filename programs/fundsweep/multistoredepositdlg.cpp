@@ -587,7 +587,7 @@ void CMultiStoreDepositDlg::RebuildTabs() {
     for (int i = 0; i < 5; ++i) {
         if (!tabs[i].present)
             continue;
-        // Each tab is an empty placeholder widget; the page itself lies below the tab bar.
+        // A tab holds no page of its own: the pages lie below the bar, the chosen one shown.
         const int at = m_tabs->addTab(new QWidget, tabs[i].title);
         m_tabs->tabBar()->setTabData(at, i);
     }

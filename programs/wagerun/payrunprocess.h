@@ -36,7 +36,7 @@ PayRunDriverResult payrun_updateSelected(CPayRunClient& client, std::vector<Work
                                          const std::function<void(const std::string&)>& status,
                                          CEiPeriodFile* eiPeriods);
 
-// Hands a print file of cheques and stubs to its destination: payroll alone to the local printer
-// (or the stub preview on a company set up for it), in the suite to the chosen destination with
-// `subject` for an e-mail. What DeliverReport returns.
+// Hands a print file of cheques and pay stubs to its destination: payroll alone to the local
+// printer (or the pay-stub preview on a company set up for it), in the suite to the chosen
+// destination with `subject` for an e-mail. What DeliverReport returns.
 int payrun_deliverStubs(CPrinterCombo& printer, const std::string& file, const char* subject);

@@ -107,7 +107,7 @@ TEST_F(CabinetServerMail, ADocumentOutsideTheServersFoldersIsRefused) {
         const char* what;
         std::string attachment;
     };
-    folder.write("elsewhere.pdf", "%PDF-1.4\nnot a stub\n");
+    folder.write("elsewhere.pdf", "%PDF-1.4\nkept outside the server's folders\n");
     fs::create_symlink(folder.file("elsewhere.pdf"), folder.path() / "pay/PAYSTUBS.01/00042/link.pdf");
     ASSERT_TRUE(start()) << log();
     for (const Case& c : {Case{"outside", folder.file("elsewhere.pdf")},

@@ -1,5 +1,5 @@
 // The demo's pay run without a window: the demo's own data, Calculate's Update and Print with
-// the print dialog scripted to a raw queue of our own scheduler, then the stub copies.
+// the print dialog scripted to a raw queue of our own scheduler, then each pay stub's PDF copy.
 #include "calculatedlg.h"
 #include "numtext.h"
 #include "paytp.h"
@@ -128,16 +128,16 @@ TEST_F(DemoPayRun, UpdateAndPrintGivesTheChequesAsAPdfAndAStubCopyEach) {
         const std::string net = num_fixed(w.results.netPay, 2);
         EXPECT_NE(text.find(net), std::string::npos) << w.employee << " net " << net << "\n" << text;
     }
-    // Posted: no payment is pending any more and every payment has its stub copy.
+    // Posted: no payment is pending any more and every payment has its pay stub's PDF copy.
     for (int r = 0; r < dialog->list()->GetRowCount(); ++r)
         EXPECT_LT(dialog->list()->GetRowKey(r), 0) << "row " << r;
-    std::vector<fs::path> stubs;
+    std::vector<fs::path> copies;
     for (const auto& e : fs::recursive_directory_iterator(data / "PAYSTUBS.01"))
         if (e.path().extension() == ".pdf")
-            stubs.push_back(e.path());
-    EXPECT_EQ(stubs.size(), 8u);
-    for (const fs::path& stub : stubs)
-        EXPECT_GE(pdftools_info(stub.string()).pages, 1) << stub;
+            copies.push_back(e.path());
+    EXPECT_EQ(copies.size(), 8u);
+    for (const fs::path& copy : copies)
+        EXPECT_GE(pdftools_info(copy.string()).pages, 1) << copy;
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Printing complete, continue with update ?"});
 }
 
