@@ -870,8 +870,10 @@ void CSqlSearchDlg::SetupDetailsList() {
 void CSqlSearchDlg::SetButtonIcon(QPushButton* button, const char* iconFile, bool iconOnly) {
     if (!button || !iconFile || !*iconFile)
         return;
-    button->setIcon(res_loadIcon(iconFile, 16));
-    if (iconOnly) {
+    const QIcon icon = res_loadIcon(iconFile, 16);
+    button->setIcon(icon);
+    // Without its picture the button keeps its caption.
+    if (iconOnly && !icon.isNull()) {
         button->setText("");
         button->adjustSize();
     }

@@ -382,14 +382,21 @@ CDepositProcessListDlg::CDepositProcessListDlg(CDepositRun& run, QWidget* parent
     m_returns = new QPushButton("Bank Returns", this);
     m_close = new QPushButton("Close", this);
     m_settings = new QPushButton(this);
-    m_settings->setIcon(res_loadIcon("config2.ico", 32));
+    const QIcon settingsIcon = res_loadIcon("config2.ico", 32);
+    m_settings->setIcon(settingsIcon);
     m_settings->setToolTip("Settings");
     int x = 10;
     for (QPushButton* b : {m_new, m_load, m_returns, m_close}) {
         b->setGeometry(x, 380, 140, 26);
         x += 150;
     }
-    m_settings->setGeometry(670, 375, 32, 32);
+    // Without its picture the button says what it is.
+    if (settingsIcon.isNull()) {
+        m_settings->setText("Settings");
+        m_settings->setGeometry(610, 380, 100, 26);
+    } else {
+        m_settings->setGeometry(670, 375, 32, 32);
+    }
     m_returns->setObjectName("bankReturns");
     connect(m_returns, &QPushButton::clicked, this, [this] {
         CBankReturnsDlg dialog(m_run, this);

@@ -185,6 +185,10 @@ TEST_F(FundsweepWindow, ProcessListByModeNewestFirst) {
     EXPECT_EQ(list.list()->GetItemText(0, 3), "Store Withdrawal Submitted, waiting for Bank Return");
     EXPECT_TRUE(list.newButton()->isEnabled());
     EXPECT_EQ(window.run().settings.writer.creditTransactionCode, 700);
+    // The settings button shows its picture, or without it its name.
+    auto* settings = list.findChild<QPushButton*>("settings");
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(!settings->icon().isNull() || settings->text() == "Settings");
     for (auto [line, mode] : std::vector<std::pair<const char*, char>>{{"A", 'A'}, {"a", 'P'}, {"", 'P'}, {"P", 'P'}})
         EXPECT_EQ(CDepositRun::ModeOf(line), mode) << line;
 }
