@@ -64,7 +64,7 @@ protected:
 private:
     void ShowStatus(int p);
     void ShowNoTenderStatus();
-    void PayByTerminal(int p);
+    void PayByTerminal();
 
     CCashScreenModel m_model;
     CashScreenRecord* m_record;

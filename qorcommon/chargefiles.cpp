@@ -102,13 +102,6 @@ constexpr KeyDef kLabourerKeys[] = {
     layout::key(5, KeyUnique, "invlabourer_id", {layout::segment(kLabourerFields.defs.data(), 1)}),
 };
 
-std::string zeroPadded(const std::string& text, int width) {
-    char buffer[64] = {};
-    text_copyBounded(buffer, text.c_str(), width + 1);
-    text_zeroPadUpper(buffer, width);
-    return buffer;
-}
-
 bool find(OtherFileId file, int indexNumber, const std::string& key) {
     const long address = EQLKEY(indexNumber, key.c_str());
     otherFile_setAddress(file, address);
@@ -162,7 +155,7 @@ void chargeRef_open(OtherFileId file) {
 }
 
 bool charge_findProcedure(const std::string& code) {
-    return find(OtherArProcedure, 23, zeroPadded(code, 9));
+    return find(OtherArProcedure, 23, text_zeroPaddedUpper(code, 9));
 }
 
 bool charge_findDiagnosis(const std::string& code) {
@@ -172,15 +165,15 @@ bool charge_findDiagnosis(const std::string& code) {
 }
 
 bool charge_findReferringDoctor(const std::string& number) {
-    return find(OtherArRefDoc, 30, zeroPadded(number, 5));
+    return find(OtherArRefDoc, 30, text_zeroPaddedUpper(number, 5));
 }
 
 bool charge_productCodeExists(const std::string& code) {
-    return !text_trimmedRight(code).empty() && EQLKEY(26, zeroPadded(code, 7).c_str()) != 0;
+    return !text_trimmedRight(code).empty() && EQLKEY(26, text_zeroPaddedUpper(code, 7).c_str()) != 0;
 }
 
 bool charge_findItem(const std::string& item) {
-    const std::string key = zeroPadded(item, 15);
+    const std::string key = text_zeroPaddedUpper(item, 15);
     const bool master = find(OtherInvMast, 14, key);
     const bool extra = find(OtherInvExtra, 16, key);
     return !text_trimmedRight(item).empty() && master && extra;

@@ -22,13 +22,6 @@ int toCaller(const char*, int, const char*) {
     return 1;
 }
 
-std::string zeroPadded(const std::string& text, int width) {
-    char buffer[32] = {};
-    text_copyBounded(buffer, text.c_str(), width + 1);
-    text_zeroPadUpper(buffer, width);
-    return buffer;
-}
-
 bool isProcedure(int type) {
     return type == ChargeProcedure || type == ChargeMsp;
 }
@@ -38,7 +31,7 @@ bool isProcedure(int type) {
 bool CChargeSession::Open(const ChargeCaller& caller) {
     Close();
     caller_ = caller;
-    caller_.patient = zeroPadded(caller.patient, 5);
+    caller_.patient = text_zeroPaddedUpper(caller.patient, 5);
     date_setToday();
     const std::string today = date_today();
     date_ = caller.date.empty() ? today : caller.date;
@@ -153,7 +146,7 @@ bool CChargeSession::SaveCharge(int type, bool isNew, std::vector<std::string>* 
     if (isProcedure(type)) {
         charge_findProcedure(charge_.GetField(CHG_PROCEDURE));
         type = std::strcmp(otherFile_field(OtherArProcedure, 4), "M") == 0 ? ChargeMsp : ChargeProcedure;
-        charge_.SetField(CHG_PROCEDURE, zeroPadded(charge_.GetField(CHG_PROCEDURE), 9).c_str());
+        charge_.SetField(CHG_PROCEDURE, text_zeroPaddedUpper(charge_.GetField(CHG_PROCEDURE), 9).c_str());
     }
     setCommonFields(type);
     if (isNew) {

@@ -1,5 +1,6 @@
 #include "creditcheck.h"
 
+#include "companyfiles.h"
 #include "datapath.h"
 #include "datetext.h"
 #include "exportframe.h"
@@ -12,7 +13,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -22,22 +22,14 @@ std::string g_terms[8];
 
 constexpr int kTermsLength = 30;
 
+// Terms code k's text is the last line of the k-th group of four after the first 14 lines.
 void readTermsTexts() {
-    std::ifstream in(db_makeFileName("arname"), std::ios::binary);
-    if (!in)
+    ArCompanyRecord company;
+    arname_load(company);
+    if (!company.text.found)
         return;
-    std::string line;
-    for (int n = 0; n < 14; ++n)
-        if (!std::getline(in, line))
-            return;
-    for (int code = 1; code <= 7; ++code) {
-        for (int n = 0; n < 4; ++n)
-            if (!std::getline(in, line))
-                return;
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-            line.pop_back();
-        g_terms[code] = line.substr(0, kTermsLength);
-    }
+    for (int code = 1; code <= 7; ++code)
+        g_terms[code] = company.text.line(14 + 4 * code).substr(0, kTermsLength);
 }
 
 struct KitFile {

@@ -1,10 +1,12 @@
 #include "creditstatusdlg.h"
 
+#include "ansitext.h"
 #include "creditcheck.h"
 #include "exportframe.h"
 #include "input.h"
 #include "msgseam.h"
 #include "qorcommon.h"
+#include "text.h"
 
 #include <QApplication>
 #include <QFont>
@@ -13,16 +15,6 @@
 #include <QPushButton>
 
 #include <algorithm>
-
-namespace {
-
-// Clears a secret's bytes before its memory is given back.
-void wipe(std::string& secret) {
-    std::fill(secret.begin(), secret.end(), '\0');
-    secret.clear();
-}
-
-} // namespace
 
 CCreditStatusDlg::CCreditStatusDlg(QWidget* owner, int status, const std::string& summary,
                                    const std::string& password)
@@ -62,14 +54,14 @@ CCreditStatusDlg::CCreditStatusDlg(QWidget* owner, int status, const std::string
 }
 
 CCreditStatusDlg::~CCreditStatusDlg() {
-    wipe(password_);
+    text_wipe(password_);
     override_->clear();
 }
 
 void CCreditStatusDlg::accept() {
-    std::string typed = override_->text().toLatin1().constData();
+    std::string typed = ui_toAnsi(override_->text());
     const int next = CCreditCheck::ApplyOverride(status_, password_, typed);
-    wipe(typed);
+    text_wipe(typed);
     if (next < 0) {
         msg_box("Invalid Password", "Invalid", MsgOk);
         override_->setFocus();
@@ -94,6 +86,6 @@ extern "C" int _check_credit(const char* dataPath, const char* client, const cha
         dialog.exec();
         status = dialog.status();
     }
-    wipe(password);
+    text_wipe(password);
     return status;
 }

@@ -70,12 +70,8 @@ CNotesDlg::CNotesDlg(QWidget* owner, int product, const std::string& ownerKey, c
     : QDialog(owner), product_(product), kind_(kind), category_(category) {
     setObjectName("CNotesDlg");
     setFont(QFont("Tahoma", 10));
-    if (!ownerKey.empty()) {
-        char padded[16] = {};
-        text_copyBounded(padded, ownerKey.c_str(), sizeof padded);
-        text_zeroPadUpper(padded, 15);
-        ownerKey_ = padded;
-    }
+    if (!ownerKey.empty())
+        ownerKey_ = text_zeroPaddedUpper(ownerKey, 15);
     comboShown_ = optometry && kind_ == 'C';
     if (comboShown_ && (category_ < '1' || category_ > '5'))
         category_ = '1';

@@ -1,5 +1,6 @@
 #include "salespersondlg.h"
 
+#include "ansitext.h"
 #include "combobox.h"
 #include "datapath.h"
 #include "exportframe.h"
@@ -8,6 +9,7 @@
 #include "msgseam.h"
 #include "qorcommon.h"
 #include "salespersonlist.h"
+#include "text.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -19,11 +21,6 @@
 #include <cstdio>
 
 namespace {
-
-void wipe(std::string& secret) {
-    std::fill(secret.begin(), secret.end(), '\0');
-    secret.clear();
-}
 
 // Owned by the salesperson exports: the inventory folder and client, the options word and the
 // result buffer the callers read.
@@ -95,14 +92,14 @@ CSalespersonDlg::CSalespersonDlg(QWidget* owner, const std::string& folder, cons
 }
 
 CSalespersonDlg::~CSalespersonDlg() {
-    wipe(expected_);
+    text_wipe(expected_);
     password_->clear();
     delete list_;
 }
 
 void CSalespersonDlg::onSelection() {
     password_->setEnabled(false);
-    wipe(expected_);
+    text_wipe(expected_);
     chosen_.clear();
     int index = combo_->currentIndex();
     if (index < 0)
@@ -124,11 +121,11 @@ void CSalespersonDlg::onSelection() {
 }
 
 void CSalespersonDlg::accept() {
-    std::string typed = salesperson_comparable(password_->text().toLatin1().left(20).toStdString());
+    std::string typed = salesperson_comparable(ui_toAnsi(password_->text()));
     std::string expected = salesperson_comparable(expected_);
     const bool differ = typed != expected;
-    wipe(typed);
-    wipe(expected);
+    text_wipe(typed);
+    text_wipe(expected);
     if (chosen_.empty()) {
         msg_box("Please Select a Salesperson", "Salesperson", MsgOk);
         return;

@@ -45,11 +45,6 @@ constexpr KeyDef kSalespersonKeys[] = {
     layout::key(2, KeyUnique, "invsalesperson_id", {layout::segment(kSalespersonFields.defs.data(), 1)}),
 };
 
-void wipe(std::string& secret) {
-    std::fill(secret.begin(), secret.end(), '\0');
-    secret.clear();
-}
-
 bool exists(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0;
@@ -75,7 +70,7 @@ const FieldTable kInvSalespersonRecord = {20, 1, kInvSalespersonLength, kSalespe
                                           kSalespersonKeys};
 
 std::string salesperson_comparable(const std::string& password) {
-    std::string text = password;
+    std::string text = password.substr(0, 19);
     for (char& c : text)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
@@ -84,7 +79,7 @@ std::string salesperson_comparable(const std::string& password) {
 
 void CSalespersonList::Clear() {
     for (SalespersonEntry& e : entries_)
-        wipe(e.password);
+        text_wipe(e.password);
     entries_.clear();
 }
 
@@ -93,7 +88,7 @@ void CSalespersonList::add(SalespersonEntry entry) {
         // The window has room for 99; the others are told to support staff, never their password.
         debuglog_writeLine(4, "Salesperson %s (%s) not listed: more than %d salespersons",
                            entry.number.c_str(), entry.name.c_str(), kMaxSalespersons);
-        wipe(entry.password);
+        text_wipe(entry.password);
         return;
     }
     entries_.push_back(std::move(entry));
@@ -139,7 +134,7 @@ void CSalespersonList::loadRecords(const std::string& data, const std::string& i
         e.address = a;
         std::fill(record.begin(), record.end(), '\0');
         if (activeOnly && e.status == 'N') {
-            wipe(e.password);
+            text_wipe(e.password);
             continue;
         }
         add(std::move(e));
@@ -180,8 +175,8 @@ void CSalespersonList::loadTextFile(const std::string& path) {
         if (parts.size() > 4)
             e.password = parts[4].substr(0, 20);
         for (std::string& p : parts)
-            wipe(p);
-        wipe(detail);
+            text_wipe(p);
+        text_wipe(detail);
         add(std::move(e));
     }
 }

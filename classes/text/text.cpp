@@ -107,6 +107,20 @@ void text_zeroPadUpper(char* text, int width) {
     text[w] = '\0';
 }
 
+std::string text_zeroPaddedUpper(std::string_view text, int width) {
+    const size_t w = static_cast<size_t>(width < 0 ? 0 : width);
+    std::string padded(text.substr(0, std::min(w, text.find('\0'))));
+    padded.resize(w + 1, '\0');
+    text_zeroPadUpper(padded.data(), static_cast<int>(w));
+    padded.resize(strlen(padded.c_str()));
+    return padded;
+}
+
+void text_wipe(std::string& secret) {
+    std::fill(secret.begin(), secret.end(), '\0');
+    secret.clear();
+}
+
 void text_keepDigits(char* text) {
     if (text == nullptr)
         return;
@@ -230,7 +244,6 @@ void text_splitFields(const char* text, char delimiter, int* count, char* fields
     if (count)
         *count = n;
 }
-
 
 void addr_splitCityProvince(char* text, char* city, char* province) {
     text_trimRight(text);

@@ -20,9 +20,13 @@ void text_padRight(char* text, int width, char fill);
 // Upper-cases, removes trailing blanks and right-aligns the text in exactly width characters,
 // filling with '0' on the left. A longer text is cut to its first width characters.
 void text_zeroPadUpper(char* text, int width);
+// The same on a copy of the text's first width characters.
+std::string text_zeroPaddedUpper(std::string_view text, int width);
 inline void text_zeroPad5(char* text) {
     text_zeroPadUpper(text, 5);
 }
+// Clears a secret's bytes before its memory is given back.
+void text_wipe(std::string& secret);
 // Keeps only the digits '0'-'9', in their order.
 void text_keepDigits(char* text);
 // Replaces the first limit occurrences of from by to (limit 0: all).
