@@ -57,7 +57,7 @@ struct AsteriskManagerClient::Handle {
     }
 };
 
-AsteriskManagerClient::AsteriskManagerClient() : m_handle(std::make_unique<Handle>()) {}
+AsteriskManagerClient::AsteriskManagerClient() = default;
 AsteriskManagerClient::~AsteriskManagerClient() = default;
 
 bool AsteriskManagerClient::ReadSettings(const char* file) {
@@ -120,6 +120,9 @@ void AsteriskManagerClient::StoreLastNumber(const std::string& number) {
 bool AsteriskManagerClient::Request(const std::vector<std::pair<std::string, std::string>>& query) {
     replyLines.clear();
     errorText.clear();
+    // The transfer library is opened at the first request, not when a window makes a client.
+    if (!m_handle)
+        m_handle = std::make_unique<Handle>();
     CURL* curl = m_handle->curl;
     if (!curl) {
         errorText = "Could not create Session";
@@ -229,7 +232,8 @@ int AsteriskManagerClient::ExtensionState(const char* ext) {
     return -1;
 }
 
-bool AsteriskManagerClient::Originate(const std::string& ext, const std::string& number, const std::string& name) {
+bool AsteriskManagerClient::Originate(const std::string& ext, const std::string& number,
+                                      const std::string& name) {
     return Request({{"action", "originate"},
                     {"channel", "pjsip/" + ext},
                     {"exten", number},
@@ -255,6 +259,10 @@ std::string AsteriskManagerClient::BridgedCallerNumber(const AsteriskChannel* en
 std::string AsteriskManagerClient::ActiveCallerNumber() {
     if (!ReadSettings(nullptr) || !Login())
         return "";
+    return CallerOnExtension();
+}
+
+std::string AsteriskManagerClient::CallerOnExtension() {
     if (ExtensionState(extension.c_str()) <= 0 || !ShowChannels())
         return "";
     return BridgedCallerNumber(FindChannel(extension));

@@ -45,6 +45,8 @@ public:
     // The caller's number of an active call on the user's extension; empty when none (or not
     // configured).
     std::string ActiveCallerNumber();
+    // The same once the settings are read and the client is logged in.
+    std::string CallerOnExtension();
 
     // The extension's preference tag and the preference file, as the session state says.
     void StoreExtension(const std::string& extension);

@@ -45,7 +45,8 @@ void status(const char* text) {
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     return a == b;
@@ -63,7 +64,8 @@ int closeMonth(PeriodCloseState& s) {
     const std::string& client = payClient();
     if (!s.payAlone) {
         if (s.backupDir && s.autoBackupClient != client) {
-            msg_box("When using Backup Directory, client number must match backup Client\n\nPlease contact your System "
+            msg_box("When using Backup Directory, client number must match backup Client\n\nPlease contact "
+                    "your System "
                     "Administrator",
                     "Backup Safety");
             return 0;
@@ -93,7 +95,8 @@ int closeYear(PeriodCloseState&) {
         std::fclose(f);
     }
     if (std::atol(line.c_str()) != 0 &&
-        msg_box("Warning, a Month End has not been performed\n\nContinue Anyway ?", "Warning", MsgYesNo) != AnswerYes)
+        msg_box("Warning, a Month End has not been performed\n\nContinue Anyway ?", "Warning", MsgYesNo) !=
+            AnswerYes)
         return 0;
     status("Creating Yearly Backup...");
     if (!periodclose_copyClientFiles(payClient(), payClient() + "Y", payFolder(), payFolder()))
@@ -193,7 +196,8 @@ std::string periodclose_description(const PeriodCloseState& s) {
             "This option will perform the following Operations :\n\n"
             "A. The monthly Payroll Summary Report will be reset to zero.\n\n"
             "B. The monthly Costing Summary Report will be reset to zero.\n\n"
-            "C. The 'Monthly Flag' in the employee master file will be reset to 'Y' to indicate the start of a\n"
+            "C. The 'Monthly Flag' in the employee master file will be reset to 'Y' to indicate the start of "
+            "a\n"
             "    new cycle for monthly based deductions or benefits.\n\n\n";
     } else {
         d = "End-of-Year Closeout\n\n"
@@ -204,15 +208,17 @@ std::string periodclose_description(const PeriodCloseState& s) {
             "D. EI Periods will be carried forward\n\n\n";
     }
     const bool noAutoBackup = s.payAlone || s.autoBackupClient.empty();
-    d += noAutoBackup ? "Before continuing, it is advisable that you have made a backup of your data and have run all "
-                        "necessary reports."
-                      : "Before continuing, it is advisable that you have run all necessary reports.\n";
+    d += noAutoBackup
+             ? "Before continuing, it is advisable that you have made a backup of your data and have run all "
+               "necessary reports."
+             : "Before continuing, it is advisable that you have run all necessary reports.\n";
     if (s.closeType == PERIOD_MONTH) {
         const std::string last = periodclose_lastMonthEnd();
         if (!last.empty())
             d += "\n\nLast Month End : " + last;
         if (!s.payAlone)
-            d += "\nAuto Backup Client: " + s.autoBackupClient + " " + (s.backupDir ? "(Backup Directory)" : "");
+            d += "\nAuto Backup Client: " + s.autoBackupClient + " " +
+                 (s.backupDir ? "(Backup Directory)" : "");
     }
     return d;
 }
@@ -220,8 +226,8 @@ std::string periodclose_description(const PeriodCloseState& s) {
 int periodclose_proceed(PeriodCloseState& s) {
     const bool month = s.closeType == PERIOD_MONTH;
     if (month && daysSinceLastClose() < 10 &&
-        msg_box("Last month end was less than 10 days ago\n\nOverride and Close anyway?", "Warning", MsgYesNo) !=
-            AnswerYes)
+        msg_box("Last month end was less than 10 days ago\n\nOverride and Close anyway?", "Warning",
+                MsgYesNo) != AnswerYes)
         return 0;
     char question[80];
     std::snprintf(question, sizeof question, "Proceed with %s End Closeout ?", month ? "Month" : "Year");
@@ -236,7 +242,8 @@ int periodclose_proceed(PeriodCloseState& s) {
     const int prepared = month ? closeMonth(s) : closeYear(s);
     if (prepared == 0 || !runEngine(s.closeType)) {
         status("");
-        msg_box(month ? "Month End not completed" : "Year End not completed", month ? "Month End" : "Year End");
+        msg_box(month ? "Month End not completed" : "Year End not completed",
+                month ? "Month End" : "Year End");
         return 0;
     }
     status("");
@@ -251,9 +258,11 @@ int periodclose_proceed(PeriodCloseState& s) {
         const std::string marker = glMarker();
         if (sameFile(marker, payFile("pyclose"))) {
             msg_box("Payroll-closed marker not written: " + marker + " is the close configuration");
-        } else if (FILE* f = std::fopen(marker.c_str(), "wb")) {
-            std::fputs("1\n", f);
-            std::fclose(f);
+        } else {
+            // Written new and renamed into place: the GL folder is shared with the GL module.
+            std::string error;
+            if (!file_replaceContents(marker.c_str(), "1\n", &error))
+                msg_box("Payroll-closed marker not written: " + marker + "\n\n" + error);
         }
     }
     return 1;
