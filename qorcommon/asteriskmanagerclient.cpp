@@ -232,8 +232,7 @@ int AsteriskManagerClient::ExtensionState(const char* ext) {
     return -1;
 }
 
-bool AsteriskManagerClient::Originate(const std::string& ext, const std::string& number,
-                                      const std::string& name) {
+bool AsteriskManagerClient::Originate(const std::string& ext, const std::string& number, const std::string& name) {
     return Request({{"action", "originate"},
                     {"channel", "pjsip/" + ext},
                     {"exten", number},

@@ -65,8 +65,8 @@ CReportCtrl* summaryList(QWidget* parent, const char* id) {
         int type;
         int width;
     };
-    for (const Column& c :
-         {Column{"", '@', 0}, Column{"Key", '@', 145}, Column{"Value", 'C', 87}, Column{".", '@', 14}}) {
+    for (const Column& c : {Column{"", '@', 0}, Column{"Key", '@', 145}, Column{"Value", 'C', 87},
+                            Column{".", '@', 14}}) {
         CReportColumnDef def;
         def.title = c.title;
         def.type = c.type;
@@ -244,8 +244,7 @@ CCashScreenDlg::CCashScreenDlg(CashScreenRecord* record, const InvMopTable& meth
     m_date->SetFormat('G', 6, 4);
     m_date->setGeometry(110, 10, 95, 26);
     date_setToday();
-    const std::string date(m_record->invoiceDate,
-                           strnlen(m_record->invoiceDate, sizeof m_record->invoiceDate));
+    const std::string date(m_record->invoiceDate, strnlen(m_record->invoiceDate, sizeof m_record->invoiceDate));
     m_date->SetValue(date.empty() ? std::string(date_today()) : date);
     if (m_model.has(CASHSCREEN_LOCKDATE))
         m_date->setEnabled(false);
@@ -277,10 +276,11 @@ void CCashScreenDlg::ShowNoTenderStatus() {
 
 void CCashScreenDlg::ShowStatus(int p) {
     const std::string name = m_model.Name(p);
-    const std::string text = m_model.PaidByTerminal(p)
-                                 ? num_printf("* Applied %.2f to %s *", m_model.amount(p), name.c_str())
-                                 : num_printf("* Applied %.2f to %s  -  Select %s again to Modify Amount *",
-                                              m_model.amount(p), name.c_str(), name.c_str());
+    const std::string text =
+        m_model.PaidByTerminal(p)
+            ? num_printf("* Applied %.2f to %s *", m_model.amount(p), name.c_str())
+            : num_printf("* Applied %.2f to %s  -  Select %s again to Modify Amount *", m_model.amount(p), name.c_str(),
+                         name.c_str());
     m_status->showMessage(QString::fromStdString(text));
     m_statusTimer->start(timings().statusMs);
 }
@@ -311,9 +311,8 @@ void CCashScreenDlg::Recalculate() {
         if (l.amount == 0 || l.position <= 0)
             continue;
         const std::string name = m_model.Name(l.position);
-        const std::string key = l.card.empty()
-                                    ? num_printf("<b>%s</b>", name.c_str())
-                                    : num_printf("<b>%s</b>  <sub>%s</sub>", name.c_str(), l.card.c_str());
+        const std::string key = l.card.empty() ? num_printf("<b>%s</b>", name.c_str())
+                                               : num_printf("<b>%s</b>  <sub>%s</sub>", name.c_str(), l.card.c_str());
         addSummaryRow(m_payments, key, l.amount, static_cast<int>(i));
         m_payments->SetItemImage(m_payments->CountRows(RPT_ALL) - 1, 3, 1);
     }
@@ -392,8 +391,7 @@ void CCashScreenDlg::PayByTerminal() {
     request.amount = owing;
     request.source = m_record->source;
     request.amountChangeable = 1;
-    std::snprintf(request.invoice, sizeof request.invoice, "%.*s", int(sizeof m_record->invoice),
-                  m_record->invoice);
+    std::snprintf(request.invoice, sizeof request.invoice, "%.*s", int(sizeof m_record->invoice), m_record->invoice);
     std::snprintf(request.customer, sizeof request.customer, "%.*s", int(sizeof m_record->customer),
                   m_record->customer);
     if (!paymentTerminal_show(&request, this))
@@ -435,8 +433,7 @@ void CCashScreenDlg::RemoveLine(int number) {
         std::snprintf(request.customer, sizeof request.customer, "%.*s", int(sizeof m_record->customer),
                       m_record->customer);
         std::snprintf(request.terminalId, sizeof request.terminalId, "%s", line.terminalId.c_str());
-        std::snprintf(request.authorization[0], sizeof request.authorization[0], "%s",
-                      line.authorization.c_str());
+        std::snprintf(request.authorization[0], sizeof request.authorization[0], "%s", line.authorization.c_str());
         std::snprintf(request.card[0], sizeof request.card[0], "%s", line.card.c_str());
         request.approvedMopPosition = line.position;
         if (!paymentTerminal_show(&request, this))
@@ -457,10 +454,8 @@ void CCashScreenDlg::RemoveLine(int number) {
 void CCashScreenDlg::OnClosingButton(int id) {
     const bool okCancel = m_model.has(CASHSCREEN_OKCANCEL);
     const bool previousAccept = m_model.has(CASHSCREEN_PREVIOUSACCEPT);
-    const bool accepts =
-        (id == ButtonFirst && okCancel) || (id == ButtonSecond && previousAccept && !okCancel);
-    const bool goesBack =
-        (id == ButtonFirst && previousAccept && !okCancel) || (id == ButtonSecond && okCancel);
+    const bool accepts = (id == ButtonFirst && okCancel) || (id == ButtonSecond && previousAccept && !okCancel);
+    const bool goesBack = (id == ButtonFirst && previousAccept && !okCancel) || (id == ButtonSecond && okCancel);
     if (accepts) {
         if (!m_model.ValidateAccept(m_date->GetValue()))
             return;
@@ -506,8 +501,7 @@ extern "C" int _cashscreen_show(CashScreenRecord* record) {
         CommonKitBracket kit(4);
         payterm_loadMethods();
         if (!(record->flags & (CASHSCREEN_OKCANCEL | CASHSCREEN_PREVIOUSACCEPT))) {
-            msg_box("Programming Error\n\nSpecify CASHSCREEN_PREVIOUSACCEPT or CASHSCREEN_OKCANCEL", "",
-                    MsgOk);
+            msg_box("Programming Error\n\nSpecify CASHSCREEN_PREVIOUSACCEPT or CASHSCREEN_OKCANCEL", "", MsgOk);
             return 2;
         }
         if (!common_haveApplication())

@@ -35,8 +35,8 @@
 namespace {
 
 constexpr int kTypingPauseMs = 300;
-constexpr const char* kIcons[] = {"blank.ico",     "inprogress.ico", "completed.ico",
-                                  "cancelled.ico", "confirmed.ico",  "userCancel.ico"};
+constexpr const char* kIcons[] = {"blank.ico", "inprogress.ico", "completed.ico",
+                                  "cancelled.ico", "confirmed.ico", "userCancel.ico"};
 
 std::string padded5(const std::string& number) {
     char text[6] = {};
@@ -93,8 +93,7 @@ CNameSearchDlg::CNameSearchDlg(const std::string& start, const std::string& last
     const struct {
         const char* title;
         int width;
-    } columns[] = {
-        {"Patient", 0}, {"Last Name", 15}, {"First Name", 15}, {"Address", 18}, {"Home Phone", 10}};
+    } columns[] = {{"Patient", 0}, {"Last Name", 15}, {"First Name", 15}, {"Address", 18}, {"Home Phone", 10}};
     for (const auto& c : columns) {
         CReportColumnDef def;
         def.title = c.title;
@@ -223,8 +222,7 @@ void CNameSearchDlg::startSearch(const std::string& text) {
     searchThread_ = std::thread([this, search, text, optometry] {
         auto post = [this, search](std::function<void()> work) {
             QMetaObject::invokeMethod(
-                this,
-                [this, search, work] {
+                this, [this, search, work] {
                     if (search == searchNumber_)
                         work();
                 },
@@ -233,9 +231,7 @@ void CNameSearchDlg::startSearch(const std::string& text) {
         const NameSearchOutcome outcome = namesearch_run(
             text, optometry, cancelSearch_,
             [&](const NameSearchRow& row) { post([this, search, row] { addRow(search, row); }); },
-            [&](const std::string& status) {
-                post([this, status] { setStatus(QString::fromStdString(status)); });
-            });
+            [&](const std::string& status) { post([this, status] { setStatus(QString::fromStdString(status)); }); });
         post([this, outcome] {
             if (outcome.cacheError) {
                 setStatus("");
@@ -294,14 +290,13 @@ void CNameSearchDlg::startCallCheck() {
         if (!cancelCall_ && phone_->Login() && !cancelCall_)
             number = phone_callerDigits(phone_->CallerOnExtension());
         QMetaObject::invokeMethod(
-            this,
-            [this, number, before] {
+            this, [this, number, before] {
                 if (!number.empty()) {
                     callerNumber_ = number;
                     statusIcon_->setPixmap(QIcon("resource/contact.ico").pixmap(16, 16));
                     statusIcon_->show();
-                    setStatus(QString::fromStdString(num_printf(
-                        "* Active phone call detected - Press F4 to search for %s *", number.c_str())));
+                    setStatus(QString::fromStdString(
+                        num_printf("* Active phone call detected - Press F4 to search for %s *", number.c_str())));
                 } else if (statusText() == "Checking phone...") {
                     setStatus(before);
                 }
@@ -397,8 +392,7 @@ void CNameSearchDlg::OnAppointments() {
     }
     if (!appointmentsSetUp_) {
         appointmentsSetUp_ = true;
-        for (const auto& [title, width] :
-             {std::pair<const char*, int>{"Patient", 0}, {"Time", 7}, {"Name", 25}}) {
+        for (const auto& [title, width] : {std::pair<const char*, int>{"Patient", 0}, {"Time", 7}, {"Name", 25}}) {
             CReportColumnDef def;
             def.title = title;
             def.width = width;
@@ -420,8 +414,8 @@ void CNameSearchDlg::OnAppointments() {
         otherFile_open(OtherInvEvent);
         const QDate today = QDate::currentDate();
         const QTime now = QTime::currentTime();
-        rows = namesearch_appointments(today.toString("yyyyMMdd").toStdString(),
-                                       now.hour() * 100 + now.minute(), doctorId_);
+        rows = namesearch_appointments(today.toString("yyyyMMdd").toStdString(), now.hour() * 100 + now.minute(),
+                                       doctorId_);
         otherFile_close(OtherInvEvent);
         MKN_SETUP(exportPaths().dataPath.c_str(), exportPaths().client.c_str());
     }
@@ -432,8 +426,7 @@ void CNameSearchDlg::OnAppointments() {
         appointments_->SetItemImage(r, 1, a.icon);
     }
     const QRect button = appointmentButton_->geometry();
-    const int height =
-        std::min(365, button.height() + 15 + 19 * std::max(0, static_cast<int>(rows.size()) - 1));
+    const int height = std::min(365, button.height() + 15 + 19 * std::max(0, static_cast<int>(rows.size()) - 1));
     appointments_->setGeometry(button.right() + 2, button.top() - 15, 300, height);
     appointments_->show();
     appointments_->raise();
@@ -506,7 +499,6 @@ const char* namesearch_runExport(const char* dataPath, const char* client, const
     return result;
 }
 
-extern "C" const char* ar_nameSearch(const char* dataPath, const char* client, const char* startText,
-                                     int mode) {
+extern "C" const char* ar_nameSearch(const char* dataPath, const char* client, const char* startText, int mode) {
     return namesearch_runExport(dataPath, client, startText, mode);
 }

@@ -13,11 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -354,8 +354,7 @@ int CHostConnection::RunServerSql(ServerSqlRows& rows, const char* statement) {
     if (!delivery_singleLineFields({user, password, client}))
         return -1;
     // A fresh spool under a name no one else holds; the server reads it, then it goes.
-    std::string path =
-        g_session.sharedTempFolder + "/sqlQuery." + std::to_string(g_session.userId) + ".XXXXXX";
+    std::string path = g_session.sharedTempFolder + "/sqlQuery." + std::to_string(g_session.userId) + ".XXXXXX";
     std::vector<char> name(path.begin(), path.end());
     name.push_back('\0');
     int fd = g_session.sharedTempFolder.empty() ? -1 : mkostemp(name.data(), O_CLOEXEC);
@@ -364,8 +363,7 @@ int CHostConnection::RunServerSql(ServerSqlRows& rows, const char* statement) {
     path = name.data();
     fchmod(fd, 0640);
     std::string text = std::string(statement ? statement : "") + "\n";
-    bool written =
-        ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
     ::close(fd);
     struct SpoolRemover {
         std::string path;
@@ -397,8 +395,7 @@ int CHostConnection::RequestSearchIndex(const char* module, const char* indexFil
                                         int maxCount) {
     const HostSettings& account = host_settings();
     const std::string values[] = {module ? module : "", indexFile ? indexFile : "", key ? key : ""};
-    if (!delivery_singleLineFields(
-            {account.reportsUser, account.reportsPassword, values[0], values[1], values[2]}))
+    if (!delivery_singleLineFields({account.reportsUser, account.reportsPassword, values[0], values[1], values[2]}))
         return -1;
     if (!accountConfigured(account.reportsPassword, "ReportsPassword"))
         return -1;
@@ -421,15 +418,12 @@ int CHostConnection::RequestModuleSearch(const char* module, const char* client,
     addresses.clear();
     const HostSettings& account = host_settings();
     const std::string key = module ? module : "";
-    const char* setting = key == "ar"   ? "SearchPasswordAR"
-                          : key == "ap" ? "SearchPasswordAP"
-                                        : "SearchPasswordINV";
+    const char* setting = key == "ar" ? "SearchPasswordAR" : key == "ap" ? "SearchPasswordAP" : "SearchPasswordINV";
     const std::string& password = key == "ar"   ? account.searchPasswordAR
                                   : key == "ap" ? account.searchPasswordAP
                                                 : account.searchPasswordINV;
     const std::string clientText = client ? client : "";
-    if (!delivery_singleLineFields({account.reportsUser, password, clientText}) ||
-        !delivery_singleLineFields(texts))
+    if (!delivery_singleLineFields({account.reportsUser, password, clientText}) || !delivery_singleLineFields(texts))
         return ModuleSearchFailed;
     if (!accountConfigured(password, setting))
         return ModuleSearchFailed;
@@ -474,8 +468,7 @@ int CHostConnection::RequestServerInfo() {
     const HostSettings& account = host_settings();
     if (!delivery_singleLineFields({account.infoUser, account.infoPassword}))
         return -1;
-    if (!accountNamed(account.infoUser, "InfoUser") ||
-        !accountConfigured(account.infoPassword, "InfoPassword"))
+    if (!accountNamed(account.infoUser, "InfoUser") || !accountConfigured(account.infoPassword, "InfoPassword"))
         return -1;
     if (!openAndLogin(*this, account.infoUser, account.infoPassword))
         return -1;
@@ -576,14 +569,14 @@ int userRequest(CHostConnection& host, const char* user, const char* password,
 
 } // namespace
 
-int CHostConnection::RunScript(const char* user, const char* password, const char* name,
-                               const char* arguments) {
+int CHostConnection::RunScript(const char* user, const char* password, const char* name, const char* arguments) {
     return userRequest(*this, user, password, {"runscript", name ? name : "", arguments ? arguments : ""});
 }
 
 int CHostConnection::PostSimple(const char* user, const char* password, const char* a, const char* b,
                                 const char* c, const char* d) {
-    return userRequest(*this, user, password, {"postsimple", a ? a : "", b ? b : "", c ? c : "", d ? d : ""});
+    return userRequest(*this, user, password,
+                       {"postsimple", a ? a : "", b ? b : "", c ? c : "", d ? d : ""});
 }
 
 int CHostConnection::ClientCopy(const char* moduleCode, const char* client, const char* backupClient,
@@ -598,8 +591,7 @@ int CHostConnection::ClientCopy(const char* moduleCode, const char* client, cons
     fields.push_back(account.copyPassword);
     if (!delivery_singleLineFields(fields))
         return -1;
-    if (!accountNamed(account.copyUser, "CopyUser") ||
-        !accountConfigured(account.copyPassword, "CopyPassword"))
+    if (!accountNamed(account.copyUser, "CopyUser") || !accountConfigured(account.copyPassword, "CopyPassword"))
         return -1;
     if (!openAndLogin(*this, account.copyUser, account.copyPassword))
         return -1;

@@ -245,6 +245,7 @@ void text_splitFields(const char* text, char delimiter, int* count, char* fields
         *count = n;
 }
 
+
 void addr_splitCityProvince(char* text, char* city, char* province) {
     text_trimRight(text);
     char* end = text + std::strlen(text);

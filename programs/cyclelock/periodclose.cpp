@@ -45,8 +45,7 @@ void status(const char* text) {
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
-    struct stat sa {
-    }, sb{};
+    struct stat sa {}, sb {};
     if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     return a == b;
@@ -64,8 +63,7 @@ int closeMonth(PeriodCloseState& s) {
     const std::string& client = payClient();
     if (!s.payAlone) {
         if (s.backupDir && s.autoBackupClient != client) {
-            msg_box("When using Backup Directory, client number must match backup Client\n\nPlease contact "
-                    "your System "
+            msg_box("When using Backup Directory, client number must match backup Client\n\nPlease contact your System "
                     "Administrator",
                     "Backup Safety");
             return 0;
@@ -95,8 +93,7 @@ int closeYear(PeriodCloseState&) {
         std::fclose(f);
     }
     if (std::atol(line.c_str()) != 0 &&
-        msg_box("Warning, a Month End has not been performed\n\nContinue Anyway ?", "Warning", MsgYesNo) !=
-            AnswerYes)
+        msg_box("Warning, a Month End has not been performed\n\nContinue Anyway ?", "Warning", MsgYesNo) != AnswerYes)
         return 0;
     status("Creating Yearly Backup...");
     if (!periodclose_copyClientFiles(payClient(), payClient() + "Y", payFolder(), payFolder()))
@@ -196,8 +193,7 @@ std::string periodclose_description(const PeriodCloseState& s) {
             "This option will perform the following Operations :\n\n"
             "A. The monthly Payroll Summary Report will be reset to zero.\n\n"
             "B. The monthly Costing Summary Report will be reset to zero.\n\n"
-            "C. The 'Monthly Flag' in the employee master file will be reset to 'Y' to indicate the start of "
-            "a\n"
+            "C. The 'Monthly Flag' in the employee master file will be reset to 'Y' to indicate the start of a\n"
             "    new cycle for monthly based deductions or benefits.\n\n\n";
     } else {
         d = "End-of-Year Closeout\n\n"
@@ -208,17 +204,15 @@ std::string periodclose_description(const PeriodCloseState& s) {
             "D. EI Periods will be carried forward\n\n\n";
     }
     const bool noAutoBackup = s.payAlone || s.autoBackupClient.empty();
-    d += noAutoBackup
-             ? "Before continuing, it is advisable that you have made a backup of your data and have run all "
-               "necessary reports."
-             : "Before continuing, it is advisable that you have run all necessary reports.\n";
+    d += noAutoBackup ? "Before continuing, it is advisable that you have made a backup of your data and have run all "
+                        "necessary reports."
+                      : "Before continuing, it is advisable that you have run all necessary reports.\n";
     if (s.closeType == PERIOD_MONTH) {
         const std::string last = periodclose_lastMonthEnd();
         if (!last.empty())
             d += "\n\nLast Month End : " + last;
         if (!s.payAlone)
-            d += "\nAuto Backup Client: " + s.autoBackupClient + " " +
-                 (s.backupDir ? "(Backup Directory)" : "");
+            d += "\nAuto Backup Client: " + s.autoBackupClient + " " + (s.backupDir ? "(Backup Directory)" : "");
     }
     return d;
 }
@@ -226,8 +220,8 @@ std::string periodclose_description(const PeriodCloseState& s) {
 int periodclose_proceed(PeriodCloseState& s) {
     const bool month = s.closeType == PERIOD_MONTH;
     if (month && daysSinceLastClose() < 10 &&
-        msg_box("Last month end was less than 10 days ago\n\nOverride and Close anyway?", "Warning",
-                MsgYesNo) != AnswerYes)
+        msg_box("Last month end was less than 10 days ago\n\nOverride and Close anyway?", "Warning", MsgYesNo) !=
+            AnswerYes)
         return 0;
     char question[80];
     std::snprintf(question, sizeof question, "Proceed with %s End Closeout ?", month ? "Month" : "Year");
@@ -242,8 +236,7 @@ int periodclose_proceed(PeriodCloseState& s) {
     const int prepared = month ? closeMonth(s) : closeYear(s);
     if (prepared == 0 || !runEngine(s.closeType)) {
         status("");
-        msg_box(month ? "Month End not completed" : "Year End not completed",
-                month ? "Month End" : "Year End");
+        msg_box(month ? "Month End not completed" : "Year End not completed", month ? "Month End" : "Year End");
         return 0;
     }
     status("");

@@ -115,8 +115,7 @@ bool CPdfViewerHost::Start(QWidget* host, const char* file, const QRect* place) 
         file_.clear();
         host_.clear();
         char text[1200];
-        std::snprintf(text, sizeof text, "Error :%ld trying to load %s", static_cast<long>(error),
-                      file ? file : "");
+        std::snprintf(text, sizeof text, "Error :%ld trying to load %s", static_cast<long>(error), file ? file : "");
         msg_box(text);
         if (host)
             host->update();
@@ -169,8 +168,8 @@ int CPdfViewerHost::FitToWindow() {
 }
 
 void CPdfViewerHost::saveCopy() {
-    const QString target = QFileDialog::getSaveFileName(
-        viewer_, QObject::tr("Save a Copy"), QFileInfo(file_).fileName(), QObject::tr("PDF files (*.pdf)"));
+    const QString target = QFileDialog::getSaveFileName(viewer_, QObject::tr("Save a Copy"),
+                                                        QFileInfo(file_).fileName(), QObject::tr("PDF files (*.pdf)"));
     if (target.isEmpty() || target == file_)
         return;
     QFile::remove(target + ".part");

@@ -64,8 +64,7 @@ std::vector<FolderFile> filesOf(const std::string& folder, const char* prefix) {
         struct stat st {};
         if (lstat((folder + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
-        found.push_back(
-            {name, static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec});
+        found.push_back({name, static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec});
     }
     closedir(dir);
     std::sort(found.begin(), found.end(), [](const FolderFile& a, const FolderFile& b) {
@@ -215,8 +214,7 @@ bool MirrorService::connect() {
     const char* host = settings_.host.empty() ? nullptr : settings_.host.c_str();
     const char* socket = settings_.socket.empty() ? nullptr : settings_.socket.c_str();
     if (mysql_real_connect(connection_, host, settings_.user.c_str(), settings_.password.c_str(),
-                           settings_.database.c_str(), static_cast<unsigned>(settings_.port), socket,
-                           0) == nullptr) {
+                           settings_.database.c_str(), static_cast<unsigned>(settings_.port), socket, 0) == nullptr) {
         log("cannot connect to the mirror database: %s", mysql_error(connection_));
         mysql_close(connection_);
         connection_ = nullptr;
@@ -497,8 +495,7 @@ bool MirrorService::takeSpoolFile(const std::string& name) {
         if (end != name.c_str() + dot + 1 && *end == '\0' && value > 0)
             userId = value;
     }
-    int fd =
-        open((settings_.spoolFolder + "/.LOCKING").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    int fd = open((settings_.spoolFolder + "/.LOCKING").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) {
         log("cannot open the spool lock: %s", std::strerror(errno));
         return false;
@@ -595,8 +592,8 @@ bool MirrorService::load(const std::string& dataFile) {
         run("ROLLBACK");
         disconnect();
     } else {
-        log("%s: %zu records written to %s, %zu rows of gone records dropped", dataFile.c_str(),
-            present.size(), table.name.c_str(), gone.size());
+        log("%s: %zu records written to %s, %zu rows of gone records dropped", dataFile.c_str(), present.size(),
+            table.name.c_str(), gone.size());
     }
     closeDataFiles();
     return ok;
