@@ -116,7 +116,6 @@ void CDepositReportsDlg::OnPrint() {
     const std::string destination = g_session.payAlone ? "<Local>" : m_printer->selectedDestination();
     if (m_deliver)
         m_deliver(m_printFile, destination);
-    _messagewindow_settext("Printing Complete");
-    sys_waitSeconds(1);
-    _messagewindow_settext("");
+    // Shown for a second while the window keeps painting.
+    _messagewindow_showTimed(1, "%s", "Printing Complete");
 }

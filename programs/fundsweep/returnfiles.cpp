@@ -147,12 +147,14 @@ bool returnTally_apply(CDepositRun& run, const std::vector<ReturnTally>& tallies
             head.SetFieldInt(DPH_WITHDRAWAL_APPROVED, approved);
             head.SetFieldInt(DPH_WITHDRAWAL_REJECTED, rejected);
             head.SetField(DPH_WITHDRAWAL_RETURN, fileName.c_str());
-            head.SetFieldInt(DPH_STATUS, DepositWithdrawalReturned);
+            // Processed again, the file never moves the process back a stage.
+            head.SetFieldInt(DPH_STATUS,
+                             std::max(head.GetFieldInt(DPH_STATUS), static_cast<int>(DepositWithdrawalReturned)));
         } else {
             head.SetFieldInt(DPH_DEPOSIT_APPROVED, approved);
             head.SetFieldInt(DPH_DEPOSIT_REJECTED, rejected);
             head.SetField(DPH_DEPOSIT_RETURN, fileName.c_str());
-            head.SetFieldInt(DPH_STATUS, DepositComplete);
+            head.SetFieldInt(DPH_STATUS, std::max(head.GetFieldInt(DPH_STATUS), static_cast<int>(DepositComplete)));
         }
         if (!head.WriteRecord(false))
             return false;

@@ -7,6 +7,7 @@
 #include "datetext.h"
 #include "isam.h"
 #include "msgseam.h"
+#include "numtext.h"
 #include "qorcommon.h"
 #include "returnfiles.h"
 #include "std152writer.h"
@@ -74,8 +75,12 @@ bool writeFile(CDepositRun& run, CBankFileWriter& writer, const std::string& num
         return false;
     }
     if (!run.settings.testFlag) {
+        // A number not advanced would be sent again with the next file, which the bank refuses.
         CCpa005Writer counter;
-        counter.NextFileCreationNumber(numberFile.c_str(), true);
+        if (counter.NextFileCreationNumber(numberFile.c_str(), true).empty()) {
+            msg_box(counter.Error());
+            return false;
+        }
     }
     return true;
 }
@@ -162,7 +167,7 @@ void consolidation_add(const CDepositRun& run, std::vector<ConsolidatedPayment>&
         // An unlisted account in limited mode is paid line by line, even when it occurs twice.
         target->single = !listed;
     }
-    target->amount = std::round((target->amount + amount) * 100) / 100;
+    target->amount = num_roundCents(target->amount + amount);
     target->count += 1;
     target->transit = transit;
     target->institution = institution;
