@@ -290,9 +290,10 @@ void CStoreReturnPage::OnRowActivated(int row) {
         const std::string id = trimmed(store.GetField(DPS_HEADER_ID));
         if (head.FindKey(head.KeyNumber(CDepositProcessHeaderFile::kIdKey), id.c_str()) != 0) {
             head.ReadRecord();
-            const int sign = after == 2 ? 1 : -1;
-            head.AddFieldInt(DPH_WITHDRAWAL_APPROVED, sign);
-            head.AddFieldInt(DPH_WITHDRAWAL_REJECTED, -sign);
+            // Counted by what the store was and is: one the bank never answered (still submitted)
+            // takes nothing from the other count.
+            head.AddFieldInt(DPH_WITHDRAWAL_APPROVED, (after == 2) - (before == 2));
+            head.AddFieldInt(DPH_WITHDRAWAL_REJECTED, (after == 3) - (before == 3));
             head.WriteRecord(false);
         }
     }

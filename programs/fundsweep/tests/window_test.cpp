@@ -371,6 +371,20 @@ TEST_F(FundsweepWindow, StoreReturnOverrides) {
     page->OnRowActivated(0);
     EXPECT_EQ(counts(), "0/2");
     EXPECT_EQ(page->list()->GetItemText(0, 5), "Rejected by " + g_session.user);
+
+    // A store the bank never answered (still submitted) approved by hand takes no rejection away.
+    CDepositProcessStoreFile& store = window.run().store();
+    store.SetRecordAddress(page->list()->GetRowKey(0));
+    store.ReadRecord();
+    store.SetFieldInt(DPS_STATUS, 1);
+    ASSERT_TRUE(store.WriteRecord(false));
+    onModal<CStoreOverrideDlg>([](CStoreOverrideDlg* d) {
+        d->statusBox()->setCurrentIndex(0);
+        d->reasonInput()->setPlainText("Confirmed by phone");
+        d->OnSave();
+    });
+    page->OnRowActivated(0);
+    EXPECT_EQ(counts(), "1/2");
 }
 
 } // namespace
