@@ -386,6 +386,9 @@ bool CCalculateDlg::Start() {
 }
 
 void CCalculateDlg::OnIssuePayment(int kind) {
+    std::string finished;
+    if (payrun_finishStoppedRun(m_client.DataFolder(), m_client.Client(), &finished))
+        msg_box(finished, "Pay Run");
     IssuePaymentContext context;
     context.client = &m_client;
     context.nextCheque = m_nextCheque;
@@ -768,28 +771,16 @@ void CCalculateDlg::OnProcessSelected() {
     PayRunDriverResult result = payrun_updateSelected(m_client, selected, mode == ProcessUpdateOnly, &cheque, &deposit,
                                                       date_today(), status, m_eiPeriods.get());
     status("");
-    // Posted payments leave the list whether or not the run went to its end.
+    // Posted payments leave the list, and get their copies, whether or not the run went to its end.
+    payrun_afterUpdate(result, selected, m_nextCheque, m_nextDeposit, stub, status);
     std::vector<int> posted;
-    std::vector<const WorkRecord*> copiesPosted;
-    std::vector<PayTransaction>& table = paytp_table();
-    for (size_t i = 0; i < selected.size(); ++i) {
-        int tn = selected[i]->payTransactionNumber;
-        if (tn >= 1 && static_cast<size_t>(tn) < table.size() && paytp_isDeleted(table[static_cast<size_t>(tn)])) {
-            posted.push_back(indexes[i]);
-            copiesPosted.push_back(selected[i]);
-        }
-    }
+    for (size_t i : result.postedPayments)
+        posted.push_back(indexes[i]);
+    RemovePostedRows(posted);
     if (!result.updated) {
-        msg_box(result.problem, "Update");
-        RemovePostedRows(posted);
         m_list->setEnabled(true);
         return;
     }
-    m_nextCheque->SetValueInt(static_cast<int>(cheque));
-    m_nextDeposit->SetValueInt(static_cast<int>(deposit));
-    status("Writing Historical...");
-    stubcopy_writeAll(copiesPosted, stub.c_str());
-    RemovePostedRows(posted);
     status("Employee Records updated");
     sys_waitSeconds(2);
     status("");

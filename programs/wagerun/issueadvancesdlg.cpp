@@ -133,6 +133,9 @@ bool CIssueAdvancesDlg::Start() {
     if (!m_client.Open(g_session.payPath, g_session.payClient, &problem))
         return false;
     m_open = true;
+    std::string finished;
+    if (payrun_finishStoppedRun(m_client.DataFolder(), m_client.Client(), &finished))
+        msg_box(finished, "Pay Run");
     cheque_initPrintSettings();
     if (payAlone) {
         m_printerLabel->hide();
@@ -364,17 +367,10 @@ void CIssueAdvancesDlg::OnProcessSelected() {
     PayRunDriverResult result = payrun_updateSelected(m_client, selected, !printed, &cheque, &deposit, date, status,
                                                       nullptr);
     status("");
-    if (!result.updated) {
-        msg_box(result.problem, "Update");
-        m_list->setEnabled(true);
-        return;
-    }
-    m_nextCheque->SetValueInt(static_cast<int>(cheque));
-    m_nextDeposit->SetValueInt(static_cast<int>(deposit));
-    std::vector<const WorkRecord*> posted(selected.begin(), selected.end());
-    stubcopy_writeAll(posted, "");
-    for (WorkRecord* w : selected)
-        std::strncpy(w->employee, "]]DEL", sizeof w->employee);
+    // Posted advances leave the list whether or not the run went to its end: never posted twice.
+    payrun_afterUpdate(result, selected, m_nextCheque, m_nextDeposit, "", status);
+    for (size_t i : result.postedPayments)
+        std::strncpy(selected[i]->employee, "]]DEL", sizeof selected[i]->employee);
     FillList();
     m_list->setEnabled(true);
 }

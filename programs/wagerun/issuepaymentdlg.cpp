@@ -377,14 +377,9 @@ void CIssuePaymentDlg::OnProcess() {
     PayRunDriverResult result = payrun_updateSelected(*m_context.client, selected, !printed, &cheque, &deposit,
                                                       m_payment.chequeDate, status, m_context.eiPeriods);
     status("");
-    if (!result.updated) {
-        msg_box(result.problem, "Update");
-        return;
-    }
-    m_context.nextCheque->SetValueInt(static_cast<int>(cheque));
-    m_context.nextDeposit->SetValueInt(static_cast<int>(deposit));
-    status("Writing Historical...");
-    stubcopy_writeOne(m_payment, stub.c_str());
-    status("");
-    Reset();
+    const bool posted =
+        !payrun_afterUpdate(result, selected, m_context.nextCheque, m_context.nextDeposit, stub, status).empty();
+    // A payment posted is reset away even when the run's end stopped: it is never paid twice.
+    if (posted)
+        Reset();
 }

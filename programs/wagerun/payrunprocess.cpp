@@ -7,6 +7,7 @@
 #include "paymast.h"
 #include "payname.h"
 #include "printercombo.h"
+#include "input.h"
 #include "payytd.h"
 #include "printfile.h"
 #include "report.h"
@@ -97,52 +98,41 @@ PayRunDriverResult payrun_updateSelected(CPayRunClient& client, std::vector<Work
                                          long* nextCheque, long* nextDeposit, const std::string& chequeDate,
                                          const std::function<void(const std::string&)>& status,
                                          CEiPeriodFile* eiPeriods) {
-    PayRunDriverResult result;
-    PayRunOptions options;
-    options.dataFolder = client.DataFolder();
-    options.client = client.Client();
-    options.directDeposit = client.DirectDeposit();
-    options.payAlone = g_session.payAlone != 0;
-    options.status = status;
-    options.eiPeriods = eiPeriods;
-    CPayRunUpdate update(options);
-    if (!update.Open()) {
-        result.problem = update.Problem();
-        return result;
-    }
-    if (!update.LockSelection(selected)) {
-        result.problem = "The update was stopped, nothing was written";
-        return result;
-    }
-    // The numbers of the dialog's inputs, for the payments numbered here.
-    update.SetNextNumbers(*nextCheque, *nextDeposit);
-    if (number)
-        for (WorkRecord* w : selected)
-            update.Number(*w);
-    if (!update.Begin(selected, chequeDate)) {
-        result.problem = update.Problem();
-        return result;
-    }
-    for (WorkRecord* w : selected) {
-        if (!payrun_postPayment(update, *w)) {
-            result.problem = update.Problem();
-            result.posted = update.Posted();
-            result.leftOut = update.LeftOut();
-            return result;
-        }
-    }
-    result.posted = update.Posted();
-    result.leftOut = update.LeftOut();
-    *nextCheque = update.NextCheque();
-    *nextDeposit = update.NextDeposit();
-    if (!update.Finish()) {
-        result.problem = update.Problem();
-        return result;
-    }
-    result.nextCheque = *nextCheque;
-    result.nextDeposit = *nextDeposit;
-    result.updated = true;
+    PayRunPostSettings settings;
+    settings.chequeDate = chequeDate;
+    settings.number = number;
+    settings.nextCheque = *nextCheque;
+    settings.nextDeposit = *nextDeposit;
+    settings.status = status;
+    settings.eiPeriods = eiPeriods;
+    PayRunDriverResult result = payrun_postSelection(client, selected, settings);
+    *nextCheque = result.nextCheque;
+    *nextDeposit = result.nextDeposit;
     return result;
+}
+
+std::vector<const WorkRecord*> payrun_afterUpdate(const PayRunDriverResult& result,
+                                                  const std::vector<WorkRecord*>& selected, CQOR_Input* nextCheque,
+                                                  CQOR_Input* nextDeposit, const std::string& stubMessage,
+                                                  const std::function<void(const std::string&)>& status) {
+    if (!result.finishMessage.empty())
+        msg_box(result.finishMessage, "Pay Run");
+    std::vector<const WorkRecord*> posted;
+    for (size_t i : result.postedPayments)
+        if (i < selected.size())
+            posted.push_back(selected[i]);
+    nextCheque->SetValueInt(static_cast<int>(result.nextCheque));
+    nextDeposit->SetValueInt(static_cast<int>(result.nextDeposit));
+    if (!posted.empty()) {
+        if (status)
+            status("Writing Historical...");
+        stubcopy_writeAll(posted, stubMessage.c_str());
+        if (status)
+            status("");
+    }
+    if (!result.updated)
+        msg_box(result.problem, "Update");
+    return posted;
 }
 
 int payrun_deliverStubs(CPrinterCombo& printer, const std::string& file, const char* subject) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CPrinterCombo;
+class CQOR_Input;
 
 enum ProcessMode { ProcessUpdateAndPrint = 1, ProcessUpdateOnly = 2, ProcessTestRun = 3 };
 
@@ -28,13 +29,22 @@ int payrun_checkSelection(const std::vector<WorkRecord*>& selected, bool scan, c
 bool payrun_printPayments(const std::vector<WorkRecord*>& selected, long* nextCheque, long* nextDeposit,
                           const std::string& stubMessage, const std::string& dataFolder, std::string* printFile);
 
-// The update of the selected payments (numbered in mode 2 here, from the counters); the
-// counters come back as the run left them.
-// The EI-period file is the caller's open one.
+// The update of the selected payments (numbered in mode 2 here, from the counters), a run
+// stopped before finished first; the counters come back as the next free numbers, also after a
+// stop (payrun_postSelection). The EI-period file is the caller's open one.
 PayRunDriverResult payrun_updateSelected(CPayRunClient& client, std::vector<WorkRecord*>& selected, bool number,
                                          long* nextCheque, long* nextDeposit, const std::string& chequeDate,
                                          const std::function<void(const std::string&)>& status,
                                          CEiPeriodFile* eiPeriods);
+
+// What a posting dialog does with the update's result, whether the run went to its end or
+// stopped part way: names a run stopped before that was finished first, shows the next free
+// numbers in the inputs, writes the stub copies of the payments posted and says why a run
+// stopped. The payments posted, from the selection.
+std::vector<const WorkRecord*> payrun_afterUpdate(const PayRunDriverResult& result,
+                                                  const std::vector<WorkRecord*>& selected, CQOR_Input* nextCheque,
+                                                  CQOR_Input* nextDeposit, const std::string& stubMessage,
+                                                  const std::function<void(const std::string&)>& status);
 
 // Hands a print file of cheques and pay stubs to its destination: payroll alone to the local
 // printer (or the pay-stub preview on a company set up for it), in the suite to the chosen

@@ -4,6 +4,7 @@
 #include "datapath.h"
 #include "deductionfile.h"
 #include "deductiontable.h"
+#include "gllive.h"
 #include "isam.h"
 #include "msgseam.h"
 #include "paycodefile.h"
@@ -15,11 +16,16 @@
 #include "payname.h"
 #include "paytp.h"
 #include "payytd.h"
+#include "sessionenvironment.h"
 #include "settingsstore.h"
+#include "setupinf.h"
 #include "taxchoice.h"
 #include "text.h"
 #include "workfields.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -81,6 +87,21 @@ bool CPayRunClient::Open(const std::string& dataFolder, const std::string& clien
                   g_provincialTaxTable.editionMonth);
     if (m_deposits)
         paydepos_open();
+    // The GL live pairs and reconciliation cheques are written only in the suite.
+    if (!g_session.payAlone && !g_session.glPath.empty() && !g_session.glClient.empty()) {
+        std::string gl = g_session.glPath;
+        while (gl.size() > 1 && gl.back() == '/')
+            gl.pop_back();
+        const std::string& glClient = g_session.glClient;
+        if (access((gl + "/gllive." + glClient).c_str(), F_OK) == 0) {
+            gllive_open(gl.c_str(), glClient.c_str());
+            m_glLive = m_ownGlLive = true;
+        }
+        if (setupinf_isEnabled("GL", "GLRECONCILE")) {
+            glreconcile_open(gl.c_str(), glClient.c_str());
+            m_glReconcile = m_ownGlReconcile = true;
+        }
+    }
     m_open = true;
     return true;
 }
@@ -91,6 +112,13 @@ void CPayRunClient::Close() {
     paytp_close();
     if (m_deposits)
         paydepos_close();
+    if (m_ownGlLive)
+        gllive_close();
+    if (m_ownGlReconcile)
+        glreconcile_close();
+    if (m_ownGlLive || m_ownGlReconcile)
+        m_glLive = m_glReconcile = false;
+    m_ownGlLive = m_ownGlReconcile = false;
     for (int file = 1; file <= 7; ++file)
         CLSFIL(file, 0);
     CLISAM();
@@ -118,8 +146,8 @@ std::vector<WorkRecord> CPayRunClient::BuildPayments(const std::string& chequeDa
     return out;
 }
 
-PayRunDriverResult payrun_postPayments(CPayRunClient& client, std::vector<WorkRecord>& payments,
-                                       const std::string& chequeDate, bool number) {
+PayRunDriverResult payrun_postSelection(CPayRunClient& client, const std::vector<WorkRecord*>& selection,
+                                        const PayRunPostSettings& settings) {
     PayRunDriverResult result;
     payrun_finishStoppedRun(client.DataFolder(), client.Client(), &result.finishMessage);
     PayRunOptions options;
@@ -128,42 +156,77 @@ PayRunDriverResult payrun_postPayments(CPayRunClient& client, std::vector<WorkRe
     options.directDeposit = client.DirectDeposit();
     options.glLive = client.GlLive();
     options.glReconcile = client.GlReconcile();
-    options.payAlone = !options.glLive && !options.glReconcile;
+    options.payAlone = g_session.payAlone != 0 || (!options.glLive && !options.glReconcile);
+    options.status = settings.status;
+    options.eiPeriods = settings.eiPeriods;
     CPayRunUpdate update(options);
+    bool numbered = !settings.number;
+    // After a stop the payments from the one that stopped keep their numbers free.
+    auto stopAt = [&](size_t from, bool opened = true) {
+        result.posted = update.Posted();
+        result.leftOut = update.LeftOut();
+        result.nextCheque = opened ? update.NextCheque() : std::max(0L, settings.nextCheque);
+        result.nextDeposit =
+            opened && client.DirectDeposit() ? update.NextDeposit() : std::max(0L, settings.nextDeposit);
+        for (size_t i = from; numbered && i < selection.size(); ++i) {
+            const WorkRecord& w = *selection[i];
+            if (work_isDeleted(w))
+                continue;
+            long& next = w.paidByDeposit ? result.nextDeposit : result.nextCheque;
+            next = std::min(next, static_cast<long>(w.chequeNumber));
+        }
+        return result;
+    };
     if (!update.Open()) {
         result.problem = update.Problem();
-        return result;
+        return stopAt(0, false);
     }
-    std::vector<WorkRecord*> selection;
-    for (WorkRecord& w : payments)
-        selection.push_back(&w);
+    if (settings.nextCheque >= 0)
+        update.SetNextNumbers(settings.nextCheque, settings.nextDeposit);
     if (!update.LockSelection(selection)) {
         result.problem = "The update was stopped, nothing was written";
-        return result;
+        return stopAt(0);
     }
-    if (number)
+    if (settings.number) {
         for (WorkRecord* w : selection)
             update.Number(*w);
-    if (!update.Begin(selection, chequeDate)) {
-        result.problem = update.Problem();
-        return result;
+        numbered = true;
     }
-    for (WorkRecord* w : selection) {
-        if (!payrun_postPayment(update, *w)) {
-            result.problem = update.Problem();
-            result.posted = update.Posted();
-            result.leftOut = update.LeftOut();
-            return result;
+    if (!update.Begin(selection, settings.chequeDate)) {
+        result.problem = update.Problem();
+        return stopAt(0);
+    }
+    size_t count = 0;
+    for (const WorkRecord* w : selection)
+        count += work_isDeleted(*w) ? 0 : 1;
+    for (size_t i = 0; i < selection.size(); ++i) {
+        const size_t before = update.Posted().size();
+        const bool good = payrun_postPayment(update, *selection[i]);
+        if (update.Posted().size() > before)
+            result.postedPayments.push_back(i);
+        if (!good) {
+            result.problem = std::to_string(result.postedPayments.size()) + " of " + std::to_string(count) +
+                             " payments were posted before the pay run stopped\n\n" + update.Problem() +
+                             "\n\nThe posted payments are in the books; process the others again";
+            return stopAt(i);
         }
     }
-    result.nextCheque = update.NextCheque();
-    result.nextDeposit = update.NextDeposit();
-    result.posted = update.Posted();
-    result.leftOut = update.LeftOut();
+    stopAt(selection.size());
     if (!update.Finish()) {
         result.problem = update.Problem();
         return result;
     }
     result.updated = true;
     return result;
+}
+
+PayRunDriverResult payrun_postPayments(CPayRunClient& client, std::vector<WorkRecord>& payments,
+                                       const std::string& chequeDate, bool number) {
+    std::vector<WorkRecord*> selection;
+    for (WorkRecord& w : payments)
+        selection.push_back(&w);
+    PayRunPostSettings settings;
+    settings.chequeDate = chequeDate;
+    settings.number = number;
+    return payrun_postSelection(client, selection, settings);
 }

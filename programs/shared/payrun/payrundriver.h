@@ -7,6 +7,7 @@
 #include "payrunupdate.h"
 #include "workrecord.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@ public:
 
     // Starts the kit, sets the data path, takes the pay-transaction file (its lock) and reads
     // it, opens the master, year-to-date and job files, loads the pay codes, deductions, GL
-    // accounts, company header and tax tables, and the deposit files when deposits are enabled.
+    // accounts, company header and tax tables, and the deposit files when deposits are enabled;
+    // outside payroll-alone the session's GL live file when it exists and, when the GL's setup
+    // enables it, the bank reconciliation.
     // False with the reason when the client cannot be opened.
     bool Open(const std::string& dataFolder, const std::string& client, std::string* problem);
     // Compacts the pay-transaction file and closes everything.
@@ -29,7 +32,8 @@ public:
     const std::string& Client() const { return m_client; }
     bool DirectDeposit() const { return m_deposits; }
     // Posts outside payroll-alone: each GL detail line with its GL live pair, cheques into the bank
-    // reconciliation; the caller has opened those files (gllive_open, glreconcile_open).
+    // reconciliation; the caller has opened those files (gllive_open, glreconcile_open). Open
+    // does so itself in the suite when the session names a general ledger with a live file.
     void SetGlPosting(bool glLive, bool glReconcile) {
         m_glLive = glLive;
         m_glReconcile = glReconcile;
@@ -48,6 +52,7 @@ private:
     bool m_open = false;
     bool m_deposits = false;
     bool m_glLive = false, m_glReconcile = false;
+    bool m_ownGlLive = false, m_ownGlReconcile = false; // opened by Open, closed by Close
 };
 
 struct PayRunDriverResult {
@@ -55,8 +60,30 @@ struct PayRunDriverResult {
     std::string problem;       // why the update was refused or stopped
     std::string finishMessage; // a run stopped before was finished first
     std::vector<std::string> posted, leftOut;
+    // The positions in the selection of the payments that reached the books, also when the run
+    // stopped part way.
+    std::vector<size_t> postedPayments;
+    // The next free numbers: where the run ended, or after a stop the first number of the first
+    // payment not posted, so that processing again goes on without a gap or a number twice.
     long nextCheque = 0, nextDeposit = 0;
 };
+
+struct PayRunPostSettings {
+    std::string chequeDate;
+    // Numbers the payments from the counters; false when the caller numbered them (printing).
+    bool number = true;
+    // The caller's next numbers (its inputs); the run files' counters when -1.
+    long nextCheque = -1, nextDeposit = -1;
+    // The message window's text ("" clears it).
+    std::function<void(const std::string&)> status;
+    // The EI-period file when the caller holds it open.
+    CEiPeriodFile* eiPeriods = nullptr;
+};
+
+// What every dialog that posts calls for its update: finishes a run stopped before, numbers the
+// payments, posts them in order, each in its group, and the run totals. The client must be open.
+PayRunDriverResult payrun_postSelection(CPayRunClient& client, const std::vector<WorkRecord*>& selection,
+                                        const PayRunPostSettings& settings);
 
 // Finishes a run stopped before, then numbers the payments from the run files' counters (unless
 // number is false: the caller numbered them) and posts them in order, each in its group, and

@@ -14,6 +14,10 @@ struct PayRunTotals {
     std::array<double, 24> deductions{};
     // Accounts in order of first use, at most 99 each.
     std::vector<std::pair<std::string, double>> expenses, deductionJobs;
+    // The EI and the employer's EI that parts of this run stopped before its end have posted:
+    // the employer's share is rounded over the whole run, so the part that ends it posts the
+    // rest and a stopped run comes to the cent of one that never stopped.
+    double carriedEi = 0, carriedEmployerEi = 0;
 };
 
 class CPayRunPosting {
@@ -49,6 +53,8 @@ public:
     };
     bool PostRunTotals(const Accounts& accounts, const std::string& chequeDate, double employerEiFactor,
                        int deductionCount);
+    // The employer's EI the last PostRunTotals posted.
+    double PostedEmployerEi() const { return m_postedEmployerEi; }
 
 private:
     static bool AddTo(std::vector<std::pair<std::string, double>>& table, const std::string& account, double amount);
@@ -56,4 +62,5 @@ private:
     CPayRunFiles& m_files;
     PayRunTotals m_totals;
     bool m_appendedDetail = false;
+    double m_postedEmployerEi = 0;
 };

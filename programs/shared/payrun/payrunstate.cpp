@@ -79,6 +79,8 @@ std::string CPayRunState::Tail() const {
     for (double v : t.deductions)
         out += "\t" + bits(v);
     out += "\n";
+    if (t.carriedEi != 0 || t.carriedEmployerEi != 0)
+        out += "carried\t" + bits(t.carriedEi) + "\t" + bits(t.carriedEmployerEi) + "\n";
     for (const auto& [account, amount] : t.expenses)
         out += "expense\t" + account + "\t" + bits(amount) + "\n";
     for (const auto& [account, amount] : t.deductionJobs)
@@ -133,6 +135,9 @@ bool CPayRunState::Parse(const std::string& text) {
             for (size_t i = 0; i < totals.deductions.size(); ++i)
                 if (!unbits(f[i + 1], &totals.deductions[i]))
                     return false;
+        } else if (tag == "carried" && f.size() == 3) {
+            if (!unbits(f[1], &totals.carriedEi) || !unbits(f[2], &totals.carriedEmployerEi))
+                return false;
         } else if ((tag == "expense" || tag == "deductionjob") && f.size() == 3) {
             double amount = 0;
             if (!unbits(f[2], &amount))

@@ -31,6 +31,7 @@
 #include <cstring>
 
 int CPayRunUpdate::s_crashPayment = 0;
+int CPayRunUpdate::s_refusedPayment = 0;
 long CPayRunUpdate::s_crashStep = 0;
 long CPayRunUpdate::s_crashSteps = 0;
 
@@ -121,6 +122,23 @@ std::string trimmedHundredths(double dollars) {
 
 void setSlot(char* slot, const std::string& text) {
     text_copyBounded(slot, text.c_str(), 128);
+}
+
+// Why the kit refused a write, for the clerk.
+std::string refusal(int error) {
+    switch (error) {
+    case ISAM_ERR_DISK_FULL:
+        return "the disk is full";
+    case ISAM_ERR_WRITE:
+    case ISAM_ERR_READ:
+        return "a file is busy in another program";
+    case ISAM_ERR_LOCKED:
+        return "a record is locked by another program";
+    case 0:
+        return "a write was refused";
+    default:
+        return "write error " + std::to_string(error);
+    }
 }
 
 } // namespace
@@ -267,8 +285,19 @@ bool CPayRunUpdate::LockSelection(const std::vector<WorkRecord*>& payments) {
 }
 
 bool CPayRunUpdate::Begin(const std::vector<WorkRecord*>& payments, const std::string& chequeDate) {
+    CPayRunState before;
+    if (before.Load(StatePath()) && !before.payments.empty()) {
+        m_problem = "The pay run stopped before has not been finished, nothing was written";
+        return false;
+    }
     m_state = CPayRunState{};
     m_state.chequeDate = chequeDate;
+    if (before.chequeDate == chequeDate) {
+        m_state.totals.carriedEi = before.totals.carriedEi;
+        m_state.totals.carriedEmployerEi = before.totals.carriedEmployerEi;
+    }
+    m_posting.Totals().carriedEi = m_state.totals.carriedEi;
+    m_posting.Totals().carriedEmployerEi = m_state.totals.carriedEmployerEi;
     for (const WorkRecord* w : payments) {
         if (!w || work_isDeleted(*w))
             continue;
@@ -659,12 +688,21 @@ bool CPayRunUpdate::PostPayment(WorkRecord& input) {
 
     isam_beginGroup();
     bool good = PostInGroup(input);
-    int rc = good ? isam_commitGroup() : (isam_abortGroup(), -1);
+    int rc = 0;
+    if (!good) {
+        rc = isam_error();
+        isam_abortGroup();
+    } else if (s_refusedPayment == m_paymentsPosted) {
+        isam_abortGroup();
+        rc = ISAM_ERR_DISK_FULL;
+    } else {
+        rc = isam_commitGroup();
+    }
     if (crashHere) {
         s_crashSteps = isam_stepCount();
         isam_setCrashAt(0);
     }
-    if (rc != 0) {
+    if (!good || rc != 0) {
         // Nothing of the payment is on disk: the run's memory goes back to before it.
         m_posting.Totals() = savedTotals;
         m_posting.SetAppendedDetail(savedDetail);
@@ -676,8 +714,8 @@ bool CPayRunUpdate::PostPayment(WorkRecord& input) {
         m_postedNextDeposit = savedNextDeposit;
         if (hasTransaction)
             paytp_table()[static_cast<size_t>(tn)] = savedTransaction;
-        m_problem = "Employee " + withoutLeadingZeros(employee.c_str()) +
-                    " could not be posted, the pay run stopped; nothing of it was written";
+        m_problem = "Employee " + withoutLeadingZeros(employee.c_str()) + " could not be posted (" + refusal(rc) +
+                    "), the pay run stopped; nothing of it was written";
         return false;
     }
     m_posted.push_back(employee);
@@ -904,13 +942,12 @@ bool CPayRunUpdate::Finish() {
     CPayRunState done = m_state;
     done.payments.clear(); // an empty state: the run is closed
     good = good && done.Save(StatePath());
-    if (!good) {
+    int rc = good ? isam_commitGroup() : isam_error();
+    if (!good)
         isam_abortGroup();
-        m_problem = "Could not write the pay run's GL batch";
-        return false;
-    }
-    if (isam_commitGroup() != 0) {
-        m_problem = "Could not write the pay run's GL batch";
+    if (!good || rc != 0) {
+        m_problem = "Could not write the pay run's GL batch (" + refusal(rc) +
+                    "): every payment is posted, the batch is written at the next processing";
         return false;
     }
     m_files.Close();
@@ -1015,14 +1052,11 @@ bool payrun_finishStoppedRun(const std::string& dataFolder, const std::string& c
         folder += '/';
     const std::string path = CPayRunState::FileName(folder, client);
     isam_recoverFolderOf(path.c_str());
-    CPayRunState state;
-    if (access(path.c_str(), F_OK) != 0)
-        return false;
     CPayRunFiles files;
-    // A run still going on holds the cheque list: it is not ours to finish.
+    // A run still going on holds the cheque list: it is not ours to finish, nor its new names.
     if (files.Open(folder, client) != CPayRunFiles::Opened)
         return false;
-    // Names left by groups that never committed.
+    // Names left by groups that never committed, the first state's too.
     if (DIR* dir = opendir(folder.c_str())) {
         const std::string prefix = "payrunst." + client + ".";
         while (dirent* e = readdir(dir)) {
@@ -1031,9 +1065,15 @@ bool payrun_finishStoppedRun(const std::string& dataFolder, const std::string& c
         }
         closedir(dir);
     }
-    if (!state.Load(path) || state.payments.empty()) {
-        // A run that was closed, or a state that cannot be read: nothing to post from it.
-        unlink(path.c_str());
+    CPayRunState state;
+    const bool present = access(path.c_str(), F_OK) == 0;
+    const bool loaded = present && state.Load(path);
+    if (!loaded || state.payments.empty()) {
+        // A run closed (what it carries stays for the run that goes on), or a state that cannot
+        // be read: nothing to post from it.
+        if (present && !loaded)
+            unlink(path.c_str());
+        files.Close();
         return false;
     }
     std::vector<std::string> posted, pending;
@@ -1044,33 +1084,39 @@ bool payrun_finishStoppedRun(const std::string& dataFolder, const std::string& c
         else
             pending.push_back(shown);
     }
+    // The state the run leaves: no payments, and the EI it posted carried to the run that goes on.
+    CPayRunState done;
+    done.chequeDate = state.chequeDate;
+    done.totals.carriedEi = state.totals.carriedEi;
+    done.totals.carriedEmployerEi = state.totals.carriedEmployerEi;
     bool good = true;
+    isam_beginGroup();
     if (!posted.empty()) {
         CPayRunPosting posting(files);
         posting.ClearTotals();
         posting.Totals() = state.totals;
         posting.SetAppendedDetail(state.appendedDetail);
-        isam_beginGroup();
         good = posting.PostRunTotals(CPayRunUpdate::RunAccounts(), state.chequeDate,
                                      num_parse(g_companyHeader.line10), g_deductionTable.count) &&
                files.WriteCounters();
-        if (good) {
-            CPayRunState done = state;
-            done.payments.clear();
-            good = done.Save(path);
-        }
-        if (!good)
-            isam_abortGroup();
-        else
-            good = isam_commitGroup() == 0;
+        done.totals.carriedEi += state.totals.ei;
+        done.totals.carriedEmployerEi += posting.PostedEmployerEi();
     }
+    const bool carries = done.totals.carriedEi != 0 || done.totals.carriedEmployerEi != 0;
+    if (good && carries)
+        good = done.Save(path);
+    if (!good)
+        isam_abortGroup();
+    else
+        good = isam_commitGroup() == 0;
     files.Close();
     if (!good) {
         *message = "The pay run stopped before its end could not be finished: its GL batch could not be "
                    "written\n\nPlease contact Tessaly Data";
         return true;
     }
-    unlink(path.c_str());
+    if (!carries)
+        unlink(path.c_str());
     auto joined = [](const std::vector<std::string>& list) {
         std::string out;
         for (const std::string& s : list)

@@ -58,7 +58,9 @@ public:
     // minute the user is asked whether to keep waiting). A payment whose master or YTD record is
     // gone is left out (LeftOut). False when the user stops waiting: every lock is given back.
     bool LockSelection(const std::vector<WorkRecord*>& payments);
-    // Starts the run's state with the payments (in their order) and the run's cheque date.
+    // Starts the run's state with the payments (in their order) and the run's cheque date. A run
+    // stopped before must have been finished (payrun_finishStoppedRun): its state is never
+    // written over; what it carried of the employer's share is taken on when the date is its own.
     bool Begin(const std::vector<WorkRecord*>& payments, const std::string& chequeDate);
     // Posts one payment (numbered by the caller) in one kit group. A left-out payment is not
     // posted. False when the group could not be committed: nothing of it is written.
@@ -93,6 +95,9 @@ public:
         s_crashStep = step;
     }
     static long CrashPaymentSteps() { return s_crashSteps; }
+    // Test hook: the group of payment n (from 1) of every run is refused at its commit, as a full
+    // disk refuses it (0 never).
+    static void SetRefusedPayment(int payment) { s_refusedPayment = payment; }
 
     // The run's GL accounts: the eight payroll accounts and the deductions' own.
     static CPayRunPosting::Accounts RunAccounts();
@@ -141,6 +146,7 @@ private:
     int m_paymentsPosted = 0;
 
     static int s_crashPayment;
+    static int s_refusedPayment;
     static long s_crashStep;
     static long s_crashSteps;
 };

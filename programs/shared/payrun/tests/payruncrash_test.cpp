@@ -3,6 +3,7 @@
 #include "isam.h"
 #include "numtext.h"
 #include "payrunfiles.h"
+#include "payrunstate.h"
 #include "payytd.h"
 #include "payrolllivefile.h"
 #include "process.h"
@@ -48,7 +49,7 @@ struct Books {
     long summaries = 0, years = 0, cheques = 0, deposits = 0, nextCheque = 0, history = 0, pending = 0;
     double bankCents = 0; // the GL batch's bank lines
     std::string ytdGross2;
-    bool state = false;
+    bool unfinished = false; // the run's state still names payments
 };
 
 Books books(const TempFolder& folder) {
@@ -69,7 +70,8 @@ Books books(const TempFolder& folder) {
         if (r.compare(0, 5, "]]DEL") != 0)
             ++b.pending;
     b.pending = std::min(b.pending, std::atol(PayRunFixture::header(folder, "paytp.01").c_str()));
-    b.state = std::filesystem::exists(folder.file("payrunst.01"));
+    CPayRunState state;
+    b.unfinished = state.Load(folder.file("payrunst.01")) && !state.payments.empty();
     CPayRunClient client;
     std::string problem;
     EXPECT_TRUE(client.Open(folder.dir(), "01", &problem)) << problem;
@@ -132,7 +134,7 @@ TEST(PayRunCrashTest, SecondPaymentIsPostedWholeOrNotAtAll) {
             const bool posted = b.pending == 0;
             (posted ? postedCount : notPosted)++;
             SCOPED_TRACE("killed at step " + std::to_string(k) + (posted ? ", payment 2 posted" : ", not posted"));
-            EXPECT_FALSE(b.state) << "the run is finished";
+            EXPECT_FALSE(b.unfinished) << "the run is finished";
             EXPECT_EQ(b.summaries, posted ? 2 : 1);
             EXPECT_EQ(b.years, b.summaries);
             EXPECT_EQ(b.cheques, b.summaries);
