@@ -25,10 +25,17 @@ void copyFolder(const TempFolder& from, const TempFolder& to) {
         std::filesystem::copy(e.path(), to.path() / e.path().filename());
 }
 
-pid_t start(const TempFolder& folder, const std::vector<std::string>& extra) {
+pid_t start(const TempFolder& folder, const std::vector<std::string>& extra, const std::string& crashAt = "") {
     std::vector<std::string> args = {"qor-postrun", folder.dir(), "01", kDate};
     args.insert(args.end(), extra.begin(), extra.end());
     SpawnOptions o;
+    std::vector<std::string> environment;
+    if (!crashAt.empty()) {
+        for (char** e = environ; *e; ++e)
+            environment.emplace_back(*e);
+        environment.push_back("QOR_ISAM_CRASH_AT=" + crashAt);
+        o.environment = &environment;
+    }
     SpawnResult r = proc_spawn(QOR_POSTRUN, args, o);
     EXPECT_EQ(r.error, 0);
     return r.pid;
@@ -162,6 +169,51 @@ TEST(PayRunCrashTest, SecondPaymentIsPostedWholeOrNotAtAll) {
     }
     EXPECT_GT(postedCount, 0);
     EXPECT_GT(notPosted, 0);
+}
+
+// Killed at each of the run's first write steps, before and while its first state is put in
+// place: the next start leaves no temporary state name behind, and the run posts once.
+TEST(PayRunCrashTest, NoTemporaryStateOutlivesAKillAtTheStart) {
+    TempFolder pristine;
+    PayRunFixture::create(pristine);
+    auto temporaries = [](const TempFolder& folder) {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder.path())) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("payrunst.01.", 0) == 0)
+                names.push_back(name);
+        }
+        return names;
+    };
+    // A kill before the group's journal is written leaves the new name and no state at all.
+    {
+        TempFolder folder;
+        copyFolder(pristine, folder);
+        folder.write("payrunst.01.Xq7Zp2", "QORPAYRUN 1\ndate\t0115C6\n");
+        int s = run(folder, {"--finish"});
+        ASSERT_TRUE(WIFEXITED(s) && WEXITSTATUS(s) == 0);
+        EXPECT_EQ(temporaries(folder), std::vector<std::string>{}) << "with no state to finish";
+    }
+    bool leftOne = false;
+    for (int step = 1; step <= 6; ++step) {
+        SCOPED_TRACE("killed at step " + std::to_string(step));
+        TempFolder folder;
+        copyFolder(pristine, folder);
+        int s = finished(start(folder, {}, std::to_string(step)));
+        ASSERT_TRUE(WIFSIGNALED(s) && WTERMSIG(s) == SIGKILL);
+        leftOne = leftOne || !temporaries(folder).empty();
+        s = run(folder, {"--finish"});
+        ASSERT_TRUE(WIFEXITED(s) && WEXITSTATUS(s) == 0);
+        EXPECT_EQ(temporaries(folder), std::vector<std::string>{});
+        s = run(folder, {});
+        ASSERT_TRUE(WIFEXITED(s) && WEXITSTATUS(s) == 0);
+        Books b = books(folder);
+        EXPECT_EQ(b.summaries, 2);
+        EXPECT_EQ(b.pending, 0);
+        EXPECT_FALSE(std::filesystem::exists(folder.file("payrunst.01")));
+        EXPECT_EQ(temporaries(folder), std::vector<std::string>{});
+    }
+    EXPECT_TRUE(leftOne) << "a kill while the first state was written";
 }
 
 } // namespace
