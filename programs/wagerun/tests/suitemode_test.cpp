@@ -5,6 +5,7 @@
 #include "appserverfixture.h"
 #include "calculatedlg.h"
 #include "chequeprint.h"
+#include "gllive.h"
 #include "isam.h"
 #include "payrollfixture.h"
 #include "printercombo.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <sstream>
@@ -28,6 +30,22 @@ namespace {
 std::string loginName() {
     const passwd* pw = getpwuid(geteuid());
     return pw ? pw->pw_name : "";
+}
+
+// The record images of a kit data file.
+std::vector<std::string> kitRecords(const std::string& path) {
+    std::vector<std::string> out;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT img FROM rec", -1, &s, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(s) == SQLITE_ROW)
+            out.emplace_back(static_cast<const char*>(sqlite3_column_blob(s, 0)),
+                             static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
 }
 
 std::string bytesOf(const std::string& path) {
@@ -58,7 +76,8 @@ protected:
     }
     void TearDown() override {
         dialog.reset();
-        for (const char* name : {"QORUSER", "QORPASS", "QORCTLFILE", "QORPAYCL", "QORFOCUSMENU", "QORUNIXPATH"})
+        for (const char* name :
+             {"QORUSER", "QORPASS", "QORCTLFILE", "QORPAYCL", "QORGLCL", "QORFOCUSMENU", "QORUNIXPATH"})
             unsetenv(name);
         CLISAM();
         g_session = SessionEnvironment{};
@@ -66,9 +85,9 @@ protected:
         AppServerTest::TearDown();
     }
     // The program's environment as the menu gives it in the suite, the server on its port.
-    void suite() {
-        folder.write("qor.ctl", "winbasepath=" + folder.file("win") + "\npay=" + pay.string() +
-                                    "\nserver=127.0.0.1\nserverport=" + std::to_string(port) + "\n");
+    void suite(const std::string& more = "") {
+        folder.write("qor.ctl", "winbasepath=" + folder.file("win") + "\npay=" + pay.string() + "\n" + more +
+                                    "server=127.0.0.1\nserverport=" + std::to_string(port) + "\n");
         setenv("QORUSER", loginName().c_str(), 1);
         setenv("QORPASS", "clerk-pass", 1);
         setenv("QORCTLFILE", folder.file("qor.ctl").c_str(), 1);
@@ -147,6 +166,37 @@ TEST_F(WagerunSuiteMode, ThePdfDestinationPrintsWithPcl) {
     dialog->OnProcessSelected();
     EXPECT_EQ(pclWhileDelivered, (std::vector<int>{1, 0})) << "<PDF> prints with PCL, the printer as set up";
     EXPECT_EQ(g_chequePrintSettings.pclStyle, 0) << "restored";
+}
+
+// In the suite with a live general ledger the pay run opens its live and reconciliation files:
+// each GL line of a payment reaches the GL live file as a debit and a credit, each cheque the
+// bank reconciliation.
+TEST_F(WagerunSuiteMode, ThePaymentsReachTheLiveGeneralLedger) {
+    ASSERT_TRUE(start(accountLine())) << log();
+    const fs::path gl = folder.path() / "gl";
+    fs::create_directories(gl);
+    INTISAM(20, 30, 4);
+    gllive_open(gl.c_str(), "01");
+    gllive_close();
+    CLISAM();
+    folder.write("gl/glsetup.inf", "GLRECONCILE 01\n");
+    setenv("QORGLCL", "01", 1);
+    suite("gl=" + gl.string() + "\n");
+    ASSERT_TRUE(dialog->Start());
+    dialog->SetModeChooser([](int) { return ProcessUpdateOnly; });
+    dialog->SelectRows(paymentRows());
+    dialog->OnProcessSelected();
+    EXPECT_TRUE(messages.texts().empty()) << messages.texts()[0];
+    dialog->reject();
+    const std::vector<std::string> live = kitRecords((gl / "gllive.01").string());
+    ASSERT_FALSE(live.empty()) << "GL live pairs";
+    EXPECT_EQ(live.size() % 2, 0u);
+    for (const std::string& r : live)
+        EXPECT_NE(r.find("Cheque"), std::string::npos) << "a payroll cheque's line";
+    const std::vector<std::string> reconcile = kitRecords((gl / "glreconcile.01").string());
+    ASSERT_EQ(reconcile.size(), 2u) << "both payments by cheque";
+    EXPECT_NE(reconcile[0].find("1000"), std::string::npos);
+    EXPECT_NE(reconcile[1].find("1001"), std::string::npos);
 }
 
 } // namespace
