@@ -11,6 +11,8 @@
 
 #include "datapath.h"
 #include "datetext.h"
+#include "filetext.h"
+#include "handover.h"
 #include "input.h"
 #include "isam.h"
 #include "payadepb.h"
@@ -29,8 +31,6 @@
 #include "text.h"
 #include "workfields.h"
 
-#include <QImage>
-
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -48,13 +48,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string bytesOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // Every row of every table of a kit file; record and key entries without their addresses.
 std::multiset<std::string> kitRows(const fs::path& path) {
@@ -110,7 +103,8 @@ Books books(const fs::path& pay) {
         if (!e.is_regular_file())
             continue;
         const std::string name = fs::relative(e.path(), pay).string();
-        const std::string bytes = bytesOf(e.path());
+        std::string bytes;
+        file_readAll(e.path().c_str(), bytes);
         if (name.rfind("PAYSTUBS.01/", 0) == 0) {
             b.stubCopies.insert(name);
             continue;
@@ -177,11 +171,7 @@ protected:
     // made once for each dialog and copied for each run.
     fs::path client(const TempFolder& tmp, Dialog dialog) {
         fs::current_path(tmp.path());
-        fs::create_directories(tmp.path() / "resource");
-        QImage picture(16, 16, QImage::Format_RGB32);
-        picture.fill(Qt::gray);
-        for (const char* name : {"resource/find.bmp", "resource/calendar.bmp"})
-            picture.save(QString::fromStdString(tmp.file(name)), "BMP");
+        test_installResourcePictures(tmp.path());
         const fs::path pay = tmp.path() / "pay";
         std::unique_ptr<TempFolder>& made = pristine[dialog];
         if (!made) {
