@@ -378,7 +378,8 @@ void CIssuePaymentDlg::OnProcess() {
                                                       m_payment.chequeDate, status, m_context.eiPeriods);
     status("");
     const bool posted =
-        !payrun_afterUpdate(result, selected, m_context.nextCheque, m_context.nextDeposit, stub, status).empty();
+        !payrun_afterUpdate(result, selected, m_context.nextCheque, m_context.nextDeposit, stub, status)
+             .empty();
     // A payment posted is reset away even when the run's end stopped: it is never paid twice.
     if (posted)
         Reset();

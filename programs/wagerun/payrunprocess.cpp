@@ -1,13 +1,13 @@
 #include "payrunprocess.h"
 
 #include "chequeprint.h"
+#include "input.h"
 #include "isam.h"
 #include "lockadvisefile.h"
 #include "msgseam.h"
 #include "paymast.h"
 #include "payname.h"
 #include "printercombo.h"
-#include "input.h"
 #include "payytd.h"
 #include "printfile.h"
 #include "report.h"
@@ -112,8 +112,9 @@ PayRunDriverResult payrun_updateSelected(CPayRunClient& client, std::vector<Work
 }
 
 std::vector<const WorkRecord*> payrun_afterUpdate(const PayRunDriverResult& result,
-                                                  const std::vector<WorkRecord*>& selected, CQOR_Input* nextCheque,
-                                                  CQOR_Input* nextDeposit, const std::string& stubMessage,
+                                                  const std::vector<WorkRecord*>& selected,
+                                                  CQOR_Input* nextCheque, CQOR_Input* nextDeposit,
+                                                  const std::string& stubMessage,
                                                   const std::function<void(const std::string&)>& status) {
     if (!result.finishMessage.empty())
         msg_box(result.finishMessage, "Pay Run");

@@ -42,8 +42,9 @@ PayRunDriverResult payrun_updateSelected(CPayRunClient& client, std::vector<Work
 // numbers in the inputs, writes the stub copies of the payments posted and says why a run
 // stopped. The payments posted, from the selection.
 std::vector<const WorkRecord*> payrun_afterUpdate(const PayRunDriverResult& result,
-                                                  const std::vector<WorkRecord*>& selected, CQOR_Input* nextCheque,
-                                                  CQOR_Input* nextDeposit, const std::string& stubMessage,
+                                                  const std::vector<WorkRecord*>& selected,
+                                                  CQOR_Input* nextCheque, CQOR_Input* nextDeposit,
+                                                  const std::string& stubMessage,
                                                   const std::function<void(const std::string&)>& status);
 
 // Hands a print file of cheques and pay stubs to its destination: payroll alone to the local

@@ -85,7 +85,8 @@ bool CPayRunPosting::PostRunTotals(const Accounts& a, const std::string& date, d
         if (good)
             good = AddGlBatch(account, -amount, 2, date);
     }
-    double employerEi = num_roundCents(num_roundCents((t.carriedEi + t.ei) * employerEiFactor) - t.carriedEmployerEi);
+    double employerEi =
+        num_roundCents(num_roundCents((t.carriedEi + t.ei) * employerEiFactor) - t.carriedEmployerEi);
     m_postedEmployerEi = employerEi;
     double employerCpp = t.cpp;
     if (good)

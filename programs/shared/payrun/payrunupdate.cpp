@@ -714,8 +714,8 @@ bool CPayRunUpdate::PostPayment(WorkRecord& input) {
         m_postedNextDeposit = savedNextDeposit;
         if (hasTransaction)
             paytp_table()[static_cast<size_t>(tn)] = savedTransaction;
-        m_problem = "Employee " + withoutLeadingZeros(employee.c_str()) + " could not be posted (" + refusal(rc) +
-                    "), the pay run stopped; nothing of it was written";
+        m_problem = "Employee " + withoutLeadingZeros(employee.c_str()) + " could not be posted (" +
+                    refusal(rc) + "), the pay run stopped; nothing of it was written";
         return false;
     }
     m_posted.push_back(employee);

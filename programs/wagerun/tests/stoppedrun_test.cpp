@@ -16,12 +16,12 @@
 #include "input.h"
 #include "isam.h"
 #include "payadepb.h"
+#include "paymast.h"
+#include "payname.h"
 #include "payrollfixture.h"
 #include "payrunfiles.h"
 #include "payrunlines.h"
 #include "payrunupdate.h"
-#include "paymast.h"
-#include "payname.h"
 #include "paytp.h"
 #include "reportctrl.h"
 #include "scriptedmessages.h"
@@ -38,8 +38,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -60,8 +60,8 @@ std::multiset<std::string> kitRows(const fs::path& path) {
     }
     std::vector<std::string> tables;
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' AND name<>'sqlite_sequence'", -1, &s,
-                       nullptr);
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' AND name<>'sqlite_sequence'",
+                       -1, &s, nullptr);
     while (sqlite3_step(s) == SQLITE_ROW)
         tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
     sqlite3_finalize(s);
@@ -72,7 +72,8 @@ std::multiset<std::string> kitRows(const fs::path& path) {
             std::string row = t + ":";
             for (int c = 0; c < sqlite3_column_count(s); ++c) {
                 const void* b = sqlite3_column_blob(s, c);
-                row += std::string(static_cast<const char*>(b ? b : ""), static_cast<size_t>(sqlite3_column_bytes(s, c)));
+                row += std::string(static_cast<const char*>(b ? b : ""),
+                                   static_cast<size_t>(sqlite3_column_bytes(s, c)));
                 row += '\x1f';
             }
             rows.insert(row);
@@ -86,19 +87,17 @@ std::multiset<std::string> kitRows(const fs::path& path) {
 // What the books hold, file by file.
 struct Books {
     std::map<std::string, std::multiset<std::string>> records; // a file's records (or its bytes)
-    std::map<std::string, long long> glBatch, glDetail;         // cents per account
+    std::map<std::string, long long> glBatch, glDetail;        // cents per account
     std::vector<long> cheques, deposits;                       // the summaries' numbers
     std::set<std::string> stubCopies;
 };
 
 Books books(const fs::path& pay) {
     Books b;
-    const std::map<std::string, int> flat = {{"paysumtx.01", kPaySummaryRecordSize},
-                                             {"paysumty.01", kPaySummaryRecordSize},
-                                             {"paysumc.01", kCostLineRecordSize},
-                                             {"paychl.01", kChequeListRecordSize},
-                                             {"payadepb.01", kDepositBatchRecordSize},
-                                             {"paytp.01", kPayTransactionRecordSize}};
+    const std::map<std::string, int> flat = {
+        {"paysumtx.01", kPaySummaryRecordSize},   {"paysumty.01", kPaySummaryRecordSize},
+        {"paysumc.01", kCostLineRecordSize},      {"paychl.01", kChequeListRecordSize},
+        {"payadepb.01", kDepositBatchRecordSize}, {"paytp.01", kPayTransactionRecordSize}};
     for (const auto& e : fs::recursive_directory_iterator(pay)) {
         if (!e.is_regular_file())
             continue;
@@ -110,7 +109,8 @@ Books books(const fs::path& pay) {
             continue;
         }
         auto eachSlot = [&](int size, const std::function<void(const unsigned char*)>& each) {
-            for (size_t at = static_cast<size_t>(size); at + static_cast<size_t>(size) <= bytes.size(); at += size)
+            for (size_t at = static_cast<size_t>(size); at + static_cast<size_t>(size) <= bytes.size();
+                 at += size)
                 each(reinterpret_cast<const unsigned char*>(bytes.data() + at));
         };
         if (name == "payglfl.01") {
@@ -250,7 +250,8 @@ protected:
                 // Employee 00001 is paid by deposit, the others by cheque, in that order.
                 const int posted = refused - 1;
                 EXPECT_EQ(d.list()->GetRowCount(), 4 - posted) << "the posted advances leave the list";
-                afterStop(d.nextCheque(), d.nextDeposit(), 1000 + std::max(0, posted - 1), posted >= 1 ? 2 : 1);
+                afterStop(d.nextCheque(), d.nextDeposit(), 1000 + std::max(0, posted - 1),
+                          posted >= 1 ? 2 : 1);
                 d.SelectRows(all());
                 d.OnProcessSelected();
             }
@@ -275,8 +276,10 @@ protected:
                 d.OnProcessSelected();
                 if (refused) {
                     const int posted = refused - 1;
-                    EXPECT_EQ(rows().size(), static_cast<size_t>(4 - posted)) << "the posted payments leave the list";
-                    afterStop(d.nextCheque(), d.nextDeposit(), 1000 + std::max(0, posted - 1), posted >= 1 ? 2 : 1);
+                    EXPECT_EQ(rows().size(), static_cast<size_t>(4 - posted))
+                        << "the posted payments leave the list";
+                    afterStop(d.nextCheque(), d.nextDeposit(), 1000 + std::max(0, posted - 1),
+                              posted >= 1 ? 2 : 1);
                     messages.answer(AnswerYes);
                     d.SelectRows(rows());
                     d.OnProcessSelected();
@@ -316,7 +319,7 @@ TEST_F(StoppedRunTest, ProcessedAgainTheBooksAreThoseOfARunThatNeverStopped) {
         const char* who; // the employee whose payment stopped the run
     };
     const Case cases[] = {
-        {"Calculate after 1", Calculate, 1, 4, "2"}, {"Calculate after 2", Calculate, 2, 4, "3"},
+        {"Calculate after 1", Calculate, 1, 4, "2"},   {"Calculate after 2", Calculate, 2, 4, "3"},
         {"Calculate after n-1", Calculate, 3, 4, "4"}, {"Advances after 1", Advances, 1, 4, "2"},
         {"Advances after 2", Advances, 2, 4, "3"},     {"Advances after n-1", Advances, 3, 4, "4"},
         {"Bonus after n-1", Bonus, 0, 1, "2"},
@@ -368,4 +371,3 @@ TEST_F(StoppedRunTest, ProcessedAgainTheBooksAreThoseOfARunThatNeverStopped) {
 }
 
 } // namespace
-

@@ -25,7 +25,8 @@ void copyFolder(const TempFolder& from, const TempFolder& to) {
         std::filesystem::copy(e.path(), to.path() / e.path().filename());
 }
 
-pid_t start(const TempFolder& folder, const std::vector<std::string>& extra, const std::string& crashAt = "") {
+pid_t start(const TempFolder& folder, const std::vector<std::string>& extra,
+            const std::string& crashAt = "") {
     std::vector<std::string> args = {"qor-postrun", folder.dir(), "01", kDate};
     args.insert(args.end(), extra.begin(), extra.end());
     SpawnOptions o;
