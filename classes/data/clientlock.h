@@ -6,6 +6,7 @@
 // never leaves one behind.
 
 #include <string>
+#include <vector>
 
 class CClientLock {
 public:
@@ -16,9 +17,19 @@ public:
     CClientLock& operator=(const CClientLock&) = delete;
 
     // Takes the lock of the client in the folder without waiting; false when another program
-    // holds it in a way that excludes this mode, or the lock file cannot be made.
-    bool acquire(const std::string& folder, const std::string& client, Mode mode);
+    // holds it in a way that excludes this mode, or the lock file cannot be made. A shared hold
+    // given a holder text ("<user> - <program>") also leaves a note of it in the client's
+    // "qorclient.<client>.in" folder, locked for the hold's life, so that a close can say who
+    // is still in the client; a crashed program's note counts as gone.
+    bool acquire(const std::string& folder, const std::string& client, Mode mode,
+                 const std::string& holder = "");
     void release();
+    // A shared hold made exclusive in place (no other program may hold the client), and back.
+    bool upgrade();
+    void downgrade();
+    // The holder texts of every other program holding the client shared; stale notes are removed.
+    static std::vector<std::string> holders(const std::string& folder, const std::string& client,
+                                            const CClientLock* own = nullptr);
     bool held() const { return m_fd >= 0; }
     // After a refused acquire: true when another program holds the lock, false when the lock file
     // could not be made at all.
@@ -29,5 +40,7 @@ public:
 
 private:
     int m_fd = -1;
+    int m_noteFd = -1;
+    std::string m_notePath;
     bool m_refusedByHolder = false;
 };

@@ -1,7 +1,16 @@
 #include "payytd.h"
 
 #include "datapath.h"
+#include "datetext.h"
 #include "fieldlayout.h"
+#include "filetext.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
 
 namespace {
 
@@ -91,4 +100,51 @@ void payytd_openOrCreate() {
     std::string data = db_makeFileName("payytd.");
     std::string index = db_makeFileName("payydx.");
     payytd_record().openOrCreate(data, {{PAYYTD_KEY, index}}, kSizeMessage);
+}
+
+int payytd_dataYear(const std::string& folder, const std::string& client) {
+    // The yearly summary's 632-byte records: the pay date (MMDDYY, decade letter allowed) at 6.
+    constexpr size_t kRecord = 632, kDateAt = 6;
+    std::string bytes;
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    if (!file_readAll((path + "paysumty." + client).c_str(), bytes) || bytes.size() < kRecord)
+        return 0;
+    const long count = std::atol(bytes.c_str());
+    const long slots = static_cast<long>(bytes.size() / kRecord) - 1;
+    int newest = 0;
+    for (long n = 1; n <= std::min(count, slots); ++n) {
+        char date[9] = {};
+        std::memcpy(date, bytes.data() + static_cast<size_t>(n) * kRecord + kDateAt, 6);
+        date_toLongForm(date, 0);
+        if (std::strlen(date) != 8 || !std::isdigit(static_cast<unsigned char>(date[0])))
+            continue;
+        newest = std::max(newest, std::atoi(date) / 10000);
+    }
+    return newest;
+}
+
+int payytd_newestClosedYear(const std::string& folder, const std::string& client) {
+    const std::string prefix = "payytd-", tail = "." + client;
+    int newest = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + 4 + tail.size() && name.rfind(prefix, 0) == 0 &&
+            name.compare(prefix.size() + 4, std::string::npos, tail) == 0 &&
+            std::all_of(name.begin() + 7, name.begin() + 11, [](char c) { return c >= '0' && c <= '9'; }))
+            newest = std::max(newest, std::atoi(name.c_str() + prefix.size()));
+    }
+    return newest;
+}
+
+int payytd_taxYear(const std::string& folder, const std::string& client) {
+    const int data = payytd_dataYear(folder, client);
+    if (data > 0)
+        return data;
+    std::tm today{};
+    const time_t now = date_now();
+    localtime_r(&now, &today);
+    return today.tm_year + 1900 - 1;
 }

@@ -5,6 +5,8 @@
 #include "ctreedb.h"
 #include "proceduralrecord.h"
 
+#include <string>
+
 enum YearToDateField {
     YTD_HOURS_1 = 1,  // hours of pay category n at n
     YTD_WAGES_1 = 19, // wages of pay category n at 18 + n
@@ -35,3 +37,13 @@ void payytd_saveRecord(int isNew);
 void payytd_deleteRecord();
 // Creates payytd and payydx of the current client when missing, opens both, checks the size.
 void payytd_openOrCreate();
+
+// The year of the active year-to-date payments: the newest pay date's year in the yearly
+// payment summary "paysumty.<client>" of the folder; 0 when it holds no payment (after a year
+// end, or before the first pay run).
+int payytd_dataYear(const std::string& folder, const std::string& client);
+// The newest year closed by a year end: the year of the newest "payytd-<year>.<client>" copy in
+// the folder; 0 when there is none.
+int payytd_newestClosedYear(const std::string& folder, const std::string& client);
+// The tax year of the active data: payytd_dataYear, else the year before today's.
+int payytd_taxYear(const std::string& folder, const std::string& client);

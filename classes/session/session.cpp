@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -321,19 +322,27 @@ namespace {
 
 // Held for the program's life; see session_start.
 void holdClientLock(const std::string& code, int flags) {
-    // Owned here: the program's shared hold on its payroll client.
-    static CClientLock lock;
     const SessionEnvironment& s = g_session;
     if (code != "PAY" || (flags & StartMenu) || s.payPath.empty() || s.payClient.empty())
         return;
-    if (!lock.acquire(s.payPath, s.payClient, CClientLock::Shared) && lock.refusedByHolder()) {
-        msg_box("Client " + s.payClient +
-                " is being backed up, restored or upgraded in another window, try again when it is done");
+    CClientLock& lock = session_clientLock();
+    if (!lock.acquire(s.payPath, s.payClient, CClientLock::Shared,
+                      s.user + " - " + program_invocation_short_name) &&
+        lock.refusedByHolder()) {
+        msg_box(
+            "Client " + s.payClient +
+            " is being backed up, restored, upgraded or closed in another window, try again when it is done");
         std::exit(1);
     }
 }
 
 } // namespace
+
+CClientLock& session_clientLock() {
+    // Owned here: the program's shared hold on its payroll client.
+    static CClientLock lock;
+    return lock;
+}
 
 void session_start(const char* moduleCode, QWidget* window, int flags) {
     num_useCNumericLocale();

@@ -26,6 +26,9 @@ enum ModuleNumber { ModuleGL = 1, ModuleAR = 2, ModuleAP = 3, ModuleINV = 4, Mod
 // program other than the menus holds its client's lock shared for its life; while a backup,
 // restore, duplicate, delete or upgrade of the client runs, it does not start (exit code 1).
 void session_start(const char* moduleCode, QWidget* mainWindow, int startFlags);
+// That hold (not held when the program has no payroll client).
+class CClientLock;
+CClientLock& session_clientLock();
 
 void session_readEnvironment();
 

@@ -21,15 +21,15 @@ std::string& chosenProgramFolder() {
     return folder;
 }
 
-// Children started without a wait, collected whenever another program is started.
-std::vector<pid_t>& detachedChildren() {
-    static std::vector<pid_t> pids;
-    return pids;
-}
-
-void reapDetached() {
-    auto& pids = detachedChildren();
-    std::erase_if(pids, [](pid_t pid) { return proc_hasEnded(pid); });
+// A child nobody waits for is collected the moment it ends, by a thread of its own that waits
+// for that one pid only, so it never stands as a zombie under a program that runs for hours
+// and never takes the exit of a child someone else waits for.
+void reapWhenEnded(pid_t pid) {
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
 }
 
 // A folder of our own with no access for anyone else; made when missing.
@@ -83,7 +83,6 @@ std::string proc_resolveProgram(const std::string& program) {
 
 SpawnResult proc_spawn(const std::string& program, const std::vector<std::string>& args,
                        const SpawnOptions& options) {
-    reapDetached();
     std::vector<std::string> argStore = args.empty() ? std::vector<std::string>{program} : args;
     std::vector<char*> argv;
     for (auto& a : argStore)
@@ -126,14 +125,14 @@ SpawnResult proc_spawn(const std::string& program, const std::vector<std::string
         result.pid = -1;
         result.error = rc;
     } else if (options.detached) {
-        detachedChildren().push_back(result.pid);
+        reapWhenEnded(result.pid);
     }
     return result;
 }
 
 void proc_detach(pid_t pid) {
     if (pid > 0)
-        detachedChildren().push_back(pid);
+        reapWhenEnded(pid);
 }
 
 bool proc_hasEnded(pid_t pid, int* status) {

@@ -86,17 +86,23 @@ int closeMonth(PeriodCloseState& s) {
     return -1;
 }
 
-int closeYear(PeriodCloseState&) {
-    std::string line;
-    if (FILE* f = std::fopen(payFile("paysumtx").c_str(), "rb")) {
-        file_readLine(line, f);
-        std::fclose(f);
+// 1 ready, 0 stopped; with the month still open, closeMonthFirst is set after its "M" copy.
+int closeYear(PeriodCloseState&, bool& closeMonthFirst) {
+    const int guard = payrollclose_monthGuard();
+    if (guard == 0)
+        return 0;
+    closeMonthFirst = guard == 2;
+    if (closeMonthFirst) {
+        status("Creating Monthly Backup...");
+        if (!periodclose_copyClientFiles(payClient(), payClient() + "M", payFolder(), payFolder()))
+            return 0;
     }
-    if (std::atol(line.c_str()) != 0 &&
-        msg_box("Warning, a Month End has not been performed\n\nContinue Anyway ?", "Warning", MsgYesNo) != AnswerYes)
+    // Each year end keeps its own copies: the only copy of the year before its close.
+    const int year = payrollclose_dataYear();
+    if (!payrollclose_checkYearCopies(payFolder(), payFolder(), year))
         return 0;
     status("Creating Yearly Backup...");
-    if (!periodclose_copyClientFiles(payClient(), payClient() + "Y", payFolder(), payFolder()))
+    if (!periodclose_copyClientFiles(payClient(), payrollclose_yearSuffix(year), payFolder(), payFolder()))
         return 0;
     return -1;
 }
@@ -217,6 +223,10 @@ std::string periodclose_description(const PeriodCloseState& s) {
     return d;
 }
 
+namespace {
+int closeHeld(PeriodCloseState& s);
+}
+
 int periodclose_proceed(PeriodCloseState& s) {
     const bool month = s.closeType == PERIOD_MONTH;
     if (month && daysSinceLastClose() < 10 &&
@@ -228,25 +238,32 @@ int periodclose_proceed(PeriodCloseState& s) {
     if (msg_box(question, "Confirm", MsgYesNo) != AnswerYes)
         return 0;
     g_closeout.currentModule = MODULE_PAY;
+    if (!payrollclose_takeClient(month ? "Month End" : "Year End"))
+        return 0;
+    const int closed = closeHeld(s);
+    payrollclose_releaseClient();
+    return closed;
+}
+
+namespace {
+
+// The close itself, with the client held by this program alone.
+int closeHeld(PeriodCloseState& s) {
+    const bool month = s.closeType == PERIOD_MONTH;
     status("Scanning Employees...");
     if (!closeout_checkEmployeeLocks()) {
         status("");
         return 0;
     }
-    const int prepared = month ? closeMonth(s) : closeYear(s);
-    if (prepared == 0 || !runEngine(s.closeType)) {
+    bool monthFirst = false;
+    const int prepared = month ? closeMonth(s) : closeYear(s, monthFirst);
+    if (prepared == 0 || (monthFirst && !runEngine(PERIOD_MONTH)) || !runEngine(s.closeType)) {
         status("");
         msg_box(month ? "Month End not completed" : "Year End not completed", month ? "Month End" : "Year End");
         return 0;
     }
     status("");
-    char line[160];
-    std::snprintf(line, sizeof line, "%s  %s - (%s) \n", date_ctimeNow(), month ? "Month" : "Year",
-                  g_session.user.c_str());
-    if (FILE* f = std::fopen(payFile("payclslg").c_str(), "ab+")) {
-        std::fputs(line, f);
-        std::fclose(f);
-    }
+    payrollclose_writeCloseLog(month);
     if (!s.payAlone) {
         const std::string marker = glMarker();
         if (sameFile(marker, payFile("pyclose"))) {
@@ -260,3 +277,5 @@ int periodclose_proceed(PeriodCloseState& s) {
     }
     return 1;
 }
+
+} // namespace

@@ -31,6 +31,9 @@ int main(int argc, char** argv) {
         _messagewindow_settext("");
     };
     modules_list().setHooks(hooks);
+    QTimer collect;
+    QObject::connect(&collect, &QTimer::timeout, [] { modules_list().dropEnded(); });
+    collect.start(2000);
     CClientSelectDlg window;
     window.show();
     window.exec();

@@ -64,10 +64,11 @@ public:
     bool ended(long long pid);
 
     const std::vector<RunningModule>& entries() const { return m_entries; }
-
-private:
+    // Collects every module whose process has ended (the menu calls it on a timer, so that a
+    // module that ended without a word leaves no zombie) and drops its entry.
     void dropEnded();
 
+private:
     std::vector<RunningModule> m_entries;
     Hooks m_hooks;
 };

@@ -508,6 +508,10 @@ void CRoeDlg::OnIssueRoe() {
         !m_finalPayPeriod->CheckRequired("Last Period Date", 2, 1) ||
         !m_payPeriodType->CheckRequired("Pay Period Type", 2, 1))
         return;
+    const std::string question =
+        roe_issueDateQuestion(m_issueDate->GetValueStr(), m_lastDayPaid->GetValueStr());
+    if (!question.empty() && msg_choose(question, "Issue Date", {"Yes", "No"}, 1) != 0)
+        return;
     StoreRecord();
     CPrintExportDlg dialog(
         [this](int kind) {

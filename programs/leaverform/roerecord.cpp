@@ -43,6 +43,17 @@ std::string previousPeriod(int frequency, const std::string& date) {
 
 } // namespace
 
+std::string roe_issueDateQuestion(const std::string& issueDate, const std::string& lastDayPaid) {
+    const int issued = date_dayNumber(issueDate.c_str()), paid = date_dayNumber(lastDayPaid.c_str());
+    if (issued == 0 || paid == 0 || issued >= paid)
+        return "";
+    char shownIssue[16] = {}, shownPaid[16] = {};
+    date_toDisplay(issueDate.c_str(), shownIssue, sizeof shownIssue);
+    date_toDisplay(lastDayPaid.c_str(), shownPaid, sizeof shownPaid);
+    return std::string("The Issue Date ") + shownIssue + " is before the Last day for which paid " +
+           shownPaid + "\n\nIssue the ROE with these dates ?";
+}
+
 std::string roe_numberText(const std::string& number) {
     const std::string t = trimmed(number);
     const size_t first = t.find_first_not_of('0');

@@ -52,6 +52,10 @@ struct RoeContact {
     std::string areaCode, number, extension;
 };
 
+// The question asked before an ROE whose issue date falls before its last day paid (an ROE is
+// issued after the last pay); empty when the dates are in order or either is not a date.
+std::string roe_issueDateQuestion(const std::string& issueDate, const std::string& lastDayPaid);
+
 // The number without its leading zeros ("00012" -> "12"; "00000" stays "0").
 std::string roe_numberText(const std::string& number);
 

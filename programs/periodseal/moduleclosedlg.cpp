@@ -3,13 +3,13 @@
 #include "activeusersdlg.h"
 #include "apdeferred.h"
 #include "closecnf.h"
-#include "closereportsdlg.h"
 #include "closeoutchannel.h"
 #include "closeoutguards.h"
 #include "closeoutprocedure.h"
 #include "closeoutprogress.h"
 #include "closeoutstate.h"
 #include "closeoutsteps.h"
+#include "closereportsdlg.h"
 #include "companyfiles.h"
 #include "datapath.h"
 #include "datetext.h"
@@ -22,6 +22,7 @@
 #include "loginlocks.h"
 #include "msgseam.h"
 #include "payname.h"
+#include "payrollclose.h"
 #include "qorcommon.h"
 #include "qorlogins.h"
 #include "security.h"
@@ -349,14 +350,24 @@ void CModuleCloseDlg::OnCloseOut() {
         if (!closeout_checkRetainedEarnings(s.config[MODULE_GL].glRetained))
             return;
     }
+    // The payroll closes with no other program of the suite in the client.
+    if (m == MODULE_PAY) {
+        if (!payrollclose_takeClient(year ? "Year End" : "Month End"))
+            return;
+        payrollHeld_ = true;
+    }
     if (year && m == MODULE_PAY) {
         MKN_SETUP(s.folder[MODULE_PAY].c_str(), s.client[MODULE_PAY].c_str());
-        if (!closeout_prepareTaxYear(this))
+        if (!closeout_prepareTaxYear(this)) {
+            releasePayroll();
             return;
+        }
     }
     close_->setEnabled(false);
-    if (!closeout_checkBackupSafety(s.closeMode, m))
+    if (!closeout_checkBackupSafety(s.closeMode, m)) {
+        releasePayroll();
         return;
+    }
     setEnabled(false);
     _messagewindow_setParent(this);
     _messagewindow_setsize(120, 380);
@@ -366,8 +377,15 @@ void CModuleCloseDlg::OnCloseOut() {
     channel_->startWorker([] { return closeout_workerRun(); });
 }
 
+void CModuleCloseDlg::releasePayroll() {
+    if (payrollHeld_)
+        payrollclose_releaseClient();
+    payrollHeld_ = false;
+}
+
 void CModuleCloseDlg::OnCloseOutDone() {
     CloseoutState& s = g_closeout;
+    releasePayroll();
     setEnabled(true);
     setFocus();
     if (!s.completed) {
@@ -400,6 +418,7 @@ void CModuleCloseDlg::EndProgram() {
     if (ended_)
         return;
     ended_ = true;
+    releasePayroll();
     loginlock_release();
     glcloselog_close();
     glcloselog_setFileNumbers(GLCLOSELOG_FILE, GLCLOSELOG_MOD_DATE_KEY);

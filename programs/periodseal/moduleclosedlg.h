@@ -40,6 +40,9 @@ public:
     void reject() override;
 
 private:
+    // The payroll client held for this close alone, from Close to the end of the run.
+    void releasePayroll();
+    bool payrollHeld_ = false;
     void OnModuleChanged();
     void ShowModuleState();
     void OnCloseOutDone();

@@ -86,14 +86,39 @@ bool CPayrollPeriodCloseDlg::Start() {
 
 void CPayrollPeriodCloseDlg::accept() {
     const int mode = year_->isChecked() ? CLOSE_YEAR : CLOSE_MONTH;
+    const bool yearEnd = mode == CLOSE_YEAR;
+    if (!payrollclose_takeClient(yearEnd ? "Year End" : "Month End"))
+        return;
+    const int result = runClose(mode);
+    payrollclose_releaseClient();
+    if (result != 1)
+        return;
+    msg_box("Payroll - Close Out Complete", "Complete");
+    continue_->setText("Closeout Complete");
+    continue_->setEnabled(false);
+    QDialog::accept();
+}
+
+int CPayrollPeriodCloseDlg::runClose(int mode) {
+    int year = 0;
+    bool monthFirst = false;
     if (mode == CLOSE_YEAR) {
-        if (!closeout_prepareTaxYear(this))
-            return;
+        const int guard = payrollclose_monthGuard();
+        if (guard == 0)
+            return 0;
+        monthFirst = guard == 2;
+        if (msg_choose("Continue with Year End?", "Confirm", {"Yes", "No"}, 1) != 0)
+            return 0;
+        year = closeout_prepareTaxYear(this);
+        if (year == 0)
+            return 0;
     } else if (msg_box("Continue with Month End?", "Confirm", MsgYesNo) != AnswerYes) {
-        return;
+        return 0;
     }
-    if (!payrollclose_safetyCopy(mode == CLOSE_YEAR ? 'Y' : 'M'))
-        return;
+    if (monthFirst && !payrollclose_safetyCopy('M'))
+        return 0;
+    if (!payrollclose_safetyCopy(mode == CLOSE_YEAR ? 'Y' : 'M', year))
+        return 0;
     g_closeout.closeMode = mode;
     MKN_SETUP(g_closeout.folder[MODULE_PAY].c_str(), g_closeout.client[MODULE_PAY].c_str());
     payname_loadHeader();
@@ -111,9 +136,7 @@ void CPayrollPeriodCloseDlg::accept() {
     closeout_postStatus(1, "", 4, 0);
     _messagewindow_settext("");
     setEnabled(true);
-    if (result != 1)
-        return;
-    continue_->setText("Closeout Complete");
-    continue_->setEnabled(false);
-    QDialog::accept();
+    if (result == 1)
+        payrollclose_writeCloseLog(mode == CLOSE_MONTH);
+    return result;
 }

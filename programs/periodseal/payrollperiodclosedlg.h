@@ -1,6 +1,6 @@
 #pragma once
-// "Payroll Period Close": the payroll's own month end or year end, with a local safety copy of
-// the client's files first.
+// "Payroll Period Close": the payroll's own month end or year end, run only with no other
+// program open on the client, with a local safety copy of the client's files first.
 
 #include <QDialog>
 
@@ -22,6 +22,8 @@ public:
     void accept() override;
 
 private:
+    // The close behind Continue, with the client held alone: 1 done.
+    int runClose(int mode);
     int mode_;
     QRadioButton* month_ = nullptr;
     QRadioButton* year_ = nullptr;

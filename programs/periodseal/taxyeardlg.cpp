@@ -1,7 +1,9 @@
 #include "taxyeardlg.h"
 
+#include "closeoutstate.h"
 #include "msgseam.h"
 #include "payengine.h"
+#include "payrollclose.h"
 #include "taxyearcopy.h"
 
 #include <QHBoxLayout>
@@ -45,11 +47,15 @@ void CTaxYearDlg::accept() {
     QDialog::accept();
 }
 
-bool closeout_prepareTaxYear(QWidget* parent) {
+int closeout_prepareTaxYear(QWidget* parent) {
     if (closeout_checkEmployeeLocks() != 1)
-        return false;
+        return 0;
     CTaxYearDlg dialog(parent);
     if (dialog.exec() != QDialog::Accepted)
-        return false;
-    return payytd_copyForTaxYear(dialog.year()) == 1;
+        return 0;
+    const int year = dialog.year();
+    const std::string& folder = g_closeout.folder[MODULE_PAY];
+    if (!payrollclose_checkYearCopies(folder, folder + "/autoback", year))
+        return 0;
+    return payytd_copyForTaxYear(year) == 1 ? year : 0;
 }

@@ -19,5 +19,6 @@ private:
 };
 
 // The year end's step of Close Outs and of Payroll Period Close: every employee lockable, the
-// tax year asked, the year-to-date files copied for it. False when any of them stops.
-bool closeout_prepareTaxYear(QWidget* parent);
+// tax year asked, its year-end copies not yet made, the year-to-date files copied for it. The
+// tax year; 0 when any of them stops.
+int closeout_prepareTaxYear(QWidget* parent);

@@ -1,5 +1,7 @@
 #include "t4slipsdlg.h"
 
+#include "payytd.h"
+
 #include "ansitext.h"
 #include "datapath.h"
 #include "datetext.h"
@@ -160,8 +162,8 @@ CT4SlipsDlg::CT4SlipsDlg(QWidget* parent) : QDialog(parent) {
     connect(m_export, &QPushButton::clicked, this, &CT4SlipsDlg::OnExport);
 
     // The start, in the program's order.
-    m_run.year = 2025;
     session_start("PAY", this, 0x19);
+    m_run.year = CT4Files::StartYear(g_session.payPath, g_session.payClient);
     SetTitle();
     m_type->setCurrentIndex(0);
     m_copy->setCurrentIndex(0);
@@ -288,6 +290,13 @@ void CT4SlipsDlg::ChooseYearData() {
             m_run.source = T4Source::PriorYear;
         } else if (choice == 2 && AskDateRange()) {
             m_run.source = T4Source::DateRange;
+        } else if (choice == 1) {
+            // The active payments are titled and taxed by their own year, never the closed one's.
+            const int active = payytd_taxYear(g_session.payPath, g_session.payClient);
+            if (active != m_run.year) {
+                m_run.year = active;
+                m_files->LoadTaxTables(active);
+            }
         }
     }
     m_files->OpenYearToDate(prior);
@@ -519,7 +528,14 @@ void CT4SlipsDlg::OnPrint() {
 }
 
 T4PrintHeader CT4SlipsDlg::PrintHeader() const {
-    return {m_run.year, g_companyHeader.companyName, g_companyHeader.businessNumber, g_provincialTaxTable.name};
+    // Box 10 takes the code the CRA uses (as the XML does); box 54 the business number of the
+    // company, else the one of the T4 e-file settings.
+    std::string code;
+    t4efile_employmentProvince(g_provincialTaxTable.name, &code);
+    std::string bn = g_companyHeader.businessNumber;
+    if (bn.find_first_not_of(' ') == std::string::npos)
+        bn = t4efile_value(readForm(T4FormEmployer, nullptr), "bn");
+    return {m_run.year, g_companyHeader.companyName, bn, g_provincialTaxTable.name, code};
 }
 
 void CT4SlipsDlg::ApplyBatchState() {

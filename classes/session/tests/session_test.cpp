@@ -860,7 +860,9 @@ TEST(SessionStart, ClientLockKeepsProgramsAndWholeClientWorkApart) {
     EXPECT_EQ(refused.exitCode, 1);
     bool said = false;
     for (const std::string& line : refused.lines)
-        said = said || line.find("MSG Client 03 is being backed up, restored or upgraded in another window") == 0;
+        said = said ||
+               line.find(
+                   "MSG Client 03 is being backed up, restored, upgraded or closed in another window") == 0;
     EXPECT_TRUE(said);
     EXPECT_EQ(runProbe(folder.dir(), env, "PAY", "0x49").exitCode, 0) << "a menu takes no hold";
     operation.release();

@@ -2,6 +2,7 @@
 
 #include "tempfolder.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -132,4 +133,34 @@ TEST(Process, ChildGetsTheGivenEnvironment) {
         EXPECT_EQ(waitForExit(r.pid), c.exitCode) << c.name;
     }
     unsetenv("QORPASS");
+}
+
+// A child nobody waits for leaves no zombie behind, even when no other program is started after
+// it: a detached start and a child detached after its start alike.
+TEST(Process, DetachedChildrenLeaveNoZombie) {
+    auto zombie = [](pid_t pid) {
+        FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+        if (!f)
+            return false;
+        int id = 0;
+        char name[64] = {}, state = 0;
+        const bool read = std::fscanf(f, "%d %63s %c", &id, name, &state) == 3;
+        std::fclose(f);
+        return read && state == 'Z';
+    };
+    SpawnOptions detached;
+    detached.detached = true;
+    const pid_t first = proc_spawn("/bin/true", {}, detached).pid;
+    const pid_t second = proc_spawn("/bin/true").pid;
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    proc_detach(second);
+    for (pid_t pid : {first, second}) {
+        bool gone = false;
+        for (int i = 0; i < 500 && !gone; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            gone = !zombie(pid) && ::access(("/proc/" + std::to_string(pid)).c_str(), F_OK) != 0;
+        }
+        EXPECT_TRUE(gone) << pid << " still stands as a zombie";
+    }
 }

@@ -3,19 +3,21 @@
 // year end, payroll-alone, the same data as the close-out program's payroll month end, and its
 // GL update after the month end.
 
+#include "clientlock.h"
 #include "closeoutfixture.h"
 #include "closeoutprogress.h"
 #include "closeoutstate.h"
-#include "hostconnection.h"
 #include "datapath.h"
 #include "glcloselog.h"
 #include "glfixture.h"
 #include "glupdate.h"
 #include "glupdatedlg.h"
+#include "hostconnection.h"
 #include "input.h"
 #include "isam.h"
 #include "payrollclose.h"
 #include "payrunfiles.h"
+#include "payytd.h"
 #include "periodclose.h"
 #include "periodclosedlg.h"
 #include "scriptedmessages.h"
@@ -109,6 +111,9 @@ protected:
             if (!e.is_regular_file())
                 continue;
             const std::string name = fs::relative(e.path(), root).string();
+            // The client's hold, left by every program that worked in the client.
+            if (name.rfind("qorclient.", 0) == 0)
+                continue;
             std::string bytes = read(e.path());
             if (bytes.compare(0, 15, "SQLite format 3") == 0) {
                 bytes.clear();
@@ -314,18 +319,55 @@ TEST_F(CyclelockTest, YearEndWarnsOfAnOpenMonth) {
     PeriodCloseState s = open(PERIOD_YEAR);
     ScriptedMessages messages;
     messages.answer(AnswerYes); // confirm
-    messages.answer(AnswerNo);  // month end not done
+    messages.answer(1);         // month end not done: No, the default
     EXPECT_EQ(periodclose_proceed(s), 0);
     EXPECT_EQ(messages.texts(),
               (std::vector<std::string>{"Proceed with Year End Closeout ?",
                                         "Warning, a Month End has not been performed\n\nContinue Anyway ?",
                                         "Year End not completed"}));
+    EXPECT_EQ(messages.shown()[1].defaultButton, 1);
+    EXPECT_FALSE(fs::exists(pay / "paymast.01M"));
     messages.clear();
     messages.answer(AnswerYes);
-    messages.answer(AnswerYes);
+    messages.answer(0);
     ASSERT_EQ(periodclose_proceed(s), 1);
-    EXPECT_TRUE(fs::exists(pay / "payytd.01Y"));
+    // Yes: the month's copy first, then the month closed, then the year with its own copies.
+    const std::string year = std::to_string(payytd_taxYear(pay.string(), "01"));
+    EXPECT_TRUE(fs::exists(pay / "paysumtx.01M"));
+    EXPECT_EQ(read(pay / "paysumtx.01M").substr(0, 2), "2\n");
+    EXPECT_TRUE(fs::exists(pay / ("payytd.01Y" + year)));
+    EXPECT_EQ(read(pay / "paysumtx.01").substr(0, 2), "0\n");
     EXPECT_TRUE(std::regex_search(read(pay / "payclslg.01"), std::regex("  Year - \\(.+\\) \n$")));
+    // A second year end would write over that year's copies: refused, every copy as it was.
+    const std::map<std::string, std::string> before = contents(pay);
+    messages.clear();
+    messages.answer(AnswerYes);
+    EXPECT_EQ(periodclose_proceed(s), 0);
+    ASSERT_GE(messages.texts().size(), 2u);
+    EXPECT_EQ(messages.texts()[1].rfind("Year End copies for " + year + " already exist in ", 0), 0u);
+    EXPECT_EQ(contents(pay), before);
+}
+
+// A close runs only with the client to itself, and names who else is in it.
+TEST_F(CyclelockTest, AnotherProgramInTheClientStopsTheClose) {
+    write(pay / "pyclose.01", configuration("02"));
+    PeriodCloseState s = open(PERIOD_YEAR);
+    CClientLock other;
+    ASSERT_TRUE(other.acquire(pay.string(), "01", CClientLock::Shared, "clerk - staffbook.qor"));
+    const std::map<std::string, std::string> before = contents(pay);
+    ScriptedMessages messages;
+    messages.answer(AnswerYes);
+    EXPECT_EQ(periodclose_proceed(s), 0);
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{
+                                    "Proceed with Year End Closeout ?",
+                                    "The Year End cannot run while other programs are open on client 01:\n\n"
+                                    "clerk - staffbook.qor\n\nClose them and try again."}));
+    EXPECT_EQ(messages.shown()[1].caption, "Active Users");
+    EXPECT_EQ(contents(pay), before);
+    // Gone: the close runs.
+    other.release();
+    messages.clear();
+    ASSERT_EQ(periodclose_proceed(s), 1) << messages.texts().back();
 }
 
 TEST_F(CyclelockTest, GlUpdateAfterTheMonthEnd) {

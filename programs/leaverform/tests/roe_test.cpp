@@ -103,6 +103,26 @@ TEST_F(Insurable, BiWeeklyStepsBackFourteenDaysAndFirstDayStopsTheWalk) {
     EXPECT_DOUBLE_EQ(r.periodEarnings[0], 1000);
 }
 
+// An ROE is issued after the last pay: an issue date before the last day paid is asked about.
+TEST(RoeDates, IssueBeforeLastDayPaidIsAsked) {
+    struct Case {
+        const char* issue;
+        const char* lastPaid;
+        bool asked;
+    } const cases[] = {{"122826", "122826", false},
+                       {"010427", "122826", false},
+                       {"121526", "122826", true},
+                       {"", "122826", false},
+                       {"123126", "", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(!roe_issueDateQuestion(c.issue, c.lastPaid).empty(), c.asked)
+            << c.issue << " " << c.lastPaid;
+    EXPECT_EQ(roe_issueDateQuestion("121526", "122826"),
+              "The Issue Date 15-Dec-26 is before the Last day for which paid 28-Dec-26\n\nIssue the ROE "
+              "with these "
+              "dates ?");
+}
+
 TEST(RoeContact, NameAndPhoneSplits) {
     struct NameCase {
         const char* name;

@@ -104,20 +104,37 @@ TEST_F(PayrollDialogsTest, MonthEndAsksThenCopiesAndCloses) {
 TEST_F(PayrollDialogsTest, YearEndTakesTheTaxYearAndRunsTheMonthFirst) {
     ScriptedMessages messages;
     const int year = taxyear_preset();
+    const std::string yearText = std::to_string(year);
     {
         CPayrollPeriodCloseDlg dialog(2);
         ASSERT_TRUE(dialog.Start());
         EXPECT_TRUE(dialog.yearButton()->isChecked());
+        // The month is still open: the warning, No by default, stops with nothing written.
+        messages.answer(1);
+        dialog.accept();
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].text,
+                  "Warning, a Month End has not been performed\n\nContinue Anyway ?");
+        EXPECT_EQ(messages.shown()[0].defaultButton, 1);
+        EXPECT_FALSE(fs::exists(pay / "autoback"));
         // Cancel in Year End - Tax Year leaves the dialog as it was.
         whenModal<CTaxYearDlg>([](CTaxYearDlg* d) { d->reject(); });
         dialog.accept();
         EXPECT_FALSE(fs::exists(pay / "autoback"));
+        messages.clear();
         whenModal<CTaxYearDlg>([](CTaxYearDlg* d) { d->accept(); });
         dialog.accept();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(messages.texts(), (std::vector<std::string>{
+                                        "Warning, a Month End has not been performed\n\nContinue Anyway ?",
+                                        "Continue with Year End?", "Payroll - Close Out Complete"}));
     }
-    EXPECT_TRUE(fs::exists(pay / ("payytd-" + std::to_string(year) + ".01")));
-    EXPECT_TRUE(fs::exists(pay / "autoback" / "payytd.01Y"));
+    EXPECT_TRUE(fs::exists(pay / ("payytd-" + yearText + ".01")));
+    // The month's copy before its close, and the year's own copies.
+    EXPECT_EQ(tmp.read("pay/autoback/paysumtx.01M").substr(0, 2), "2\n");
+    EXPECT_TRUE(fs::exists(pay / "autoback" / ("payytd.01Y" + yearText)));
+    EXPECT_FALSE(fs::exists(pay / "autoback" / "payytd.01Y"));
+    EXPECT_NE(tmp.read("pay/payclslg.01").find("  Year - ("), std::string::npos);
     // The month was still open: the month end ran first.
     EXPECT_EQ(firstLine("paysumtx.01"), "0");
     CLISAM();
@@ -148,9 +165,14 @@ TEST_F(PayrollDialogsTest, TaxYearRefusals) {
     EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Invalid tax year specified", "Invalid tax year specified",
                                                           "Year to Date data already exists for year 2024 for this "
                                                           "client"}));
+    // With 2024 closed and no payments since, no year is left to close.
+    messages.clear();
     dialog.input()->setText("2025");
     dialog.accept();
-    EXPECT_EQ(dialog.year(), 2025);
+    EXPECT_EQ(dialog.year(), 0);
+    EXPECT_EQ(messages.texts(),
+              (std::vector<std::string>{"The Year to Date data holds no payments since the Year "
+                                        "End of 2024\n\nThere is no year to close"}));
 }
 
 TEST_F(PayrollDialogsTest, EiPayPeriodClosesTheChosenPeriod) {

@@ -3,7 +3,8 @@
 #include "closeoutstate.h"
 #include "isam.h"
 #include "msgseam.h"
-#include "taxchoice.h"
+#include "payrollclose.h"
+#include "payytd.h"
 #include "taxtable.h"
 
 #include <cstdio>
@@ -36,19 +37,38 @@ int payytd_copyForTaxYear(int year) {
 }
 
 int taxyear_preset() {
-    payprov_load();
-    const int year = g_provincialTaxTable.taxYear;
-    return year >= 2012 && year <= kLastTableYear ? year : kLastTableYear;
+    return payrollclose_dataYear();
 }
 
 TaxYearRefusal taxyear_check(int year) {
     if (year < 2012 || year > kLastTableYear)
         return {"Invalid tax year specified", "Invalid"};
     struct stat st {};
+    char text[256];
     if (stat(payytd_taxYearPath(year).c_str(), &st) == 0) {
-        char text[128];
         std::snprintf(text, sizeof text, "Year to Date data already exists for year %d for this client", year);
         return {text, "Exists"};
+    }
+    // A year end closes the year its data holds: another year would file these payments' T4
+    // slips under the wrong year.
+    const int dataYear = payytd_dataYear(g_closeout.folder[MODULE_PAY], g_closeout.client[MODULE_PAY]);
+    if (dataYear > 0 && year != dataYear) {
+        std::snprintf(text, sizeof text,
+                      "The Year to Date data holds the payments of %d, not %d\n\nThe Year End closes %d only",
+                      dataYear, year, dataYear);
+        return {text, "Tax Year"};
+    }
+    if (dataYear == 0) {
+        const int closed =
+            payytd_newestClosedYear(g_closeout.folder[MODULE_PAY], g_closeout.client[MODULE_PAY]);
+        if (closed > 0) {
+            std::snprintf(
+                text, sizeof text,
+                "The Year to Date data holds no payments since the Year End of %d\n\nThere is no year "
+                "to close",
+                closed);
+            return {text, "Tax Year"};
+        }
     }
     return {};
 }

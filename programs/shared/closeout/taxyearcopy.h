@@ -11,12 +11,12 @@ int payytd_copyForTaxYear(int year);
 // "<payroll folder>/payytd-<year>.<client>".
 std::string payytd_taxYearPath(int year);
 
-// The tax year Year End - Tax Year offers: the year of the client's tables in force (its
-// tax-table choice, payprov_load); the newest compiled year when the client has none.
+// The tax year Year End - Tax Year offers: the year of the active year-to-date payments, else
+// the year before today's. Empty when the year can be taken; else the message and its caption:
+// a year outside 2012 to the newest compiled year, "Invalid tax year specified" ("Invalid"); a
+// year already copied, "Year to Date data already exists for year %d for this client"
+// ("Exists"); a year other than the one the payments belong to ("Tax Year").
 int taxyear_preset();
-// Empty when the year can be taken; else the message and its caption: a year outside 2012 to
-// the newest compiled year, "Invalid tax year specified" ("Invalid"); a year already copied,
-// "Year to Date data already exists for year %d for this client" ("Exists").
 struct TaxYearRefusal {
     std::string text, caption;
 };

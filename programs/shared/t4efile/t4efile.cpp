@@ -1,5 +1,7 @@
 #include "t4efile.h"
 
+#include "datetext.h"
+
 #include "ansitext.h"
 #include "numtext.h"
 #include "taxtable.h"
@@ -361,6 +363,16 @@ std::string write_other_info(int box) {
     return "box_" + std::to_string(box);
 }
 
+std::string t4efile_submissionReference(time_t moment) {
+    // "T" and the moment's seconds in base 36, seven digits: a new one every second, in order.
+    static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    unsigned long long n = moment > 0 ? static_cast<unsigned long long>(moment) : 0;
+    std::string text(7, '0');
+    for (size_t i = text.size(); i-- > 0; n /= 36)
+        text[i] = digits[n % 36];
+    return "T" + text;
+}
+
 std::string t4efile_amount(double value) {
     double cents = num_roundCents(value);
     if (cents == 0)
@@ -389,6 +401,11 @@ std::vector<T4XmlNode> t4efile_slipNodes(const T4SlipData& slip, const T4SlipCon
     std::vector<int> boxes = otherInfoBoxes(slip, 30);
     if (std::erase(boxes, kNoElementBox) > 0 && notes)
         notes->push_back("Box 76 has no CRA element and is not filed for " + owner);
+    // Filed as the CRA allows, but the clerk should know before the return leaves.
+    if (notes && trimBoth(masterField(slip, T4M_SIN)).size() < 3)
+        notes->push_back(owner + " has no SIN: the slip is filed with SIN 000000000");
+    if (notes && trimBoth(masterField(slip, MasterPostalCode)).empty())
+        notes->push_back(owner + " has no postal code: the slip is filed with postal code UNKNOWN");
     for (size_t start = 0; start == 0 || start < boxes.size(); start += kOtherInfoPerSlip) {
         const size_t end = std::min(boxes.size(), start + kOtherInfoPerSlip);
         const std::vector<int> part(boxes.begin() + static_cast<long>(start), boxes.begin() + static_cast<long>(end));
@@ -452,7 +469,9 @@ T4XmlNode write_t619(const std::vector<T4SettingsField>& transmitter, std::vecto
     b.text(account, "trust", "Transmitter Trust Account (9)", value("trust"), kTrust);
     b.text(account, "nr4", "Transmitter NR4 Account (9)", value("nr4"), kNr4);
     t.children.push_back(std::move(account));
-    b.text(t, "sbmt_ref_id", "Submission Reference ID", value("sbmt_ref_id"), textOf(8));
+    // Each filing gets its own reference: the CRA refuses a transmitter's reference used twice,
+    // and the settings only ever held the one prefilled at the client's creation.
+    b.text(t, "sbmt_ref_id", "Submission Reference ID", t4efile_submissionReference(date_now()), textOf(8));
     T4XmlNode name = Builder::element("TransmitterName");
     b.text(name, "l1_nm", "Transmitter Name 1", value("l1_nm"), textOf(35), true);
     t.children.push_back(std::move(name));

@@ -7,6 +7,7 @@
 #include "t4settings.h"
 #include "t4slip.h"
 
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,9 @@ bool t4efile_addressProvince(const std::string& name, std::string* code);
 std::string write_other_info(int box);
 // An amount as the return holds it: rounded to cents, "0.00" for less than half a cent.
 std::string t4efile_amount(double value);
+// The submission reference of a filing written at the moment: eight characters, "T" and the
+// moment in base 36, so that no two filings of the transmitter share one.
+std::string t4efile_submissionReference(time_t moment);
 
 // The employee's T4Slip elements from the other-information box startBox on: a further one
 // for the boxes past the sixth. problems receives every value the CRA would refuse ("%s of %s

@@ -29,7 +29,7 @@ int drawPosition(T4PdfDocument& doc, const T4SlipData& slip, int mode, int start
     text(55, 38, header.employer);
     if (mode & T4TwoPerPage)
         text(70, 93, header.businessNumber);
-    text(300, 112, header.province);
+    text(300, 112, header.provinceCode.empty() ? header.province : header.provinceCode);
     text(70, 135, slip.master[T4M_SIN]);
     if (!continuation) {
         if (slip.master[T4M_CPP_EXEMPT] == "Y")

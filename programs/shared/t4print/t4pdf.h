@@ -27,6 +27,7 @@ struct T4PrintHeader {
     std::string employer;       // company name
     std::string businessNumber; // employer copies only
     std::string province;       // the tax-table province, the province of employment
+    std::string provinceCode;   // the same as the CRA's code, which box 10 prints ("" gives province)
 };
 
 struct T4PdfDocument {

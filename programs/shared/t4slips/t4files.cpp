@@ -62,6 +62,14 @@ bool CT4Files::PriorYearExists(int year) {
     return std::filesystem::exists(db_makeFileName(name.c_str()), ec);
 }
 
+int CT4Files::StartYear(const std::string& folder, const std::string& client) {
+    const int data = payytd_dataYear(folder, client);
+    const int closed = payytd_newestClosedYear(folder, client);
+    if (closed > 0 && (data == 0 || data == closed + 1))
+        return closed;
+    return payytd_taxYear(folder, client);
+}
+
 void CT4Files::OpenYearToDate(int priorYear) {
     CloseYearToDate();
     if (priorYear != 0) {

@@ -23,6 +23,11 @@ public:
     void LoadTaxTables(int year);
     // "payytd-<year>" exists in the data folder.
     static bool PriorYearExists(int year);
+    // The T4 year the program starts on, for the client's folder: the newest year closed by a
+    // year end while the active data holds no payments or those of the year after it (its slips
+    // are the ones due; the start then offers its file first); else the year of the active
+    // payments; else the year before today's.
+    static int StartYear(const std::string& folder, const std::string& client);
     // Opens the year-to-date pair: a prior year's when priorYear is non-zero, else the active
     // one; a wrong record size ends the program.
     void OpenYearToDate(int priorYear);

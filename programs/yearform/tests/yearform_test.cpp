@@ -1,13 +1,15 @@
 #include "datapath.h"
+#include "datetext.h"
 #include "deductiondefinition.h"
 #include "deductionsetupdlg.h"
+#include "exportsummarydlg.h"
 #include "isam.h"
+#include "payname.h"
+#include "pdftools.h"
 #include "pensionsetupdlg.h"
+#include "printerlayer.h"
 #include "qorservices.h"
 #include "questionrecord.h"
-#include "exportsummarydlg.h"
-#include "pdftools.h"
-#include "printerlayer.h"
 #include "reportctrl.h"
 #include "schemacheck.h"
 #include "scriptedfiledialogs.h"
@@ -38,6 +40,9 @@
 #include "handover.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
 
 #include <deque>
 #include <filesystem>
@@ -289,8 +294,21 @@ TEST_F(Yearform, T4YearChanges) {
 TEST_F(Yearform, PriorYearDataOrADateRange) {
     fs::copy_file(pay / "payytd.01", pay / "payytd-2024.01");
     fs::copy_file(pay / "payydx.01", pay / "payydx-2024.01");
+    // 2024 was closed and the active data holds no payment since: the closed year is offered
+    // first; the active data is titled by its own year, not the closed one.
+    std::tm noon{};
+    noon.tm_year = 126, noon.tm_mon = 0, noon.tm_mday = 15, noon.tm_hour = 12, noon.tm_isdst = -1;
+    date_setNow(std::mktime(&noon));
+    messages.answer(1);
     CT4SlipsDlg& d = start();
-    EXPECT_TRUE(messages.texts().empty());
+    date_setNow(0);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].labels,
+              (std::vector<std::string>{"Load 2024 Data", "Use Active Data", "Use Date Range"}));
+    EXPECT_EQ(messages.shown()[0].defaultButton, 0);
+    EXPECT_EQ(d.windowTitle().toStdString(),
+              "01 - Tax Year 2025 T4 Slips - Active Data (Sample Payroll Co.)");
+    messages.clear();
     // Load the prior year's file.
     messages.answer(0);
     g_answers = {"2024"};
@@ -507,6 +525,33 @@ TEST_F(Yearform, PrintTheSelectedSlips) {
     EXPECT_TRUE(messages.texts().empty());
 }
 
+// Box 10 prints the CRA's province code, as the return does, and box 54 the business number of
+// the T4 settings when the company record has none.
+TEST_F(Yearform, ProvinceCodeAndBusinessNumberOnAManitobaSlip) {
+    if (!pdftools_available())
+        GTEST_SKIP() << "poppler-utils and qpdf are needed to read the PDF back";
+    fs::remove_all(pay);
+    fs::create_directories(pay);
+    t4Fixture_createClient(pay, "01", 4, t4Fixture_sampleEmployees());
+    EfileSettings().write(pay);
+    fs::create_directories("resource");
+    const fs::path programs = std::getenv("QOR_PROGRAM_DIR");
+    for (const auto& entry : fs::directory_iterator(programs / "resource"))
+        if (entry.path().extension() == ".jpg")
+            fs::copy_file(entry.path(), fs::path("resource") / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+    CT4SlipsDlg& d = start();
+    std::memset(g_companyHeader.businessNumber, 0, sizeof g_companyHeader.businessNumber);
+    d.copyCombo()->setCurrentIndex(1);
+    d.list()->QTableView::selectRow(0);
+    d.OnPrint();
+    ASSERT_TRUE(fs::exists(pay / "T4s.pdf")) << (messages.texts().empty() ? "" : messages.texts().back());
+    const std::string text = pdftools_text((pay / "T4s.pdf").string());
+    EXPECT_NE(text.find("MB"), std::string::npos) << text;
+    EXPECT_EQ(text.find("MAN"), std::string::npos) << text;
+    EXPECT_NE(text.find("123456789RP0001"), std::string::npos) << text;
+}
+
 TEST_F(Yearform, T4SummaryDialog) {
     fs::create_directories("resource");
     const fs::path programs = std::getenv("QOR_PROGRAM_DIR");
@@ -624,7 +669,14 @@ TEST_F(YearformEfile, AddEmployeesAndExportTheReturn) {
     EXPECT_TRUE(fs::exists(pay / "PAYT4s.01" / "00001" / "2025.pdf"));
     add({"2", "3"});
     EXPECT_EQ(d.batchLabel()->text().toStdString(), "3 T4 Slips in EFile Batch\nPress Export when complete");
-    EXPECT_TRUE(messages.texts().empty());
+    // The sample employees have no postal code: each slip added says so before the file is written.
+    EXPECT_EQ(
+        messages.texts(),
+        (std::vector<std::string>{
+            "Adams, Alice has no postal code: the slip is filed with postal code UNKNOWN",
+            "Brown, Bob has no postal code: the slip is filed with postal code UNKNOWN\nChen, Carol has no "
+            "postal code: the slip is filed with postal code UNKNOWN"}));
+    messages.clear();
     const std::string saved = tmp.file("saved.xml");
     files.answer(saved);
     exportBatch(true);
@@ -740,6 +792,7 @@ TEST_F(YearformEfile, SavingTheCopy) {
     d.efileRadio()->click();
     // A folder that is not there: the copy fails, the work file stays.
     add({"1"});
+    messages.clear();
     const std::string target = tmp.file("missing/t4.xml");
     files.answer(target);
     exportBatch(true);

@@ -1,5 +1,6 @@
-#include "t4efile.h"
+#include "datetext.h"
 #include "schemacheck.h"
+#include "t4efile.h"
 #include "tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -412,6 +413,34 @@ TEST(T4EfileSettings, ProvinceCodes) {
         code.clear();
         EXPECT_EQ(t4efile_addressProvince(c.name, &code) ? code : "", c.address) << c.name;
     }
+}
+
+// Every filing carries its own submission reference, never the settings' prefilled "2025".
+TEST(T4EfileSettings, EachFilingHasAFreshReference) {
+    EXPECT_EQ(t4efile_submissionReference(0), "T0000000");
+    const std::string a = t4efile_submissionReference(1798459200),
+                      b = t4efile_submissionReference(1798459201);
+    EXPECT_EQ(a.size(), 8u);
+    EXPECT_NE(a, b);
+    date_setNow(1798459200);
+    const std::string xml = returnOf({ordinarySlip()}, ordinaryContext(), completeSettings());
+    date_setNow(0);
+    EXPECT_NE(xml.find("<sbmt_ref_id>" + a + "</sbmt_ref_id>"), std::string::npos) << xml;
+}
+
+// A slip filed with the CRA's stand-ins for a missing SIN or postal code is named first.
+TEST(T4EfileSettings, MissingSinAndPostalCodeAreNamed) {
+    T4SlipData slip = ordinarySlip();
+    slip.master[T4M_SIN] = "";
+    slip.master[4] = "";
+    std::vector<std::string> notes;
+    const std::string xml =
+        returnOf({slip, ordinarySlip()}, ordinaryContext(), completeSettings(), 2025, 1.4, nullptr, &notes);
+    EXPECT_NE(xml.find("<sin>000000000</sin>"), std::string::npos);
+    EXPECT_EQ(notes,
+              (std::vector<std::string>{"Adams, Alice has no SIN: the slip is filed with SIN 000000000",
+                                        "Adams, Alice has no postal code: the slip is filed with postal code "
+                                        "UNKNOWN"}));
 }
 
 } // namespace
