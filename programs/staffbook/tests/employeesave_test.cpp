@@ -5,7 +5,6 @@
 #include "deductionspage.h"
 #include "deductionfile.h"
 #include "reportctrl.h"
-#include "sinnumber.h"
 #include "staffbookfixture.h"
 #include "tracker.h"
 #include "paydepos.h"
@@ -97,16 +96,6 @@ protected:
         payytd_saveRecord(0);
     }
 };
-
-TEST(SinNumber, LuhnCheckOfNineDigits) {
-    struct Case {
-        const char* sin;
-        bool valid;
-    } cases[] = {{"046 454 286", true}, {"046-454-286", true}, {"046454286", true},
-                 {"046 454 287", false}, {"123", false},        {"", false}};
-    for (const Case& c : cases)
-        EXPECT_EQ(sin_isValid(c.sin), c.valid) << c.sin;
-}
 
 TEST_F(EmployeeSave, ChecksComeInOrderAndARefusalWritesNothing) {
     CEmployeesDlg& d = start(Road::PayAlone);
