@@ -1,6 +1,6 @@
 #include "bankfilewriter.h"
 
-#include "codepage.h"
+#include "bankname.h"
 #include "numtext.h"
 
 #include <fcntl.h>
@@ -319,22 +319,16 @@ bool CBankFileWriter::CheckInstitution(const char* institution, const char* refe
 }
 
 bool CBankFileWriter::CheckName(const char* name, const char* field, const char* reference, std::string& out) {
-    out = text_ansiBaseLetters(text(name));
-    for (unsigned char c : out) {
-        if (c < 0x20 || c > 0x7E)
-            return Refuse(std::string(field) + " \"" + text(name) + "\" holds a character the bank cannot read, for " +
-                          text(reference));
-    }
+    if (!bank_mapName(text(name), out))
+        return Refuse(std::string(field) + " \"" + text(name) + "\" holds a character the bank cannot read, for " +
+                      text(reference));
     return true;
 }
 
 bool CBankFileWriter::CompanyName(std::string& out) {
-    out = text_ansiBaseLetters(settings_[3]);
-    for (unsigned char c : out) {
-        if (c < 0x20 || c > 0x7E)
-            return Refuse("Client Name \"" + settings_[3] + "\" of the bank settings holds a character the bank "
-                          "cannot read");
-    }
+    if (!bank_mapName(settings_[3], out))
+        return Refuse("Client Name \"" + settings_[3] + "\" of the bank settings holds a character the bank "
+                      "cannot read");
     return true;
 }
 
