@@ -563,6 +563,38 @@ TEST_F(Banking, WithoutAUserIdNothingIsMarkedOrApproved) {
     EXPECT_EQ(d->FieldText(2, DEP_STATUS), "P");
 }
 
+TEST_F(Banking, ANameTheBankCannotReadIsRefusedAtSave) {
+    CEmployeesDlg* d = &startAs(false, 3, 7);
+    ASSERT_EQ(d->OnEmployeeIdEnter("1"), 0);
+    fillValid(*d);
+    setField(*d, 2, DEP_TRANSIT, "54321");
+    setField(*d, 2, DEP_ACCOUNT, "7654321");
+    const auto before = snapshot(pay);
+    struct Case {
+        int field;
+        const char* value;
+        const char* message; // empty: saved
+    } cases[] = {
+        {105, "Ren\x80", "Last Name of employee 00001 holds \"\x80\", which the bank cannot read"},
+        {104, "A\xD7" "B", "First Name of employee 00001 holds \"\xD7\", which the bank cannot read"},
+        {105, "O\x92" "Brien", ""},
+    };
+    for (const Case& c : cases) {
+        setField(*d, 0, c.field, c.value);
+        messages.clear();
+        const bool saved = d->OnSave();
+        EXPECT_EQ(saved, std::string(c.message).empty()) << c.value;
+        if (!saved) {
+            EXPECT_EQ(messages.texts(), std::vector<std::string>{c.message});
+            EXPECT_EQ(messages.shown()[0].caption, "Bank Name");
+            EXPECT_EQ(snapshot(pay), before) << c.value;
+            setField(*d, 0, c.field, "Adams");
+        } else {
+            EXPECT_EQ(deposit(DEP_ACCOUNT), "7654321");
+        }
+    }
+}
+
 class Reactivate : public EmployeeSave {
 protected:
     void terminate(const std::string& termDate) {
