@@ -77,6 +77,21 @@ std::string bank_lineField(const std::string& line, size_t offset, size_t width)
     return field;
 }
 
+bool bank_accountValid(const std::string& account, int width) {
+    const std::string t = trimmedBlanks(account.c_str());
+    return allDigits(t) && static_cast<int>(t.size()) <= width;
+}
+
+bool bank_transitValid(const std::string& transit) {
+    const std::string t = trimmedBlanks(transit.c_str());
+    return allDigits(t) && t.size() == 5;
+}
+
+bool bank_institutionValid(const std::string& institution) {
+    const std::string t = trimmedBlanks(institution.c_str());
+    return allDigits(t) && (t.size() == 3 || t.size() == 4);
+}
+
 CBankFileWriter::CBankFileWriter() {
     Reset();
 }
@@ -297,21 +312,21 @@ long long CBankFileWriter::CheckedCents(double amount, const char* reference, in
 
 bool CBankFileWriter::CheckAccount(const char* account, int width, const char* reference, std::string& out) {
     out = trimmedBlanks(account);
-    if (allDigits(out) && static_cast<int>(out.size()) <= width)
+    if (bank_accountValid(out, width))
         return true;
     return Refuse("Account Number \"" + out + "\" not valid for " + text(reference));
 }
 
 bool CBankFileWriter::CheckTransit(const char* transit, const char* reference, std::string& out) {
     out = trimmedBlanks(transit);
-    if (allDigits(out) && out.size() == 5)
+    if (bank_transitValid(out))
         return true;
     return Refuse("Transit Number \"" + out + "\" not valid for " + text(reference));
 }
 
 bool CBankFileWriter::CheckInstitution(const char* institution, const char* reference, long& out) {
     std::string t = trimmedBlanks(institution);
-    if (allDigits(t) && (t.size() == 3 || t.size() == 4)) {
+    if (bank_institutionValid(t)) {
         out = std::atol(t.c_str());
         return true;
     }

@@ -163,3 +163,11 @@ private:
 
 // Reads a line of a return file from an offset: characters past the line's end read as blanks.
 std::string bank_lineField(const std::string& line, size_t offset, size_t width);
+
+// The bank fields as the writers take them (blanks around them aside): an account of digits, at
+// most width of them (12 in the CPA 005 file, 18 in the 152-byte file), a transit of 5 digits,
+// an institution of 3 or 4. Checked again when an entry is handed over, so that no entry
+// reaches a writer that refuses it.
+bool bank_accountValid(const std::string& account, int width);
+bool bank_transitValid(const std::string& transit);
+bool bank_institutionValid(const std::string& institution);
