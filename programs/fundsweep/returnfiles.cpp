@@ -426,7 +426,7 @@ BankCheckResult returnFiles_checkBank(CDepositRun& run) {
         return result;
     _messagewindow_settext("Downloading, Please Wait...");
     const std::string pending = submission_pendingFolder();
-    ::mkdir(pending.c_str(), 0700);
+    ::mkdir(pending.c_str(), 0777);
     if (result.withdrawals > 0 && !download(run, "AAPA", "W", pending))
         return result;
     if (result.deposits > 0 && !download(run, "AAPD", "D", pending))
@@ -474,7 +474,7 @@ ReturnProcessResult returnFile_processPending(CDepositRun& run, const std::strin
     ReturnProcessResult result;
     const std::string pending = inFolder(submission_pendingFolder(), name);
     const std::string history = submission_archiveFolder();
-    ::mkdir(history.c_str(), 0700);
+    ::mkdir(history.c_str(), 0777);
     bool forced = false;
     std::unique_ptr<CBankFileWriter> writer = returnFile_writer(run);
     if (run.testMode && writer->IsOwnFormat(name.c_str(), pending.c_str())) {
