@@ -252,7 +252,7 @@ bool submission_createDeposit(CDepositRun& run, const SubmissionDates& dates) {
         payee.SetRecordAddress(a);
         payee.ReadRecord();
         payee.SetFieldInt(DPE_STATUS, 2);
-        payee.SetField(DPE_RETURN_CODE, "L01");
+        payee.SetField(DPE_RETURN_CODE, kLocalAccountCode);
         payee.SetField(DPE_RETURN_DESCRIPTION, "Local Account");
         written = written && payee.WriteRecord(false);
     }
