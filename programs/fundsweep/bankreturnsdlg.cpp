@@ -160,6 +160,14 @@ void CBankReturnsDlg::OnProcess() {
     const ReturnProcessResult result = returnFile_processPending(m_run, name);
     if (result.stopped)
         msg_box("The return file could not be processed, nothing was changed\n\n" + name, "Bank Return Files");
+    if (!result.stopped && !result.lost.empty()) {
+        std::string list;
+        for (const std::string& lost : result.lost)
+            list += "\n - " + lost;
+        msg_box("The return file " + name + " holds payments cut short, which were not processed:\n" + list +
+                    "\n\nAsk the bank for the file again.",
+                "Bank Return Files");
+    }
     if (!result.cancelled && !result.stopped) {
         FillPending();
         FillHistory();

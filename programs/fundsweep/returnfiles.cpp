@@ -266,6 +266,10 @@ ReturnProcessResult returnFile_process(CDepositRun& run, const std::string& pend
         writer->Reset();
         writer->fileKind = CBankFileWriter::WithdrawalFile;
         writer->ReadReturnFile(pendingPath.c_str());
+        for (const BankLostItem& lost : writer->LostItems())
+            result.lost.push_back((lost.reference.empty() ? std::string("an item whose reference is cut off")
+                                                          : returnReference_describe(run, lost.reference)) +
+                                  " (line " + std::to_string(lost.line) + ")");
         for (const BankReturnItem& item : writer->ReturnItems()) {
             if (!ok)
                 break;

@@ -143,6 +143,22 @@ TEST_F(ReturnFiles, WithdrawalThenDepositReturn) {
     EXPECT_EQ(r.historyPath, (history / "RET.002D-2").string());
 }
 
+TEST_F(ReturnFiles, APaymentCutShortIsReportedAndNotProcessed) {
+    // Store 02's item cut inside its segment, past its reference; store 03's before it.
+    std::string file = cpaReturn({cpaSegment(12000, "A04", "S:00001"), cpaSegment(5000, "A04", "S:00002")});
+    const size_t second = file.rfind("\r\n", file.size() - 3) + 2 + 24 + 240;
+    file = file.substr(0, second + 200) + "\r\n" +
+           cpaReturn({cpaSegment(3000, "A04", "S:00003")}).substr(file.find("\r\nC") + 2, 24 + 100) + "\r\n";
+    const ReturnProcessResult r = returnFile_process(run, drop("RET.009W", file), history.string(), false);
+    ASSERT_TRUE(r.processed);
+    EXPECT_EQ(r.lost, (std::vector<std::string>{"02  - Store 02 (line 3)",
+                                                 "an item whose reference is cut off (line 4)"}));
+    EXPECT_EQ(entry("00001", DPS_STATUS), "2");
+    EXPECT_EQ(entry("00002", DPS_STATUS), "0");
+    EXPECT_EQ(entry("00003", DPS_STATUS), "0");
+    EXPECT_EQ(header(DPH_WITHDRAWAL_APPROVED), "1");
+}
+
 TEST_F(ReturnFiles, ForcedApprovalAndUnrecognisedFiles) {
     const std::string withdrawal = cpaReturn({cpaSegment(12000, "A14", "S:00001"), cpaSegment(100, "A14", "S:99999"),
                                               cpaSegment(100, "A14", "X:1")});

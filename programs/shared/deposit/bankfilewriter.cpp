@@ -380,6 +380,7 @@ int CBankFileWriter::JulianDay(const char* date) {
 
 void CBankFileWriter::ClearReturnItems() {
     returnItems_.clear();
+    lostItems_.clear();
     itemsRead_ = itemsApproved_ = itemsRejected_ = 0;
     returnTotal_ = 0.0;
     returnCreationNumber_.clear();
@@ -418,6 +419,20 @@ bool CBankFileWriter::WriteReturnReport(const char* path, const BankReferenceMap
             if (!item.approved || (!item.code.empty() && item.code[0] == 'U'))
                 out += std::string("  ") + ReturnCodeText(item.code.c_str());
             out += "\n";
+        }
+        out += "\r\f";
+    }
+    if (!lostItems_.empty()) {
+        out += "Not Processed\n";
+        out += "Reference                                 Line\n";
+        out += std::string(100, '-') + "\n";
+        for (const BankLostItem& lost : lostItems_) {
+            std::string reference = lost.reference.empty()  ? std::string("(reference cut off)")
+                                    : mapper                ? mapper(lost.reference)
+                                                            : lost.reference;
+            char line[512];
+            std::snprintf(line, sizeof line, "%-40.40s%6d  cut short, not processed\n", reference.c_str(), lost.line);
+            out += line;
         }
         out += "\r\f";
     }
