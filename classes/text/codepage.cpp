@@ -49,16 +49,3 @@ std::string text_ansiToOem(const std::string& text) {
     return out;
 }
 
-std::string text_ansiBaseLetters(const std::string& text) {
-    // Windows-1252 0xC0 to 0xFF; 0 marks a byte that is no accented letter (Æ, ×, ß, Ð, Þ ...).
-    static const char kBase[65] = "AAAAAA\0CEEEEIIII\0NOOOOO\0OUUUUY\0\0aaaaaa\0ceeeeiiii\0nooooo\0ouuuuy\0y";
-    std::string out = text;
-    for (char& c : out) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (byte >= 0xC0 && kBase[byte - 0xC0] != '\0')
-            c = kBase[byte - 0xC0];
-        else if (byte == 0x8A || byte == 0x9A || byte == 0x8E || byte == 0x9E || byte == 0x9F)
-            c = byte == 0x8A ? 'S' : byte == 0x9A ? 's' : byte == 0x8E ? 'Z' : byte == 0x9E ? 'z' : 'Y';
-    }
-    return out;
-}

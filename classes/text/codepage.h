@@ -11,6 +11,3 @@ std::string text_oemToAnsi(const std::string& text);
 // one it lacks becomes '?'. ASCII is unchanged, so text_oemToAnsi of the result gives the text
 // back for every character both code pages hold.
 std::string text_ansiToOem(const std::string& text);
-// The Windows-1252 text with every accented letter written as its base letter ("É" as "E",
-// "ç" as "c"); every other byte is unchanged. Bank files carry only plain ASCII.
-std::string text_ansiBaseLetters(const std::string& text);

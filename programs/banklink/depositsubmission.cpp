@@ -1,5 +1,6 @@
 #include "depositsubmission.h"
 
+#include "bankname.h"
 #include "cpa005writer.h"
 #include "datapath.h"
 #include "datetext.h"
@@ -12,6 +13,7 @@
 #include "numtext.h"
 #include "paydepos.h"
 #include "sessionenvironment.h"
+#include "std152writer.h"
 #include "text.h"
 
 #include <fcntl.h>
@@ -314,6 +316,29 @@ bool CDepositSubmission::CopyToUser() {
     return ok;
 }
 
+std::string CDepositSubmission::HandOverProblem(const std::vector<Item>& items) const {
+    const std::string name = m_files.Setting(3);
+    std::string problem = bank_nameProblem(name, "Client Name", "the bank settings");
+    if (!problem.empty())
+        return problem;
+    const struct {
+        int line;
+        const char* label;
+        bool valid;
+    } fields[] = {{13, "Transit", bank_transitValid(m_files.Setting(13))},
+                  {14, "Institution", bank_institutionValid(m_files.Setting(14))},
+                  {15, "Bank Account", bank_accountValid(m_files.Setting(15), CStd152Writer::kAccountWidth)}};
+    for (const auto& f : fields)
+        if (!f.valid)
+            return std::string(f.label) + " \"" + m_files.Setting(f.line) + "\" of the bank settings is not valid";
+    for (const Item& item : items) {
+        problem = bank_nameProblem(item.name, "Name", "employee " + std::string(item.entry.record.employee));
+        if (!problem.empty())
+            return problem;
+    }
+    return std::string();
+}
+
 bool CDepositSubmission::Generate(const std::string& date, int number, const PathChooser& choose) {
     m_archive.clear();
     m_export.clear();
@@ -338,6 +363,14 @@ bool CDepositSubmission::Generate(const std::string& date, int number, const Pat
         }
         if (!headOffice_canChange(m_files, date.c_str())) {
             msg_box("Head Office has started processing payroll, cannot add", "Auto Deposit");
+            return false;
+        }
+        // What the store entry carries to the head office's withdrawal file, checked before it
+        // leaves: a refusal there would hold up every store's withdrawal.
+        const std::string problem = HandOverProblem(items);
+        if (!problem.empty()) {
+            msg_box("Store " + g_session.payClient + ": " + problem + "\n\nNothing was handed to Head Office",
+                    "Auto Deposit");
             return false;
         }
     } else {

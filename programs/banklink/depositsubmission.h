@@ -47,6 +47,9 @@ private:
         std::string transit, institution, account;
     };
     bool CollectItems(std::vector<Item>& items);
+    // In head-office mode, what a head office writer would refuse in the store entry (the
+    // store's name and bank details) or in a payee's name; empty when nothing.
+    std::string HandOverProblem(const std::vector<Item>& items) const;
     std::string ArchiveFolder() const;
     std::string NextArchivePath(const std::string& folder) const;
     // Writes the file; a rehearsal takes no creation number and keeps nothing.

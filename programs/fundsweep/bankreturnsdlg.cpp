@@ -1,5 +1,6 @@
 #include "bankreturnsdlg.h"
 
+#include "filetext.h"
 #include "localqueue.h"
 #include "msgseam.h"
 #include "reportctrl.h"
@@ -47,7 +48,7 @@ void fill(CReportCtrl* list, std::vector<ReturnFileRow> rows, bool newestFirst) 
 } // namespace
 
 bool returnFile_import(const std::string& source, const std::string& pendingFolder) {
-    return file_copyOver(source, pendingFolder + "/" + source.substr(source.rfind('/') + 1), 0600);
+    return file_copyOver(source, pendingFolder + "/" + source.substr(source.rfind('/') + 1), file_newFileMode());
 }
 
 CBankReturnsDlg::CBankReturnsDlg(CDepositRun& run, QWidget* parent) : QDialog(parent), m_run(run) {
@@ -126,7 +127,7 @@ void CBankReturnsDlg::OnImport() {
     if (source.empty())
         return;
     const std::string pending = submission_pendingFolder();
-    ::mkdir(pending.c_str(), 0700);
+    ::mkdir(pending.c_str(), 0777);
     const std::string name = source.substr(source.rfind('/') + 1);
     struct stat st {};
     if (::stat((pending + "/" + name).c_str(), &st) == 0 &&
@@ -159,6 +160,14 @@ void CBankReturnsDlg::OnProcess() {
     const ReturnProcessResult result = returnFile_processPending(m_run, name);
     if (result.stopped)
         msg_box("The return file could not be processed, nothing was changed\n\n" + name, "Bank Return Files");
+    if (!result.stopped && !result.lost.empty()) {
+        std::string list;
+        for (const std::string& lost : result.lost)
+            list += "\n - " + lost;
+        msg_box("The return file " + name + " holds payments cut short, which were not processed:\n" + list +
+                    "\n\nAsk the bank for the file again.",
+                "Bank Return Files");
+    }
     if (!result.cancelled && !result.stopped) {
         FillPending();
         FillHistory();

@@ -1,9 +1,14 @@
 #include "depositrun.h"
 
+#include "bankfilewriter.h"
+#include "bankname.h"
+#include "cpa005writer.h"
 #include "datetext.h"
 #include "isam.h"
 #include "msgseam.h"
+#include "numtext.h"
 #include "sessionenvironment.h"
+#include "std152writer.h"
 
 #include <sys/stat.h>
 
@@ -225,6 +230,76 @@ std::vector<StoreRow> process_storeRows(CDepositRun& run) {
     return rows;
 }
 
+namespace {
+
+// What a writer would refuse in one store entry or payee line; empty when nothing.
+std::string bankFieldsProblem(const std::string& transit, const std::string& institution,
+                              const std::string& account, int accountWidth, double amount, const char* amountLabel) {
+    auto quoted = [](const std::string& v) { return "\"" + v + "\""; };
+    if (!bank_transitValid(transit))
+        return "Transit " + quoted(transit) + " is not 5 digits";
+    if (!bank_institutionValid(institution))
+        return "Institution " + quoted(institution) + " is not 3 or 4 digits";
+    if (!bank_accountValid(account, accountWidth))
+        return "Bank Account " + quoted(account) + " is not 1 to " + std::to_string(accountWidth) + " digits";
+    double cents = amount;
+    num_roundCents(&cents);
+    if (cents < 0.01)
+        return std::string(amountLabel) + " " + num_fixed(cents, 2) + " is not above zero";
+    return std::string();
+}
+
+} // namespace
+
+std::string signOff_entryProblem(CDepositRun& run) {
+    CDepositProcessStoreFile& store = run.store();
+    CDepositProcessPayeeFile& payee = run.payee();
+    const int accountWidth = run.settings.format152 ? CStd152Writer::kAccountWidth : CCpa005Writer::kAccountWidth;
+    const int key = store.KeyNumber(CDepositProcessStoreFile::kHeadIdKey);
+    const int lineKey = payee.KeyNumber(CDepositProcessPayeeFile::kStoreIdKey);
+    std::vector<long> waiting;
+    for (long a = store.FindKey(key, kBlankHeader); a != 0; a = store.FindNextKey(key, kBlankHeader)) {
+        store.ReadRecord();
+        if (run.settings.IsConfigured(clientOf(store.GetField(DPS_CLIENT_NUMBER))))
+            waiting.push_back(a);
+    }
+    for (long a : waiting) {
+        store.SetRecordAddress(a);
+        store.ReadRecord();
+        const int client = clientOf(store.GetField(DPS_CLIENT_NUMBER));
+        const std::string name = trimmed(store.GetField(DPS_CLIENT_NAME));
+        const std::string owner = "Store " + store_clientText(client) + " (" + name + ")";
+        std::string problem = bank_nameProblem(name, "Client Name", "store " + store_clientText(client));
+        if (problem.empty())
+            problem = bankFieldsProblem(trimmed(store.GetField(DPS_TRANSIT)), trimmed(store.GetField(DPS_INSTITUTION)),
+                                        trimmed(store.GetField(DPS_BANK_ACCOUNT)), accountWidth,
+                                        store.GetFieldDouble(DPS_TOTAL_VALUE), "Total Value");
+        if (!problem.empty())
+            return owner + ": " + problem;
+        const std::string entry = trimmed(store.GetField(DPS_ID));
+        for (long l = payee.FindKey(lineKey, entry.c_str()); l != 0; l = payee.FindNextKey(lineKey, entry.c_str())) {
+            payee.ReadRecord();
+            if (trimmed(payee.GetField(DPE_STORE_HEADER_ID)) != entry)
+                continue;
+            const std::string payeeName = trimmed(payee.GetField(DPE_PAYEE_NAME));
+            const std::string who = (run.payables() ? "vendor " : "employee ") +
+                                    trimmed(payee.GetField(DPE_PAYEE_ID)) + " (" + payeeName + ")";
+            problem = bank_nameProblem(payeeName, "Payee Name", who);
+            if (problem.empty()) {
+                problem = bankFieldsProblem(trimmed(payee.GetField(DPE_TRANSIT)),
+                                            trimmed(payee.GetField(DPE_INSTITUTION)),
+                                            trimmed(payee.GetField(DPE_BANK_ACCOUNT)), accountWidth,
+                                            payee.GetFieldDouble(DPE_NET_AMOUNT), "Net Amount");
+                if (!problem.empty())
+                    problem = who + ": " + problem;
+            }
+            if (!problem.empty())
+                return owner + ", " + problem;
+        }
+    }
+    return std::string();
+}
+
 bool signOff_run(CDepositRun& run, const SignOffView& view) {
     if (view.total > -0.00001 && view.total < 0.00001) {
         msg_box("Total value of transactions is zero\n\nUnable to Continue", "Nothing to process");
@@ -248,6 +323,12 @@ bool signOff_run(CDepositRun& run, const SignOffView& view) {
             ++waiting;
     if (waiting == 0) {
         msg_box("Cannot signoff without any Stores", "Empty Payroll");
+        return false;
+    }
+    // An entry a writer would refuse would hold up the withdrawal of every store.
+    const std::string problem = signOff_entryProblem(run);
+    if (!problem.empty()) {
+        msg_box(problem + "\n\nUnable to Continue", "Store Sign-Off");
         return false;
     }
     if (!yes("Please ensure\n - All stores are accounted for\n - Total Values are correct\n\nProceed with Store "

@@ -77,6 +77,9 @@ SignOffView signOff_view(CDepositRun& run);
 // The entries of the current process in key order (state Complete).
 std::vector<StoreRow> process_storeRows(CDepositRun& run);
 
+// The first waiting entry of a member store, or payee line of one, that a writer would refuse:
+// "Store <nn> (<name>): <field> ..." naming the store, the payee and the field; empty when none.
+std::string signOff_entryProblem(CDepositRun& run);
 // The questions and the commit of "Sign-Off": true when the process was signed off (status 1).
 bool signOff_run(CDepositRun& run, const SignOffView& view);
 // The commit alone, in one kit group: the members' waiting entries join the header of the

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 namespace {
 
@@ -82,6 +83,20 @@ bool markResult(CQOR_CtreeDB& file, int status, int code, int description, bool 
     return file.WriteRecord(false);
 }
 
+// The payee lines of a kind merged into a payment whose first line is another one.
+std::set<std::string> mergedLines(CDepositRun& run, char kind) {
+    std::set<std::string> lines;
+    CDepositProcessLinkFile& link = run.link;
+    const char prefix[2] = {kind, '\0'};
+    for (long a = link.FindKey(link.KeyNumber(), prefix); a != 0; a = link.FindNextKey(link.KeyNumber(), prefix)) {
+        link.ReadRecord();
+        const std::string detail = trimmed(link.GetField(DPL_DETAIL_ID));
+        if (detail != trimmed(link.GetField(DPL_LINK_ID)))
+            lines.insert(detail);
+    }
+    return lines;
+}
+
 } // namespace
 
 void returnTally_add(std::vector<ReturnTally>& tallies, char kind, char module, const std::string& id,
@@ -128,14 +143,21 @@ bool returnTally_apply(CDepositRun& run, const std::vector<ReturnTally>& tallies
             entries.push_back(trimmed(store.GetField(DPS_ID)));
         }
         if (t.kind == 'S') {
-            // Recounted from the payee lines of all the header's stores.
+            // Recounted from the payments of all the header's stores that went to the bank: a
+            // line of the local account (L01) was never in the file, and the lines merged into
+            // one payment count once, by its first line.
             approved = rejected = 0;
+            const std::set<std::string> merged = mergedLines(run, t.module == 'A' ? 'V' : 'E');
             CDepositProcessPayeeFile& payee = payeeOf(run, t.module);
             const int lineKey = payee.KeyNumber(CDepositProcessPayeeFile::kStoreIdKey);
             for (const std::string& entry : entries)
                 for (long a = payee.FindKey(lineKey, entry.c_str()); a != 0;
                      a = payee.FindNextKey(lineKey, entry.c_str())) {
                     payee.ReadRecord();
+                    if (trimmed(payee.GetField(DPE_STORE_HEADER_ID)) != entry ||
+                        trimmed(payee.GetField(DPE_RETURN_CODE)) == kLocalAccountCode ||
+                        merged.count(trimmed(payee.GetField(DPE_ID))) != 0)
+                        continue;
                     const int s = payee.GetFieldInt(DPE_STATUS);
                     approved += s == 2;
                     rejected += s == 3;
@@ -244,6 +266,10 @@ ReturnProcessResult returnFile_process(CDepositRun& run, const std::string& pend
         writer->Reset();
         writer->fileKind = CBankFileWriter::WithdrawalFile;
         writer->ReadReturnFile(pendingPath.c_str());
+        for (const BankLostItem& lost : writer->LostItems())
+            result.lost.push_back((lost.reference.empty() ? std::string("an item whose reference is cut off")
+                                                          : returnReference_describe(run, lost.reference)) +
+                                  " (line " + std::to_string(lost.line) + ")");
         for (const BankReturnItem& item : writer->ReturnItems()) {
             if (!ok)
                 break;
@@ -426,7 +452,7 @@ BankCheckResult returnFiles_checkBank(CDepositRun& run) {
         return result;
     _messagewindow_settext("Downloading, Please Wait...");
     const std::string pending = submission_pendingFolder();
-    ::mkdir(pending.c_str(), 0700);
+    ::mkdir(pending.c_str(), 0777);
     if (result.withdrawals > 0 && !download(run, "AAPA", "W", pending))
         return result;
     if (result.deposits > 0 && !download(run, "AAPD", "D", pending))
@@ -474,7 +500,7 @@ ReturnProcessResult returnFile_processPending(CDepositRun& run, const std::strin
     ReturnProcessResult result;
     const std::string pending = inFolder(submission_pendingFolder(), name);
     const std::string history = submission_archiveFolder();
-    ::mkdir(history.c_str(), 0700);
+    ::mkdir(history.c_str(), 0777);
     bool forced = false;
     std::unique_ptr<CBankFileWriter> writer = returnFile_writer(run);
     if (run.testMode && writer->IsOwnFormat(name.c_str(), pending.c_str())) {

@@ -38,6 +38,8 @@ struct ReturnProcessResult {
     bool stopped = false;   // not moved: the forced-approval question was cancelled, or a write failed
     std::string historyPath;
     std::vector<ReturnTally> tallies;
+    // The payments of lines cut short, not processed: "<payee or reference> (line <n>)".
+    std::vector<std::string> lost;
 };
 
 // Processes a pending file and moves it to the history folder, in one kit group. forced: every

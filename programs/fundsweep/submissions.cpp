@@ -114,7 +114,7 @@ bool submission_createWithdrawal(CDepositRun& run, const SubmissionDates& dates)
         return false;
     std::unique_ptr<CBankFileWriter> writer = makeWriter(run, CBankFileWriter::WithdrawalFile, dates);
     const std::string folder = submission_archiveFolder();
-    ::mkdir(folder.c_str(), 0700);
+    ::mkdir(folder.c_str(), 0777);
     char name[96];
     std::snprintf(name, sizeof name, "Withdrawal-%s-%s.submit", date_todayYYMMDD(), run.headerId.c_str());
     const std::string path = inFolder(folder, name);
@@ -185,7 +185,7 @@ bool submission_createDeposit(CDepositRun& run, const SubmissionDates& dates) {
         return false;
     std::unique_ptr<CBankFileWriter> writer = makeWriter(run, CBankFileWriter::DepositFile, dates);
     const std::string folder = submission_archiveFolder();
-    ::mkdir(folder.c_str(), 0700);
+    ::mkdir(folder.c_str(), 0777);
     char name[96];
     std::snprintf(name, sizeof name, "Deposit-%s-%s.submit", date_todayYYMMDD(), run.headerId.c_str());
     const std::string path = inFolder(folder, name);
@@ -252,7 +252,7 @@ bool submission_createDeposit(CDepositRun& run, const SubmissionDates& dates) {
         payee.SetRecordAddress(a);
         payee.ReadRecord();
         payee.SetFieldInt(DPE_STATUS, 2);
-        payee.SetField(DPE_RETURN_CODE, "L01");
+        payee.SetField(DPE_RETURN_CODE, kLocalAccountCode);
         payee.SetField(DPE_RETURN_DESCRIPTION, "Local Account");
         written = written && payee.WriteRecord(false);
     }

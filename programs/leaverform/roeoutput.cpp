@@ -9,6 +9,7 @@
 #include "qorservices.h"
 #include "report.h"
 #include "roexml.h"
+#include "sinnumber.h"
 #include "sessionenvironment.h"
 #include "syswait.h"
 #include "viewercontrol.h"
@@ -59,11 +60,19 @@ void exportXml(RoeOutputJob& job) {
                 "QOR Local Resources");
         return;
     }
-    const std::string refusal = roe_xmlRefusal(*job.record, job.company);
+    const std::string employee = job.employee->name + " (" + roe_numberText(job.employee->number) + ")";
+    const std::string refusal = roe_xmlRefusal(*job.record, job.company, job.contact);
     if (!refusal.empty()) {
-        msg_box(refusal, "ROE Web");
+        msg_box("The ROE of " + employee + " cannot be written for ROE Web:\n\n" + refusal, "ROE Web");
         return;
     }
+    // Nine digits the schema takes, but a check digit Service Canada refuses.
+    const SinState sin = sin_check(job.record->sin);
+    if (sin == SinState::BadCheckDigit &&
+        msg_choose("The SIN " + job.record->sin + " of " + employee + " " + sin_problemText(sin) +
+                       ": Service Canada refuses such a ROE.\n\nWrite the ROE Web file anyway?",
+                   "SIN", {"&Yes", "&No"}, 1) != 0)
+        return;
     const std::string path = roe_xmlPath(*job.employee);
     if (!roe_writeXmlFile(path, roe_xmlText(*job.record, *job.employee, job.company, job.contact))) {
         msg_box("Could not create " + path);

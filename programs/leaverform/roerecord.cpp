@@ -88,15 +88,22 @@ void roe_splitContactName(const std::string& nameText, std::string& first, std::
 
 void roe_splitPhone(const std::string& phone, std::string& areaCode, std::string& number,
                     std::string& extension) {
+    // An extension is written after a letter or '#' ("x12", "ext. 12", "#12").
+    size_t marker = 0;
+    while (marker < phone.size() && !std::isalpha(static_cast<unsigned char>(phone[marker])) && phone[marker] != '#')
+        ++marker;
     std::string digits;
-    for (char c : phone)
-        if (std::isdigit(static_cast<unsigned char>(c)))
-            digits += c;
+    for (size_t i = 0; i < marker; ++i)
+        if (std::isdigit(static_cast<unsigned char>(phone[i])))
+            digits += phone[i];
+    extension.clear();
+    for (size_t i = marker; i < phone.size(); ++i)
+        if (std::isdigit(static_cast<unsigned char>(phone[i])))
+            extension += phone[i];
     if (digits.size() == 11 && digits[0] == '1')
         digits.erase(0, 1);
-    extension.clear();
-    if (digits.size() > 10) {
-        extension = digits.substr(10, 8);
+    if (marker == phone.size() && digits.size() > 10) {
+        extension = digits.substr(10);
         digits.resize(10);
     }
     if (digits.size() > 7) {

@@ -63,8 +63,10 @@ std::string roe_numberText(const std::string& number);
 // Smith; a name whose first separator comes at position 2 or earlier ("J Smith") is the last
 // name as a whole; a single word is the first name.
 void roe_splitContactName(const std::string& name, std::string& first, std::string& last);
-// The digits of a phone: 11 starting with 1 lose it; past 10 the rest is the extension (up to
-// 8); more than 7 give the area code and the number; 7 or fewer the area code "000".
+// The digits of a phone: those after a letter or '#' ("x12", "ext 12") are the extension, as
+// are those past 10 when there is no such mark; 11 starting with 1 lose it; more than 7 give
+// the area code and the number; 7 or fewer the area code "000". Nothing is cut: the ROE Web
+// file's check refuses what does not fit.
 void roe_splitPhone(const std::string& phone, std::string& areaCode, std::string& number,
                     std::string& extension);
 RoeContact roe_contact(const char* contactName, const char* phone);

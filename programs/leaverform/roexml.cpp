@@ -7,6 +7,7 @@
 #include "text.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QXmlStreamWriter>
 
 #include <cctype>
@@ -29,6 +30,11 @@ bool allDigits(const std::string& text, size_t from, size_t count) {
     return true;
 }
 
+// A date of the schema's xs:date as YYYY-MM-DD: a day the calendar has.
+bool validIsoDate(const std::string& iso) {
+    return iso.size() == 10 && QDate::fromString(QString::fromStdString(iso), Qt::ISODate).isValid();
+}
+
 std::string isoDate(const std::string& date) {
     char buffer[16];
     text_copyBounded(buffer, date.c_str(), sizeof buffer);
@@ -43,6 +49,11 @@ QString value(const std::string& ansi, int maxLength = -1) {
     if (maxLength >= 0 && text.size() > maxLength)
         text.truncate(maxLength);
     return text;
+}
+
+// A one-letter code; empty when none is set, never a NUL character.
+QString codeValue(char code) {
+    return code ? value(std::string(1, code)) : QString();
 }
 
 class Lines {
@@ -77,13 +88,28 @@ private:
 
 } // namespace
 
-std::string roe_xmlRefusal(const RoeRecord& r, const RoeCompany& c) {
+std::string roe_xmlRefusal(const RoeRecord& r, const RoeCompany& c, const RoeContact& contact) {
     const std::string& bn = c.businessNumber;
     if (bn.size() != 15 || !allDigits(bn, 0, 9) || bn[9] != 'R' || (bn[10] != 'P' && bn[10] != 'W') ||
         !allDigits(bn, 11, 4))
         return "Business Number must be 9 digits, RP or RW and 4 digits";
+    if (r.payPeriodType && !std::strchr("BMOSEHWbmosehw", r.payPeriodType))
+        return num_printf("Pay Period Type \"%c\" must be one of B, M, O, S, E, H and W", r.payPeriodType);
     if (r.sin.size() != 9 || !allDigits(r.sin, 0, 9))
         return "SIN must be 9 digits";
+    const struct {
+        const char* label;
+        const std::string& date;
+    } dates[] = {{"First Day Worked", r.firstDayWorked},
+                 {"Last Day Paid for", r.lastDayPaid},
+                 {"Last Pay Period", r.finalPayPeriodDate}};
+    for (const auto& d : dates)
+        if (!validIsoDate(isoDate(d.date)))
+            return std::string(d.label) + " \"" + d.date + "\" is not a date";
+    if (!std::strchr("NUYnuy", r.returning) || !r.returning)
+        return num_printf("Returning \"%c\" must be N, U or Y", r.returning);
+    if (!r.recallDate.empty() && !validIsoDate(isoDate(r.recallDate)))
+        return "Recall Date \"" + r.recallDate + "\" is not a date";
     const std::string hours = num_printf("%.0f", r.totalHours);
     if (r.totalHours < 0 || hours.size() > 4)
         return "Insurable Hours must be between 0 and 9999";
@@ -92,6 +118,12 @@ std::string roe_xmlRefusal(const RoeRecord& r, const RoeCompany& c) {
         if (amount < 0 || amount > 9999999.99)
             return num_printf("Insurable Earnings of period %d must be between 0.00 and 9,999,999.99", p + 1);
     }
+    // The contact's telephone of block 16, from the company's phone line.
+    if (contact.areaCode.size() != 3 || !allDigits(contact.areaCode, 0, 3) || contact.number.size() != 7 ||
+        !allDigits(contact.number, 0, 7))
+        return "Company Phone \"" + c.phone + "\" must be 10 digits: area code and number";
+    if (contact.extension.size() > 8)
+        return "Company Phone extension \"" + contact.extension + "\" must be at most 8 digits";
     return std::string();
 }
 
@@ -108,7 +140,7 @@ std::string roe_xmlText(const RoeRecord& r, const RoeEmployee& e, const RoeCompa
     w.writeAttribute("PrintingLanguage", "E");
     w.writeAttribute("Issue", "S");
     x.text(2, "B5", value(c.businessNumber, 15));
-    x.text(2, "B6", value(std::string(1, r.payPeriodType)));
+    x.text(2, "B6", codeValue(r.payPeriodType));
     x.text(2, "B8", value(r.sin, 9));
     x.open(2, "B9");
     x.text(4, "FN", value(r.firstName, 20));
@@ -124,7 +156,7 @@ std::string roe_xmlText(const RoeRecord& r, const RoeEmployee& e, const RoeCompa
     x.text(2, "B12", value(isoDate(r.finalPayPeriodDate)));
     x.text(2, "B13", value(r.occupation, 40));
     x.open(2, "B14");
-    x.text(4, "CD", value(std::string(1, r.returning)));
+    x.text(4, "CD", codeValue(r.returning));
     x.text(4, "DT", r.recallDate.empty() ? QString() : value(isoDate(r.recallDate)));
     x.close(2);
     x.text(2, "B15A", value(num_printf("%.0f", r.totalHours)));
@@ -137,13 +169,13 @@ std::string roe_xmlText(const RoeRecord& r, const RoeEmployee& e, const RoeCompa
     }
     x.close(2);
     x.open(2, "B16");
-    x.text(4, "CD", value(std::string(1, r.reason)));
+    x.text(4, "CD", codeValue(r.reason));
     x.text(4, "FN", value(contact.firstName, 20));
     x.text(4, "LN", value(contact.lastName, 28));
-    x.text(4, "AC", value(contact.areaCode, 3));
-    x.text(4, "TEL", value(contact.number, 7));
+    x.text(4, "AC", value(contact.areaCode));
+    x.text(4, "TEL", value(contact.number));
     if (!contact.extension.empty())
-        x.text(4, "EXT", value(contact.extension, 8));
+        x.text(4, "EXT", value(contact.extension));
     x.close(2);
     x.close(1);
     x.close(0);

@@ -7,8 +7,10 @@
 
 #include <string>
 
-// Why the record cannot be written, naming the field; empty when it can.
-std::string roe_xmlRefusal(const RoeRecord& record, const RoeCompany& company);
+// Why the record cannot be written, naming the field: every value the file holds checked
+// against the bulk schema's rule for it (the names and addresses are cut to their lengths);
+// empty when it can.
+std::string roe_xmlRefusal(const RoeRecord& record, const RoeCompany& company, const RoeContact& contact);
 // The file's text.
 std::string roe_xmlText(const RoeRecord& record, const RoeEmployee& employee, const RoeCompany& company,
                         const RoeContact& contact);

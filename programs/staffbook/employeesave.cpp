@@ -3,6 +3,7 @@
 #include "employeesdlg.h"
 
 #include "ansitext.h"
+#include "bankname.h"
 #include "codepage.h"
 #include "combobox.h"
 #include "datetext.h"
@@ -178,6 +179,25 @@ bool CEmployeesDlg::OnSave() {
             msg_box("SIN is not valid\n\nIgnore and Continue?", "SIN", MsgYesNo) != AnswerYes) {
             e.input->setFocus();
             return false;
+        }
+    }
+    // The name the bank files carry: refused here, where it can be retyped, rather than at the
+    // deposit, where it would hold up every employee's.
+    const int accountAt = FindFieldControl(2, DEP_ACCOUNT);
+    if (m_depositFiles && accountAt >= 0 && !rtrim(InputValue(m_entries[static_cast<size_t>(accountAt)])).empty()) {
+        const std::pair<int, const char*> parts[] = {
+            {kLastName, "Last Name"}, {kFirstName, "First Name"}, {kInitial, "Initial"}};
+        for (const auto& [field, label] : parts) {
+            const int at = FindFieldControl(0, field);
+            if (at < 0)
+                continue;
+            FieldControlEntry& e = m_entries[static_cast<size_t>(at)];
+            const std::string problem = bank_nameProblem(InputValue(e), label, "employee " + m_id);
+            if (!problem.empty()) {
+                msg_box(problem, "Bank Name");
+                e.input->setFocus();
+                return false;
+            }
         }
     }
     // 4. Cost Account in the GL

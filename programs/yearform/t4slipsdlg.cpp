@@ -550,6 +550,24 @@ void CT4SlipsDlg::OnAddEmployees() {
         msg_box("Please select at least one employee to add", "Selection");
         return;
     }
+    // The slips first: a SIN the CRA refuses is named, and the clerk decides, before any file.
+    std::vector<T4SlipData> slips;
+    std::vector<std::string> sinProblems;
+    for (const std::string& e : employees) {
+        T4SlipData slip;
+        t4_buildSlip(m_run, e.c_str(), &slip);
+        if (slip.employee.empty())
+            continue;
+        const std::string problem = t4efile_sinProblem(slip);
+        if (!problem.empty())
+            sinProblems.push_back(" - " + problem);
+        slips.push_back(std::move(slip));
+    }
+    if (!sinProblems.empty() &&
+        msg_choose("The CRA refuses a slip whose SIN is not valid:\n\n" + joinLines(sinProblems) +
+                       "\n\nAdd the slips to the EFile batch anyway?",
+                   "SIN", {"&Yes", "&No"}, 1) != 0)
+        return;
     t4history_write(m_run, employees, PrintHeader(), [](const std::string& e) {
         _messagewindow_settextEx("Generating historical copy for %s,  Please Wait...", e.c_str());
     });
@@ -566,12 +584,8 @@ void CT4SlipsDlg::OnAddEmployees() {
     }
     T4EfileBatch batch = m_batch;
     std::vector<std::string> problems, notes;
-    T4SlipData slip;
-    for (const std::string& e : employees) {
-        t4_buildSlip(m_run, e.c_str(), &slip);
-        if (!slip.employee.empty())
-            write_t4_slip(bytes, batch, slip, context, &problems, &notes);
-    }
+    for (const T4SlipData& slip : slips)
+        write_t4_slip(bytes, batch, slip, context, &problems, &notes);
     if (batch.count != m_batch.count) {
         std::string error;
         if (!file_replaceContents(batchPath.c_str(), bytes, &error)) {

@@ -307,6 +307,49 @@ TEST(BankLinkSubmission, CommonCreationNumberSettingThatDoesNotMatchWarnsAndGoes
     EXPECT_EQ(messages.shown()[0].caption, "Deprecated Setting");
 }
 
+TEST(BankLinkSubmission, HeadOfficeModeRefusesAnEntryTheHeadOfficeWouldRefuse) {
+    struct Case {
+        int line; // of the bank settings, or 0 for the employee's bank record's name
+        const char* value;
+        const char* message;
+    } cases[] = {
+        {13, "", "Store 01: Transit \"\" of the bank settings is not valid"},
+        {13, "1234", "Store 01: Transit \"1234\" of the bank settings is not valid"},
+        {14, "04", "Store 01: Institution \"04\" of the bank settings is not valid"},
+        {15, "", "Store 01: Bank Account \"\" of the bank settings is not valid"},
+        {15, "76-54", "Store 01: Bank Account \"76-54\" of the bank settings is not valid"},
+        {3, "Caf\xE9 \x80", "Store 01: Client Name of the bank settings holds \"\x80\", which the bank cannot read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ClientOptions o;
+        o.headOffice = true;
+        o.reconcile = false;
+        BankLinkClient client(o);
+        client.setSetting(c.line, c.value);
+        ScriptedMessages messages;
+        {
+            Started s(client);
+            CDepositSubmission submission(s.files);
+            EXPECT_FALSE(submission.Generate(kDate, 1, [](const std::string&) { return std::string(); }));
+        }
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{std::string(c.message) +
+                                                             "\n\nNothing was handed to Head Office"});
+        // No store entry, and every deposit still unsubmitted.
+        INTISAM(8, 40, 4);
+        MKN_SETUP((client.pay.string() + "/").c_str(), "01");
+        {
+            CDepositProcessStoreFile store(false, 23, 24);
+            if (store.Open()) {
+                EXPECT_EQ(store.FindKey(24, ""), 0);
+                store.CloseFiles();
+            }
+        }
+        CLISAM();
+        db_forgetSetUp();
+    }
+}
+
 TEST(BankLinkSubmission, HeadOfficeModeHandsTheDepositsToTheStoreEntry) {
     ClientOptions o;
     o.headOffice = true;

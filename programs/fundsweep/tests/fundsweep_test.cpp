@@ -235,6 +235,66 @@ TEST_F(FundsweepTest, SignOffRefusals) {
               std::vector<std::string>{"One or more stores is not complete\n\nAre you sure you want to Continue?"});
 }
 
+TEST_F(FundsweepTest, SignOffRefusesAnEntryAWriterWouldRefuse) {
+    struct Case {
+        bool payeeLine; // the change is made to store 02's payee line, else to its entry
+        int field;
+        const char* value;
+        const char* message;
+    } cases[] = {
+        {false, DPS_BANK_ACCOUNT, "", "Store 02 (Store 02): Bank Account \"\" is not 1 to 12 digits"},
+        {false, DPS_BANK_ACCOUNT, "12-345", "Store 02 (Store 02): Bank Account \"12-345\" is not 1 to 12 digits"},
+        {false, DPS_BANK_ACCOUNT, "12345 67", "Store 02 (Store 02): Bank Account \"12345 67\" is not 1 to 12 digits"},
+        {false, DPS_TRANSIT, "", "Store 02 (Store 02): Transit \"\" is not 5 digits"},
+        {false, DPS_TRANSIT, "0011", "Store 02 (Store 02): Transit \"0011\" is not 5 digits"},
+        {false, DPS_INSTITUTION, "", "Store 02 (Store 02): Institution \"\" is not 3 or 4 digits"},
+        {false, DPS_INSTITUTION, "03", "Store 02 (Store 02): Institution \"03\" is not 3 or 4 digits"},
+        {false, DPS_TOTAL_VALUE, "0.00", "Store 02 (Store 02): Total Value 0.00 is not above zero"},
+        {false, DPS_CLIENT_NAME, "Caf\xE9 \x80",
+         "Store 02 (Caf\xE9 \x80): Client Name of store 02 holds \"\x80\", which the bank cannot read"},
+        {true, DPE_TRANSIT, "22", "Store 02 (Store 02), employee 00001 (Payee 1): Transit \"22\" is not 5 digits"},
+        {true, DPE_NET_AMOUNT, "0.00", "Store 02 (Store 02), employee 00001 (Payee 1): Net Amount 0.00 is not above zero"},
+        {true, DPE_PAYEE_NAME, "Smith \xD7",
+         "Store 02 (Store 02), Payee Name of employee 00001 (Smith \xD7) holds \"\xD7\", which the bank cannot read"},
+    };
+    auto run = openRun('P', {1, 2, 3});
+    ScriptedMessages messages;
+    for (int client = 1; client <= 3; ++client)
+        ASSERT_TRUE(StoreFixture::addEntry(*run, client, {25.00}));
+    CDepositProcessPayeeFile& payee = run->payee();
+    CDepositProcessStoreFile& store = run->store();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        // Store 02's entry and its payee line, the second line of the file.
+        CQOR_CtreeDB& file = c.payeeLine ? static_cast<CQOR_CtreeDB&>(payee) : store;
+        if (c.payeeLine)
+            ASSERT_NE(payee.FindKey(payee.KeyNumber(CDepositProcessPayeeFile::kIdKey), "00002"), 0);
+        else
+            ASSERT_NE(store.FindKey(store.KeyNumber(CDepositProcessStoreFile::kHeadIdKey), "     02 "), 0);
+        file.ReadRecord();
+        const long address = file.GetRecordAddress();
+        const std::string good = file.GetField(c.field);
+        file.SetField(c.field, c.value);
+        ASSERT_TRUE(file.WriteRecord(false));
+        messages.clear();
+        messages.answer(0);
+        EXPECT_FALSE(signOff_run(*run, signOff_view(*run)));
+        ASSERT_FALSE(messages.shown().empty());
+        EXPECT_EQ(messages.shown().back().text, std::string(c.message) + "\n\nUnable to Continue");
+        EXPECT_EQ(messages.shown().back().caption, "Store Sign-Off");
+        EXPECT_EQ(DATENT(1), 0); // no header
+        EXPECT_EQ(storeStatus_get(*run, 2), StoreComplete); // still waiting
+        file.SetRecordAddress(address);
+        file.ReadRecord();
+        file.SetField(c.field, good.c_str());
+        ASSERT_TRUE(file.WriteRecord(false));
+    }
+    // Every field good again: the sign-off goes through.
+    messages.clear();
+    messages.answer(0);
+    EXPECT_TRUE(signOff_run(*run, signOff_view(*run))) << ::testing::PrintToString(messages.texts());
+}
+
 TEST_F(FundsweepTest, SignOffJoinsTheMembersEntriesToTodaysHeader) {
     auto run = openRun('P', {1, 2, 3});
     ScriptedMessages messages;

@@ -29,6 +29,7 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -93,6 +94,25 @@ int closedPort() {
     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
     close(fd);
     return ntohs(a.sin_port);
+}
+
+// The process's umask for one test, put back after.
+struct UmaskFor {
+    explicit UmaskFor(mode_t mask) : previous(::umask(mask)) {}
+    ~UmaskFor() { ::umask(previous); }
+    mode_t previous;
+};
+
+// What the data folder's files and folders are made with: 0666 and 0777 less the umask.
+unsigned sharedMode(unsigned full) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return full & ~mask;
+}
+
+unsigned modeOf(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
 }
 
 class FundsweepPages : public ::testing::Test {
@@ -217,6 +237,7 @@ TEST_F(FundsweepPages, TheRoadEndToEnd) {
     const auto ftps = testFtps();
     if (!ftps)
         GTEST_SKIP() << "no FTPS server of the ftps fixture";
+    // The test server reads what the test writes for it under the umask the suite runs with.
     open(connection(*ftps, ftps->password));
     CSubmissionPage* page = window->withdrawalPage();
     EXPECT_EQ(page->text()->text().toStdString(),
@@ -242,6 +263,8 @@ TEST_F(FundsweepPages, TheRoadEndToEnd) {
     EXPECT_EQ(headerField(DPH_STATUS), 2);
     const std::string file = readFile(archive() / withdrawalName());
     EXPECT_NE(file.find("S:00003"), std::string::npos);
+    EXPECT_EQ(modeOf(archive()), sharedMode(0777));
+    EXPECT_EQ(modeOf(archive() / withdrawalName()), sharedMode(0666));
     EXPECT_TRUE(page->submitButton()->isEnabled());
     EXPECT_EQ(page->text()->text().toStdString(),
               "Submission file to withdraw funds from each store created.\n\n"
@@ -269,8 +292,8 @@ TEST_F(FundsweepPages, TheRoadEndToEnd) {
         returns.OnCheckBank();
         EXPECT_TRUE(messages.texts().empty()) << ::testing::PrintToString(messages.texts());
         EXPECT_EQ(names(returns.pendingList()), std::vector<std::string>{"RET.001W"});
-        EXPECT_EQ(fs::status(pending() / "RET.001W").permissions() & fs::perms::all,
-                  fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(modeOf(pending()), sharedMode(0777));
+        EXPECT_EQ(modeOf(pending() / "RET.001W"), sharedMode(0666));
         select(returns.pendingList(), "RET.001W");
         returns.OnProcess();
         EXPECT_TRUE(returns.processed());
@@ -394,6 +417,7 @@ TEST_F(FundsweepPages, ConnectionFailures) {
 }
 
 TEST_F(FundsweepPages, ManualRoad) {
+    const UmaskFor office(007);
     open({{"ConType", "M"}});
     CSubmissionPage* page = window->withdrawalPage();
     EXPECT_TRUE(page->saveButton()->isVisibleTo(page));
@@ -442,8 +466,9 @@ TEST_F(FundsweepPages, ManualRoad) {
     returns.OnImport();
     EXPECT_EQ(names(returns.pendingList()), std::vector<std::string>{"RET.005"});
     EXPECT_EQ(readFile(pending() / "RET.005"), answer);
-    EXPECT_EQ(fs::status(pending() / "RET.005").permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write);
+    // Under an office's umask the group shares them.
+    EXPECT_EQ(modeOf(pending()), 0770u);
+    EXPECT_EQ(modeOf(pending() / "RET.005"), 0660u);
     EXPECT_EQ(dialogs.asked().back().title, "Bank Return Files");
     EXPECT_EQ(dialogs.asked().back().filter, "Bank Return File |*.*|All Files (*.*)|*.*||");
     work.write("other/RET.005", "changed");

@@ -107,28 +107,56 @@ TEST_F(ReturnFiles, WithdrawalThenDepositReturn) {
     EXPECT_FALSE(fs::exists(pending / "RET.001W"));
     EXPECT_TRUE(fs::exists(history / "RET.001W"));
 
-    // The payments of the approved stores: lines 00001 and 00002 merged, 00003 alone.
+    // The payments of the approved stores: lines 00001 and 00002 merged, 00003 alone, 00004
+    // the local account's, marked when the file was made and never in it.
     ASSERT_TRUE(run.link.processLink_add("00001", "00001", 'E'));
     ASSERT_TRUE(run.link.processLink_add("00001", "00002", 'E'));
+    {
+        CDepositProcessPayeeFile& p = run.payee();
+        ASSERT_NE(p.FindKey(p.KeyNumber(CDepositProcessPayeeFile::kIdKey), "00004"), 0);
+        p.ReadRecord();
+        p.SetField(DPE_STATUS, "2");
+        p.SetField(DPE_RETURN_CODE, kLocalAccountCode);
+        p.SetField(DPE_RETURN_DESCRIPTION, "Local Account");
+        ASSERT_TRUE(p.WriteRecord(false));
+    }
     const std::string deposit = cpaReturn({cpaSegment(12000, "A01", "ME:00001"), cpaSegment(5000, "A01", "E:00003")});
     r = returnFile_process(run, drop("RET.002D", deposit), history.string(), false);
     ASSERT_TRUE(r.processed);
     EXPECT_EQ(line("00001", DPE_STATUS), "2");
     EXPECT_EQ(line("00002", DPE_STATUS), "2");
     EXPECT_EQ(line("00003", DPE_STATUS), "2");
-    EXPECT_EQ(line("00004", DPE_STATUS), "0");
+    EXPECT_EQ(line("00004", DPE_RETURN_CODE), kLocalAccountCode);
     EXPECT_EQ(header(DPH_STATUS), "7");
-    EXPECT_EQ(header(DPH_DEPOSIT_APPROVED), "3");
+    // Two payments were in the file and came back approved.
+    EXPECT_EQ(header(DPH_DEPOSIT_APPROVED), "2");
     EXPECT_EQ(header(DPH_DEPOSIT_REJECTED), "0");
     EXPECT_EQ(header(DPH_DEPOSIT_RETURN), "RET.002D");
 
     // The same file again counts nothing twice; its history copy keeps its name.
     r = returnFile_process(run, drop("RET.002D", deposit), history.string(), false);
-    EXPECT_EQ(header(DPH_DEPOSIT_APPROVED), "3");
+    EXPECT_EQ(header(DPH_DEPOSIT_APPROVED), "2");
+    EXPECT_EQ(header(DPH_DEPOSIT_REJECTED), "0");
     EXPECT_EQ(r.historyPath, (history / "RET.002D").string());
     // Other bytes under a name taken get the next free one.
     r = returnFile_process(run, drop("RET.002D", deposit + "\r\n"), history.string(), false);
     EXPECT_EQ(r.historyPath, (history / "RET.002D-2").string());
+}
+
+TEST_F(ReturnFiles, APaymentCutShortIsReportedAndNotProcessed) {
+    // Store 02's item cut inside its segment, past its reference; store 03's before it.
+    std::string file = cpaReturn({cpaSegment(12000, "A04", "S:00001"), cpaSegment(5000, "A04", "S:00002")});
+    const size_t second = file.rfind("\r\n", file.size() - 3) + 2 + 24 + 240;
+    file = file.substr(0, second + 200) + "\r\n" +
+           cpaReturn({cpaSegment(3000, "A04", "S:00003")}).substr(file.find("\r\nC") + 2, 24 + 100) + "\r\n";
+    const ReturnProcessResult r = returnFile_process(run, drop("RET.009W", file), history.string(), false);
+    ASSERT_TRUE(r.processed);
+    EXPECT_EQ(r.lost, (std::vector<std::string>{"02  - Store 02 (line 3)",
+                                                 "an item whose reference is cut off (line 4)"}));
+    EXPECT_EQ(entry("00001", DPS_STATUS), "2");
+    EXPECT_EQ(entry("00002", DPS_STATUS), "0");
+    EXPECT_EQ(entry("00003", DPS_STATUS), "0");
+    EXPECT_EQ(header(DPH_WITHDRAWAL_APPROVED), "1");
 }
 
 TEST_F(ReturnFiles, ForcedApprovalAndUnrecognisedFiles) {

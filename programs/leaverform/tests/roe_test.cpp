@@ -148,7 +148,13 @@ TEST(RoeContact, NameAndPhoneSplits) {
                   {"555-0199", "000", "5550199", ""},
                   {"1-800-555-0199", "800", "5550199", ""},
                   {"613-555-0199 x12", "613", "5550199", "12"},
-                  {"613-555-0199 ext 123456789", "613", "5550199", "12345678"}};
+                  {"(613) 555-0199 ext. 4321", "613", "5550199", "4321"},
+                  {"613.555.0199 #77", "613", "5550199", "77"},
+                  {"6135550199 12", "613", "5550199", "12"},
+                  {"555-1234 x12", "000", "5551234", "12"},
+                  {"12345678", "123", "45678", ""},
+                  {"123456789", "123", "456789", ""},
+                  {"613-555-0199 ext 123456789", "613", "5550199", "123456789"}};
     for (const PhoneCase& c : phones) {
         std::string area, number, extension;
         roe_splitPhone(c.phone, area, number, extension);
@@ -317,6 +323,7 @@ protected:
     }
     // Writes the file and validates it against the schema.
     std::string writeAndValidate(const Sample& s, const char* name) {
+        EXPECT_EQ(roe_xmlRefusal(s.record, s.company, s.contact), "") << name;
         const std::string path = tmp.file(name);
         EXPECT_TRUE(roe_writeXmlFile(path, roe_xmlText(s.record, s.employee, s.company, s.contact)));
         int status = -1;
@@ -357,6 +364,11 @@ TEST_F(RoeWeb, VariantsValidate) {
         {"escaped address", [](Sample& s) { s.employee.address = "Smith & Sons <Unit 4>"; },
          "<A1>Smith &amp; Sons &lt;Unit 4&gt;</A1>", nullptr},
         {"accented", [](Sample& s) { s.record.lastName = "Ren\xe9"; }, "<LN>Ren\xc3\xa9</LN>", nullptr},
+        {"phone with extension", [](Sample& s) { s.contact = roe_contact("Sam Clerk", "(613) 555-0199 ext. 4321"); },
+         "<AC>613</AC>\n    <TEL>5550199</TEL>\n    <EXT>4321</EXT>", nullptr},
+        {"seven digits and extension", [](Sample& s) { s.contact = roe_contact("Sam Clerk", "555-1234 x12"); },
+         "<AC>000</AC>\n    <TEL>5551234</TEL>\n    <EXT>12</EXT>", nullptr},
+        {"no pay period type", [](Sample& s) { s.record.payPeriodType = 0; }, "<B6></B6>", nullptr},
         {"long names",
          [](Sample& s) {
              s.record.firstName = std::string(26, 'F');
@@ -382,6 +394,23 @@ TEST_F(RoeWeb, VariantsValidate) {
     }
 }
 
+TEST_F(RoeWeb, ThePhonesRefusedAreThoseTheSchemaRefuses) {
+    const char* phones[] = {"613-555-0199 x12", "555-1234 x12", "12345678", "555-123412",
+                            "613-555-0199 ext 123456789"};
+    int n = 0;
+    for (const char* phone : phones) {
+        Sample s;
+        s.company.phone = phone;
+        s.contact = roe_contact("Sam Clerk", phone);
+        const bool refused = !roe_xmlRefusal(s.record, s.company, s.contact).empty();
+        const std::string path = tmp.file("phone" + std::to_string(++n) + ".BLK");
+        ASSERT_TRUE(roe_writeXmlFile(path, roe_xmlText(s.record, s.employee, s.company, s.contact)));
+        int status = -1;
+        const std::string out = validateRoeXml(path, &status);
+        EXPECT_EQ(status != 0, refused) << phone << ": " << out;
+    }
+}
+
 TEST(RoeWebRefusals, EachNamesItsField) {
     struct Case {
         const char* name;
@@ -400,11 +429,41 @@ TEST(RoeWebRefusals, EachNamesItsField) {
         {"huge earnings", [](Sample& s) { s.record.periodEarnings[0] = 10000000; },
          "Insurable Earnings of period 1 must be between 0.00 and 9,999,999.99"},
         {"RW account", [](Sample& s) { s.company.businessNumber = "123456789RW0002"; }, ""},
+        {"pay period type", [](Sample& s) { s.record.payPeriodType = 'X'; },
+         "Pay Period Type \"X\" must be one of B, M, O, S, E, H and W"},
+        {"no pay period type", [](Sample& s) { s.record.payPeriodType = 0; }, ""},
+        {"first day worked", [](Sample& s) { s.record.firstDayWorked = "1345C4"; },
+         "First Day Worked \"1345C4\" is not a date"},
+        {"last day paid", [](Sample& s) { s.record.lastDayPaid = ""; }, "Last Day Paid for \"\" is not a date"},
+        {"returning", [](Sample& s) { s.record.returning = 'Q'; }, "Returning \"Q\" must be N, U or Y"},
+        {"recall date", [](Sample& s) { s.record.recallDate = "0230C6"; }, "Recall Date \"0230C6\" is not a date"},
     };
     for (const Case& c : cases) {
         Sample s;
         c.change(s);
-        EXPECT_EQ(roe_xmlRefusal(s.record, s.company), c.message) << c.name;
+        EXPECT_EQ(roe_xmlRefusal(s.record, s.company, s.contact), c.message) << c.name;
+    }
+    // The company's phone line as block 16 takes it: 10 digits (7 with area code 000), any
+    // extension after a mark.
+    struct PhoneCase {
+        const char* phone;
+        const char* message;
+    } phones[] = {
+        {"613-555-0199", ""},
+        {"613-555-0199 x12", ""},
+        {"555-1234 x12", ""},
+        {"555-1234", ""},
+        {"12345678", "Company Phone \"12345678\" must be 10 digits: area code and number"},
+        {"555-123412", "Company Phone \"555-123412\" must be 10 digits: area code and number"},
+        {"555-12", "Company Phone \"555-12\" must be 10 digits: area code and number"},
+        {"", "Company Phone \"\" must be 10 digits: area code and number"},
+        {"613-555-0199 ext 123456789", "Company Phone extension \"123456789\" must be at most 8 digits"},
+    };
+    for (const PhoneCase& c : phones) {
+        Sample s;
+        s.company.phone = c.phone;
+        s.contact = roe_contact("Sam Clerk", c.phone);
+        EXPECT_EQ(roe_xmlRefusal(s.record, s.company, s.contact), c.message) << c.phone;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "report.h"
 #include "reportctrl.h"
 #include "roedlg.h"
+#include "sinnumber.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -107,7 +108,7 @@ TEST_F(Leaverform, ListsTerminatedLastAndLoadsTheEmployee) {
     EXPECT_EQ(d.input(CRoeDlg::IdIssueDate)->GetValueStr(), date_today());
     EXPECT_EQ(std::string(d.combo(CRoeDlg::IdPayPeriodType)->GetValue()), "W");
     EXPECT_EQ(std::string(d.combo(CRoeDlg::IdReturning)->GetValue()), "N");
-    EXPECT_EQ(d.record().sin, "123456789");
+    EXPECT_EQ(d.record().sin, "130692544");
     EXPECT_EQ(d.record().initial, 'Q');
     EXPECT_EQ(d.closeButton()->text(), "Cancel");
     EXPECT_TRUE(d.issueButton()->isEnabled());
@@ -345,9 +346,56 @@ TEST_F(Leaverform, RoeWebFileSavedWhereTheUserChooses) {
     messages.clear();
     issue(again, {RoeOutputXml}, false);
     EXPECT_EQ(messages.texts(),
-              std::vector<std::string>{"Business Number must be 9 digits, RP or RW and 4 digits"});
+              std::vector<std::string>{"The ROE of Adams, Alice (1) cannot be written for ROE Web:\n\n"
+                                       "Business Number must be 9 digits, RP or RW and 4 digits"});
     EXPECT_TRUE(files.asked().empty());
     EXPECT_FALSE(fs::exists(data));
+}
+
+TEST_F(Leaverform, ASinFailingItsCheckDigitIsNamedAndAskedDefaultNo) {
+    const std::string data = (pay / "ExportROE.1.BLK").string();
+    struct Case {
+        const char* sin;
+        bool asks;
+        int answer; // 0 Yes, 1 No
+        bool written;
+    } cases[] = {
+        {"123 456 789", true, 1, false},
+        {"123-456-789", true, 0, true},
+        {"000 000 000", false, 0, true},
+        {"130 692 544", false, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sin);
+        setEmployee("00001", {{6, c.sin}});
+        fs::remove(data);
+        CRoeDlg& d = loadAdams(Road::PayAlone);
+        files.clear();
+        files.answer("");
+        if (c.asks)
+            messages.answer(c.answer);
+        issue(d, {RoeOutputXml}, false);
+        if (c.asks) {
+            ASSERT_FALSE(messages.shown().empty());
+            EXPECT_EQ(messages.shown()[0].text, "The SIN " + sin_digits(c.sin) +
+                                                    " of Adams, Alice (1) fails its check digit: Service Canada "
+                                                    "refuses such a ROE.\n\nWrite the ROE Web file anyway?");
+            EXPECT_EQ(messages.shown()[0].caption, "SIN");
+            EXPECT_EQ(messages.shown()[0].defaultButton, 1);
+        } else {
+            EXPECT_TRUE(messages.shown().empty()) << ::testing::PrintToString(messages.texts());
+        }
+        EXPECT_EQ(fs::exists(data), c.written);
+        if (c.written && !roeSchemaFolderMissing()) {
+            int status = -1;
+            const std::string out = validateRoeXml(data, &status);
+            EXPECT_EQ(status, 0) << out;
+        }
+        d.OnCancel();
+        dialog.reset();
+        CLISAM();
+        g_session = SessionEnvironment{};
+    }
 }
 
 TEST_F(Leaverform, RoeWebFileThroughTheLocalQueue) {

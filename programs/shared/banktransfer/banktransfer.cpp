@@ -1,5 +1,6 @@
 #include "banktransfer.h"
 
+#include "filetext.h"
 #include "sessionenvironment.h"
 
 #include <fcntl.h>
@@ -443,7 +444,8 @@ long CBankTransfer::OnChunkBegin(const void* info, void* self, int) {
         t->error_ = "Could not create " + path + "\n\n" + std::strerror(errno);
         return CURL_CHUNK_BGN_FUNC_FAIL;
     }
-    fchmod(t->downloadFile_, 0600);
+    // A return file lands in the data folder, which the office's clerks share.
+    fchmod(t->downloadFile_, file_newFileMode());
     t->downloadPath_ = path;
     t->downloaded_.push_back(path);
     return CURL_CHUNK_BGN_FUNC_OK;

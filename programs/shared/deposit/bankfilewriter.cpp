@@ -1,6 +1,6 @@
 #include "bankfilewriter.h"
 
-#include "codepage.h"
+#include "bankname.h"
 #include "numtext.h"
 
 #include <fcntl.h>
@@ -75,6 +75,21 @@ std::string bank_lineField(const std::string& line, size_t offset, size_t width)
     if (offset < line.size())
         line.copy(field.data(), std::min(width, line.size() - offset), offset);
     return field;
+}
+
+bool bank_accountValid(const std::string& account, int width) {
+    const std::string t = trimmedBlanks(account.c_str());
+    return allDigits(t) && static_cast<int>(t.size()) <= width;
+}
+
+bool bank_transitValid(const std::string& transit) {
+    const std::string t = trimmedBlanks(transit.c_str());
+    return allDigits(t) && t.size() == 5;
+}
+
+bool bank_institutionValid(const std::string& institution) {
+    const std::string t = trimmedBlanks(institution.c_str());
+    return allDigits(t) && (t.size() == 3 || t.size() == 4);
 }
 
 CBankFileWriter::CBankFileWriter() {
@@ -297,21 +312,21 @@ long long CBankFileWriter::CheckedCents(double amount, const char* reference, in
 
 bool CBankFileWriter::CheckAccount(const char* account, int width, const char* reference, std::string& out) {
     out = trimmedBlanks(account);
-    if (allDigits(out) && static_cast<int>(out.size()) <= width)
+    if (bank_accountValid(out, width))
         return true;
     return Refuse("Account Number \"" + out + "\" not valid for " + text(reference));
 }
 
 bool CBankFileWriter::CheckTransit(const char* transit, const char* reference, std::string& out) {
     out = trimmedBlanks(transit);
-    if (allDigits(out) && out.size() == 5)
+    if (bank_transitValid(out))
         return true;
     return Refuse("Transit Number \"" + out + "\" not valid for " + text(reference));
 }
 
 bool CBankFileWriter::CheckInstitution(const char* institution, const char* reference, long& out) {
     std::string t = trimmedBlanks(institution);
-    if (allDigits(t) && (t.size() == 3 || t.size() == 4)) {
+    if (bank_institutionValid(t)) {
         out = std::atol(t.c_str());
         return true;
     }
@@ -319,22 +334,16 @@ bool CBankFileWriter::CheckInstitution(const char* institution, const char* refe
 }
 
 bool CBankFileWriter::CheckName(const char* name, const char* field, const char* reference, std::string& out) {
-    out = text_ansiBaseLetters(text(name));
-    for (unsigned char c : out) {
-        if (c < 0x20 || c > 0x7E)
-            return Refuse(std::string(field) + " \"" + text(name) + "\" holds a character the bank cannot read, for " +
-                          text(reference));
-    }
+    if (!bank_mapName(text(name), out))
+        return Refuse(std::string(field) + " \"" + text(name) + "\" holds a character the bank cannot read, for " +
+                      text(reference));
     return true;
 }
 
 bool CBankFileWriter::CompanyName(std::string& out) {
-    out = text_ansiBaseLetters(settings_[3]);
-    for (unsigned char c : out) {
-        if (c < 0x20 || c > 0x7E)
-            return Refuse("Client Name \"" + settings_[3] + "\" of the bank settings holds a character the bank "
-                          "cannot read");
-    }
+    if (!bank_mapName(settings_[3], out))
+        return Refuse("Client Name \"" + settings_[3] + "\" of the bank settings holds a character the bank "
+                      "cannot read");
     return true;
 }
 
@@ -371,6 +380,7 @@ int CBankFileWriter::JulianDay(const char* date) {
 
 void CBankFileWriter::ClearReturnItems() {
     returnItems_.clear();
+    lostItems_.clear();
     itemsRead_ = itemsApproved_ = itemsRejected_ = 0;
     returnTotal_ = 0.0;
     returnCreationNumber_.clear();
@@ -409,6 +419,20 @@ bool CBankFileWriter::WriteReturnReport(const char* path, const BankReferenceMap
             if (!item.approved || (!item.code.empty() && item.code[0] == 'U'))
                 out += std::string("  ") + ReturnCodeText(item.code.c_str());
             out += "\n";
+        }
+        out += "\r\f";
+    }
+    if (!lostItems_.empty()) {
+        out += "Not Processed\n";
+        out += "Reference                                 Line\n";
+        out += std::string(100, '-') + "\n";
+        for (const BankLostItem& lost : lostItems_) {
+            std::string reference = lost.reference.empty()  ? std::string("(reference cut off)")
+                                    : mapper                ? mapper(lost.reference)
+                                                            : lost.reference;
+            char line[512];
+            std::snprintf(line, sizeof line, "%-40.40s%6d  cut short, not processed\n", reference.c_str(), lost.line);
+            out += line;
         }
         out += "\r\f";
     }

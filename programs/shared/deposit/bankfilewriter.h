@@ -23,6 +23,13 @@ struct BankReturnItem {
     std::string raw;       // the 240-character segment, or the whole line of a 152-byte return
 };
 
+// A payment a return line held only in part (the line cut inside its segment): not read as an
+// item, reported instead. The reference is what the line still holds of it, possibly empty.
+struct BankLostItem {
+    int line = 0; // counted from 1
+    std::string reference;
+};
+
 // Turns a cross reference into the text the return report prints for it.
 using BankReferenceMapper = std::function<std::string(const std::string& reference)>;
 
@@ -76,7 +83,8 @@ public:
     // Day of the year of a date text MMDDYY whose decade letter was turned into its digit.
     static int JulianDay(const char* date);
     void ClearReturnItems();
-    // Prints the rejections, then the approvals; nothing when the file cannot be created.
+    // Prints the rejections, then the approvals, then the items lost in cut lines ("Not
+    // Processed", only when there are some); nothing when the file cannot be created.
     bool WriteReturnReport(const char* path, const BankReferenceMapper& mapper = {});
 
     // Set by the caller.
@@ -96,6 +104,7 @@ public:
 
     // Return results.
     const std::vector<BankReturnItem>& ReturnItems() const { return returnItems_; }
+    const std::vector<BankLostItem>& LostItems() const { return lostItems_; }
     int ItemsRead() const { return itemsRead_; }
     int ItemsApproved() const { return itemsApproved_; }
     int ItemsRejected() const { return itemsRejected_; }
@@ -151,6 +160,7 @@ protected:
     double returnTotal_ = 0.0;
     std::string returnCreationNumber_, returnDate_;
     std::vector<BankReturnItem> returnItems_;
+    std::vector<BankLostItem> lostItems_;
 
 private:
     void DiscardOutput();
@@ -163,3 +173,11 @@ private:
 
 // Reads a line of a return file from an offset: characters past the line's end read as blanks.
 std::string bank_lineField(const std::string& line, size_t offset, size_t width);
+
+// The bank fields as the writers take them (blanks around them aside): an account of digits, at
+// most width of them (12 in the CPA 005 file, 18 in the 152-byte file), a transit of 5 digits,
+// an institution of 3 or 4. Checked again when an entry is handed over, so that no entry
+// reaches a writer that refuses it.
+bool bank_accountValid(const std::string& account, int width);
+bool bank_transitValid(const std::string& transit);
+bool bank_institutionValid(const std::string& institution);

@@ -128,7 +128,8 @@ long long CCpa005Writer::WriteItem(double amount, const char* institution, const
     std::string transitText, accountText, payeeText;
     long long cents = CheckedCents(amount, reference, 10, 14);
     if (cents == 0 || !CheckInstitution(institution, reference, institutionNumber) ||
-        !CheckTransit(transit, reference, transitText) || !CheckAccount(account, 12, reference, accountText) ||
+        !CheckTransit(transit, reference, transitText) ||
+        !CheckAccount(account, kAccountWidth, reference, accountText) ||
         !CheckName(payee, "Payee Name", reference, payeeText))
         return 0;
     if (itemCount_ % kSegmentsPerRecord == 0 && !StartRecord(kindLetter(fileKind)))
@@ -220,15 +221,18 @@ int CCpa005Writer::ReadReturnFile(const char* path) {
     if (!f)
         return 0;
     std::string line;
+    int lineNumber = 0;
     for (;;) {
         bool last = file_readLine(line, f) != 0;
+        ++lineNumber;
         if (line.size() >= 10) {
             char kind = line[0];
             if (kind == 'A') {
                 returnCreationNumber_ = bank_lineField(line, 20, 4);
                 returnDate_ = bank_lineField(line, 37, 6);
             } else if (kind == 'C' || kind == 'D' || kind == 'G') {
-                for (size_t at = 24; at + kSegmentLength <= line.size(); at += kSegmentLength) {
+                size_t at = 24;
+                for (; at + kSegmentLength <= line.size(); at += kSegmentLength) {
                     char first = line[at];
                     if (first == ' ' || first == '\r' || first == '\n')
                         break;
@@ -240,6 +244,16 @@ int CCpa005Writer::ReadReturnFile(const char* path) {
                     item.amount = num_parse(amount);
                     item.approved = item.code == "A01" || item.code == "A04" || item.code == "A07";
                     AddReturnItem(std::move(item));
+                }
+                // A segment begun but cut off with the line: its payment cannot be read whole.
+                if (at < line.size() && at + kSegmentLength > line.size() && line[at] != ' ' && line[at] != '\r' &&
+                    line[at] != '\n') {
+                    const size_t referenceAt = at + (kind == 'G' ? 94 : 150);
+                    BankLostItem lost;
+                    lost.line = lineNumber;
+                    if (referenceAt < line.size())
+                        lost.reference = text_trimmedRight(line.substr(referenceAt, 19));
+                    lostItems_.push_back(std::move(lost));
                 }
             }
         }

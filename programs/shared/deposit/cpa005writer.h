@@ -12,6 +12,7 @@ public:
     static constexpr int kRecordLength = 1464;
     static constexpr int kSegmentLength = 240;
     static constexpr int kSegmentsPerRecord = 6;
+    static constexpr int kAccountWidth = 12;
 
     CCpa005Writer();
     ~CCpa005Writer() override;

@@ -69,6 +69,9 @@ enum DepositProcessPayeeField {
     DPE_RESERVED
 };
 
+// The return code of a payee line paid into the local account: marked, never in a bank file.
+inline constexpr const char* kLocalAccountCode = "L01";
+
 enum DepositProcessLinkField { DPL_TYPE = 1, DPL_LINK_ID, DPL_DETAIL_ID, DPL_RESERVED };
 
 enum DepositProcessStatus {

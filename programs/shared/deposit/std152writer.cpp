@@ -50,7 +50,8 @@ long long CStd152Writer::WriteItem(double amount, const char* institution, const
     std::string transitText, accountText, payeeText;
     long long cents = CheckedCents(amount, reference, 10, 14);
     if (cents == 0 || !CheckInstitution(institution, reference, institutionNumber) ||
-        !CheckTransit(transit, reference, transitText) || !CheckAccount(account, 18, reference, accountText) ||
+        !CheckTransit(transit, reference, transitText) ||
+        !CheckAccount(account, kAccountWidth, reference, accountText) ||
         !CheckName(payee, "Payee Name", reference, payeeText))
         return 0;
     ++itemCount_;

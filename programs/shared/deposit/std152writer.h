@@ -9,6 +9,7 @@
 class CStd152Writer : public CBankFileWriter {
 public:
     static constexpr int kRecordLength = 152;
+    static constexpr int kAccountWidth = 18;
 
     CStd152Writer();
     ~CStd152Writer() override;

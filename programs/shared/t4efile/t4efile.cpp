@@ -4,6 +4,7 @@
 
 #include "ansitext.h"
 #include "numtext.h"
+#include "sinnumber.h"
 #include "taxtable.h"
 
 #include <QRegularExpression>
@@ -253,9 +254,7 @@ T4XmlNode slipNode(const T4SlipData& slip, const T4SlipContext& context, const s
     s.children.push_back(std::move(addr));
 
     Builder::leaf(s, "empt_prov_cd", province);
-    std::string sin = trimBoth(masterField(slip, T4M_SIN));
-    sin = sin.size() < 3 ? "000000000" : withoutChars(sin, " -");
-    b.text(s, "sin", "SIN", sin, kSin, true);
+    b.text(s, "sin", "SIN", t4efile_sin(slip), kSin, true);
     b.text(s, "empe_nbr", "Employee Number", masterField(slip, MasterNumber), textOf(20));
     b.text(s, "bn", "Business Number", context.bn, kBnRP, true);
     b.text(s, "rpp_dpsp_rgst_nbr", "Pension Registration Number",
@@ -354,6 +353,19 @@ bool t4efile_addressProvince(const std::string& name, std::string* code) {
     if (code)
         *code = c;
     return true;
+}
+
+std::string t4efile_sin(const T4SlipData& slip) {
+    const std::string sin = trimBoth(masterField(slip, T4M_SIN));
+    return sin.size() < 3 ? "000000000" : withoutChars(sin, " -");
+}
+
+std::string t4efile_sinProblem(const T4SlipData& slip) {
+    const std::string sin = t4efile_sin(slip);
+    const SinState state = sin_check(sin);
+    if (state == SinState::Valid || state == SinState::None)
+        return std::string();
+    return "SIN " + sin + " of " + trimRight(masterField(slip, MasterName)) + " " + sin_problemText(state);
 }
 
 std::string write_other_info(int box) {

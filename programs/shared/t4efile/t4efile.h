@@ -48,6 +48,13 @@ bool t4efile_employmentProvince(const std::string& name, std::string* code);
 // province's name in any letter case ("Ont", "Ontario"); false when it has none.
 bool t4efile_addressProvince(const std::string& name, std::string* code);
 
+// The slip's "sin" as written: the master's SIN without blanks and dashes, "000000000" for an
+// employee without one (fewer than 3 characters).
+std::string t4efile_sin(const T4SlipData& slip);
+// "SIN <sin> of <name> fails its check digit" or "... is not 9 digits": a slip the CRA refuses
+// although the schema takes it; empty for a valid SIN and for "000000000".
+std::string t4efile_sinProblem(const T4SlipData& slip);
+
 // The other-information element of a box ("box_%d" for a box without one).
 std::string write_other_info(int box);
 // An amount as the return holds it: rounded to cents, "0.00" for less than half a cent.

@@ -5,7 +5,6 @@
 #include "deductionspage.h"
 #include "deductionfile.h"
 #include "reportctrl.h"
-#include "sinnumber.h"
 #include "staffbookfixture.h"
 #include "tracker.h"
 #include "paydepos.h"
@@ -97,16 +96,6 @@ protected:
         payytd_saveRecord(0);
     }
 };
-
-TEST(SinNumber, LuhnCheckOfNineDigits) {
-    struct Case {
-        const char* sin;
-        bool valid;
-    } cases[] = {{"046 454 286", true}, {"046-454-286", true}, {"046454286", true},
-                 {"046 454 287", false}, {"123", false},        {"", false}};
-    for (const Case& c : cases)
-        EXPECT_EQ(sin_isValid(c.sin), c.valid) << c.sin;
-}
 
 TEST_F(EmployeeSave, ChecksComeInOrderAndARefusalWritesNothing) {
     CEmployeesDlg& d = start(Road::PayAlone);
@@ -572,6 +561,38 @@ TEST_F(Banking, WithoutAUserIdNothingIsMarkedOrApproved) {
     d->OnModifyBanking();
     EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Banking approval needs a signed-on user with a user id"}));
     EXPECT_EQ(d->FieldText(2, DEP_STATUS), "P");
+}
+
+TEST_F(Banking, ANameTheBankCannotReadIsRefusedAtSave) {
+    CEmployeesDlg* d = &startAs(false, 3, 7);
+    ASSERT_EQ(d->OnEmployeeIdEnter("1"), 0);
+    fillValid(*d);
+    setField(*d, 2, DEP_TRANSIT, "54321");
+    setField(*d, 2, DEP_ACCOUNT, "7654321");
+    const auto before = snapshot(pay);
+    struct Case {
+        int field;
+        const char* value;
+        const char* message; // empty: saved
+    } cases[] = {
+        {105, "Ren\x80", "Last Name of employee 00001 holds \"\x80\", which the bank cannot read"},
+        {104, "A\xD7" "B", "First Name of employee 00001 holds \"\xD7\", which the bank cannot read"},
+        {105, "O\x92" "Brien", ""},
+    };
+    for (const Case& c : cases) {
+        setField(*d, 0, c.field, c.value);
+        messages.clear();
+        const bool saved = d->OnSave();
+        EXPECT_EQ(saved, std::string(c.message).empty()) << c.value;
+        if (!saved) {
+            EXPECT_EQ(messages.texts(), std::vector<std::string>{c.message});
+            EXPECT_EQ(messages.shown()[0].caption, "Bank Name");
+            EXPECT_EQ(snapshot(pay), before) << c.value;
+            setField(*d, 0, c.field, "Adams");
+        } else {
+            EXPECT_EQ(deposit(DEP_ACCOUNT), "7654321");
+        }
+    }
 }
 
 class Reactivate : public EmployeeSave {

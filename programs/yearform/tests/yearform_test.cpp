@@ -625,6 +625,32 @@ protected:
             return "(no reference schemas beside the clone: the return was not checked)";
         return schemaErrors(schema, path);
     }
+    // The fixture's SINs are 8 digits: Add names them and asks, No by default; the scripted
+    // seam answers Yes. The question is the only message, and is cleared.
+    void expectSinQuestion(const std::vector<std::string>& names) {
+        std::string list;
+        for (const std::string& n : names) {
+            std::string number = n == "Adams, Alice" ? "1" : n == "Brown, Bob" ? "2" : "3";
+            list += (list.empty() ? "" : "\n") + std::string(" - SIN 4000") + number + "123 of " + n +
+                    " is not 9 digits";
+        }
+        ASSERT_GE(messages.shown().size(), 1u) << ::testing::PrintToString(messages.texts());
+        EXPECT_EQ(messages.shown()[0].text, "The CRA refuses a slip whose SIN is not valid:\n\n" + list +
+                                                "\n\nAdd the slips to the EFile batch anyway?");
+        EXPECT_EQ(messages.shown()[0].caption, "SIN");
+        EXPECT_EQ(messages.shown()[0].defaultButton, 1);
+        // Slips that were added: the sample employees have no postal code, named before the file
+        // is written.
+        if (messages.shown().size() > 1) {
+            std::string postal;
+            for (const std::string& n : names)
+                postal += (postal.empty() ? "" : "\n") + n +
+                          " has no postal code: the slip is filed with postal code UNKNOWN";
+            EXPECT_EQ(messages.shown()[1].text, postal);
+            EXPECT_EQ(messages.shown().size(), 2u) << ::testing::PrintToString(messages.texts());
+        }
+        messages.clear();
+    }
     std::vector<std::string> summaryRows;
     fs::path work = pay / "t4return.01.xml";
     fs::path batchFile = pay / "t4tmpslp.01";
@@ -663,20 +689,14 @@ TEST_F(YearformEfile, AddEmployeesAndExportTheReturn) {
     EXPECT_FALSE(fs::exists(work));
     messages.clear();
     add({"1"});
+    expectSinQuestion({"Adams, Alice"});
     EXPECT_EQ(d.batchLabel()->text().toStdString(), "1 T4 Slip in EFile Batch\nPress Export when complete");
     EXPECT_FALSE(d.printRadio()->isEnabled());
     EXPECT_TRUE(d.SelectedEmployees().empty());
     EXPECT_TRUE(fs::exists(pay / "PAYT4s.01" / "00001" / "2025.pdf"));
     add({"2", "3"});
+    expectSinQuestion({"Brown, Bob", "Chen, Carol"});
     EXPECT_EQ(d.batchLabel()->text().toStdString(), "3 T4 Slips in EFile Batch\nPress Export when complete");
-    // The sample employees have no postal code: each slip added says so before the file is written.
-    EXPECT_EQ(
-        messages.texts(),
-        (std::vector<std::string>{
-            "Adams, Alice has no postal code: the slip is filed with postal code UNKNOWN",
-            "Brown, Bob has no postal code: the slip is filed with postal code UNKNOWN\nChen, Carol has no "
-            "postal code: the slip is filed with postal code UNKNOWN"}));
-    messages.clear();
     const std::string saved = tmp.file("saved.xml");
     files.answer(saved);
     exportBatch(true);
@@ -768,6 +788,25 @@ TEST_F(YearformEfile, AnExportThatStopsKeepsTheBatch) {
     EXPECT_EQ(schemaCheck(saved), "");
 }
 
+TEST_F(YearformEfile, ASinTheCraRefusesStopsTheAddUnlessTheClerkGoesOn) {
+    CT4SlipsDlg& d = start();
+    d.efileRadio()->click();
+    messages.clear();
+    messages.answer(1); // No, the default
+    add({"1"});
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].caption, "SIN");
+    EXPECT_EQ(d.batch().count, 0);
+    EXPECT_FALSE(fs::exists(batchFile));
+    EXPECT_FALSE(fs::exists(pay / "PAYT4s.01" / "00001" / "2025.pdf"));
+    messages.clear();
+    messages.answer(0);
+    add({"1"});
+    expectSinQuestion({"Adams, Alice"});
+    EXPECT_EQ(d.batch().count, 1);
+    EXPECT_NE(readFile(batchFile.string()).find("<sin>40001123</sin>"), std::string::npos);
+}
+
 TEST_F(YearformEfile, RefusedAtAddTheOthersAdded) {
     EfileSettings rt;
     setValue(rt.employer, "bn", "123456789RT0001");
@@ -775,7 +814,10 @@ TEST_F(YearformEfile, RefusedAtAddTheOthersAdded) {
     CT4SlipsDlg& d = start();
     d.efileRadio()->click();
     add({"1", "2"});
-    EXPECT_EQ(messages.texts(),
+    ASSERT_FALSE(messages.shown().empty());
+    EXPECT_EQ(messages.shown()[0].caption, "SIN");
+    const std::vector<std::string> texts = messages.texts();
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + 1, texts.end()),
               std::vector<std::string>{"Business Number of Adams, Alice is not accepted by the CRA: \"123456789RT0001\" "
                                        "is not 9 digits, RP and 4 digits\nBusiness Number of Brown, Bob is not "
                                        "accepted by the CRA: \"123456789RT0001\" is not 9 digits, RP and 4 digits"});
@@ -792,7 +834,7 @@ TEST_F(YearformEfile, SavingTheCopy) {
     d.efileRadio()->click();
     // A folder that is not there: the copy fails, the work file stays.
     add({"1"});
-    messages.clear();
+    expectSinQuestion({"Adams, Alice"});
     const std::string target = tmp.file("missing/t4.xml");
     files.answer(target);
     exportBatch(true);

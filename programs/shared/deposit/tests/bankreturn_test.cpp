@@ -89,6 +89,25 @@ TEST(CpaReturnFile, CutLinesAndLargeFiles) {
     ASSERT_EQ(writer.ReadReturnFile(folder.file("cut").c_str()), 1);
     ASSERT_EQ(writer.ItemsRead(), 1);
     EXPECT_EQ(writer.ReturnItems()[0].reference, "E:1");
+    // The second payment is reported as lost, with its line; a cut past its reference keeps it.
+    struct Cut {
+        size_t length;
+        const char* reference;
+    } cuts[] = {{300, ""}, {24 + 240 + 200, "E:2"}, {24 + 480 - 1, "E:2"}};
+    const std::string whole = cpaRecord('D', {cpaSegment(100, "A01", "E:1"), cpaSegment(200, "A01", "E:2")});
+    for (const Cut& c : cuts) {
+        folder.write("cut2", cpaHeader() + "\r\n" + whole.substr(0, c.length) + "\r\n");
+        ASSERT_EQ(writer.ReadReturnFile(folder.file("cut2").c_str()), 1);
+        EXPECT_EQ(writer.ItemsRead(), 1) << c.length;
+        ASSERT_EQ(writer.LostItems().size(), 1u) << c.length;
+        EXPECT_EQ(writer.LostItems()[0].line, 2) << c.length;
+        EXPECT_EQ(writer.LostItems()[0].reference, c.reference) << c.length;
+    }
+    // A whole line loses nothing; the list is emptied by the next read.
+    folder.write("whole", cpaHeader() + "\r\n" + whole + "\r\n");
+    ASSERT_EQ(writer.ReadReturnFile(folder.file("whole").c_str()), 1);
+    EXPECT_EQ(writer.ItemsRead(), 2);
+    EXPECT_TRUE(writer.LostItems().empty());
 
     // An A line cut short reads its missing fields as blanks.
     folder.write("short", "A000000001123456789\r\n");
@@ -257,6 +276,19 @@ TEST(BankReturnReport, RejectionsThenApprovals) {
     }));
     EXPECT_EQ(folder.read("report"), mapped);
     EXPECT_FALSE(writer.WriteReturnReport(folder.file("no/folder/report").c_str()));
+
+    // A line cut inside its segments: the payments lost follow, by line.
+    const std::string record = cpaRecord('C', {cpaSegment(100, "A01", "E:1"), cpaSegment(200, "A01", "E:2")});
+    folder.write("RET.002", cpaHeader() + "\r\n" + record.substr(0, 24 + 240 + 200) + "\r\n" +
+                                record.substr(0, 300) + "\r\n");
+    ASSERT_EQ(writer.ReadReturnFile(folder.file("RET.002").c_str()), 1);
+    ASSERT_TRUE(writer.WriteReturnReport(folder.file("report").c_str(),
+                                         [](const std::string& reference) { return "Payee " + reference; }));
+    const std::string report = folder.read("report");
+    EXPECT_EQ(report.substr(report.find("\r\fNot Processed\n") + 2),
+              "Not Processed\nReference                                 Line\n" + std::string(100, '-') +
+                  "\nPayee E:2                                    2  cut short, not processed\n"
+                  "(reference cut off)                          3  cut short, not processed\n\r\f");
 }
 
 } // namespace

@@ -234,6 +234,34 @@ TEST_F(T4Efile, ValidReturns) {
     }
 }
 
+TEST_F(T4Efile, ASinTheCraRefusesIsNamedBeforeTheSlip) {
+    struct Case {
+        const char* sin; // the master's text
+        const char* written;
+        const char* problem;
+    } cases[] = {
+        {"046 454 286", "046454286", ""},
+        {"130-692-544", "130692544", ""},
+        {"", "000000000", ""},
+        {"  ", "000000000", ""},
+        {"000 000 000", "000000000", ""},
+        {"123 456 789", "123456789", "SIN 123456789 of Adams, Alice fails its check digit"},
+        {"04645428", "04645428", "SIN 04645428 of Adams, Alice is not 9 digits"},
+        {"123", "123", "SIN 123 of Adams, Alice is not 9 digits"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sin);
+        T4SlipData slip = ordinarySlip();
+        slip.master[T4M_SIN] = c.sin;
+        EXPECT_EQ(t4efile_sin(slip), c.written);
+        EXPECT_EQ(t4efile_sinProblem(slip), c.problem);
+        // Whatever the clerk decides, what is written is what the schema takes.
+        const std::string xml = returnOf({slip}, ordinaryContext(), completeSettings());
+        EXPECT_NE(xml.find(std::string("<sin>") + c.written + "</sin>"), std::string::npos) << xml;
+        EXPECT_EQ(schemaErrors(xml), "");
+    }
+}
+
 TEST_F(T4Efile, TheSchemaCheckIsLive) {
     const std::string xml = returnOf({ordinarySlip()}, ordinaryContext(), completeSettings());
     ASSERT_EQ(schemaErrors(xml), "");
