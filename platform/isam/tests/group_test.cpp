@@ -385,6 +385,69 @@ TEST_F(GroupTest, AJournalNamingFoldersItCannotFindChangesNothingAndIsReported) 
     EXPECT_EQ(seen("0001"), "none") << "the original still recovers itself";
 }
 
+// A journal as older programs wrote it, naming its folder and file by absolute path: one record
+// of the file to take back.
+std::string absoluteJournal(uint32_t id, const std::string& folder, const std::string& file) {
+    std::string out;
+    auto u32 = [&](uint64_t v, int bytes = 4) {
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    auto str = [&](const std::string& text) {
+        u32(text.size());
+        out += text;
+    };
+    u32(0x4A4B5251);
+    u32(id);
+    u32(1);
+    str(folder);
+    u32(1);
+    str(file);
+    u32(1);
+    u32(1); // the record was added: drop it
+    u32(1, 8);
+    str("");
+    u32(0);
+    u32(0);
+    uint64_t sum = 1469598103934665603ULL;
+    for (unsigned char c : out) {
+        sum ^= c;
+        sum *= 1099511628211ULL;
+    }
+    u32(sum, 8);
+    return out;
+}
+
+TEST_F(GroupTest, AJournalOfAnOlderProgramIsTakenBackWhereItsFolderIsNow) {
+    namespace fs = std::filesystem;
+    for (bool moved : {false, true}) {
+        fresh();
+        ASSERT_EQ(INTISAM(8, 16, 4), 0);
+        ASSERT_TRUE(openAll());
+        ASSERT_EQ(WRTREC(kPay, NEWREC(kPay), "0001DATA"), 0);
+        CLISAM();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(pay.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version=4242", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        const std::string home = fs::canonical(folder.path()).string();
+        folder.write("qorkit.grp", absoluteJournal(4242, home, home + "/paychq.01"));
+        TempFolder elsewhere;
+        const fs::path place = moved ? elsewhere.path() / "client" : folder.path();
+        if (moved)
+            fs::rename(folder.path(), place);
+        placeAt(place);
+        ASSERT_EQ(INTISAM(8, 16, 4), 0);
+        EXPECT_EQ(OPNFIL(kPay, pay.c_str(), ISAM_SHARED), 0) << moved;
+        EXPECT_EQ(DATENT(kPay), 0) << moved;
+        EXPECT_FALSE(fs::exists(place / "qorkit.grp")) << moved;
+        CLISAM();
+        if (moved)
+            fs::rename(place, folder.path());
+        placeAt(folder.path());
+    }
+}
+
 TEST_F(GroupTest, FilesClaimingWhatNoKitFileHoldsAreRefused) {
     struct Case {
         const char* name;
