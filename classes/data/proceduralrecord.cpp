@@ -184,11 +184,17 @@ void CProceduralRecord::failNew(const char* name, int kind) {
     // Nothing of a refused new record stays behind: its keys and its address go back.
     std::string report = name;
     if (m_inNew) {
-        for (const auto& [number, text] : m_added)
-            DELCHK(number, text.c_str(), address);
-        RETREC(m_dataFile, address);
+        // The group's abort keeps the kit's error for the report, which a clean-up would not.
+        if (isam_groupDepth() > 0) {
+            isam_abortGroup();
+        } else {
+            for (const auto& [number, text] : m_added)
+                DELCHK(number, text.c_str(), address);
+            RETREC(m_dataFile, address);
+        }
         m_added.clear();
         m_inNew = false;
+        m_ownGroup = false;
     }
     db_fatalError(report.c_str(), kind);
 }
@@ -224,6 +230,10 @@ int CProceduralRecord::updateKey(int keyNumber, int mode) {
 }
 
 void CProceduralRecord::beginNew() {
+    // A new record and its keys reach the files together.
+    m_ownGroup = isam_groupDepth() == 0;
+    if (m_ownGroup)
+        isam_beginGroup();
     address = NEWREC(m_dataFile);
     if (address == 0)
         db_fatalError(m_recordName.c_str(), 3);
@@ -250,13 +260,21 @@ void CProceduralRecord::packAndWrite() {
         copyField(f, slot(f), 1);
     if (WRTREC(m_dataFile, address, m_image.data()) != 0)
         failNew(m_recordName.c_str(), 7);
+    if (m_ownGroup) {
+        m_ownGroup = false;
+        if (isam_commitGroup() != 0)
+            failNew(m_recordName.c_str(), 7);
+    }
     m_added.clear();
     m_inNew = false;
     LOKREC(m_dataFile, 0, address);
 }
 
+// A save and a delete are one group, inside the caller's when it has one: a program ended part
+// way leaves no key without its record.
 void CProceduralRecord::save(int isNew) {
     normaliseSlots();
+    isam_beginGroup();
     if (isNew) {
         beginNew();
         addAllKeys(1);
@@ -265,12 +283,17 @@ void CProceduralRecord::save(int isNew) {
         addAllKeys(0);
     }
     packAndWrite();
+    if (isam_commitGroup() != 0)
+        db_fatalError(m_recordName.c_str(), 7);
 }
 
 void CProceduralRecord::remove() {
+    isam_beginGroup();
     beginRewrite();
     addAllKeys(-1);
     if (RETREC(m_dataFile, address) != 0)
+        db_fatalError(m_recordName.c_str(), 6);
+    if (isam_commitGroup() != 0)
         db_fatalError(m_recordName.c_str(), 6);
 }
 

@@ -112,4 +112,5 @@ private:
     // Keys added to a new record so far; taken back before a fatal report.
     std::vector<std::pair<int, std::string>> m_added;
     bool m_inNew = false;
+    bool m_ownGroup = false; // beginNew opened the group packAndWrite commits
 };

@@ -1,8 +1,10 @@
 #include "paymast.h"
 
 #include "datapath.h"
+#include "dberror.h"
 
 #include "fieldlayout.h"
+#include "isam.h"
 
 namespace {
 
@@ -154,4 +156,20 @@ void paymast_saveRecord(int isNew) {
 
 void paymast_deleteRecord() {
     paymast_record().remove();
+}
+
+bool paymast_saveHeld(const std::vector<long>& held, const std::function<bool()>& change) {
+    isam_beginGroup();
+    for (long at : held) {
+        paymast_record().address = at;
+        paymast_unpackFields(1);
+        if (change())
+            paymast_saveRecord(0);
+    }
+    const bool committed = isam_commitGroup() == 0;
+    if (!committed)
+        db_reportError("Employee Master", 7);
+    for (long at : held)
+        LOKREC(PAYMAST_FILE, ISAM_LOCK_FREE, at);
+    return committed;
 }

@@ -6,6 +6,9 @@
 #include "ctreedb.h"
 #include "proceduralrecord.h"
 
+#include <functional>
+#include <vector>
+
 // Field numbers the programs use by name.
 enum EmployeeMasterField {
     EMP_NAME = 1,
@@ -42,3 +45,8 @@ void paymast_copyField(int field, char* text, int direction);
 void paymast_updateKey(int key, int mode);
 void paymast_saveRecord(int isNew);
 void paymast_deleteRecord();
+// One change of many employees, whole or not at all: the records at `held`, each locked by the
+// caller, are read in turn and `change` fills their fields, answering whether to save; all saves
+// are one group, and every lock is freed after. False (the kit's failure shown) when the group
+// could not be written: then no employee changed.
+bool paymast_saveHeld(const std::vector<long>& held, const std::function<bool()>& change);

@@ -163,21 +163,27 @@ void paynotm_copyField(int field, char* text, int direction) {
 
 void paynotm_addRecord() {
     CProceduralRecord& r = paynotm_record();
+    // The line and its key reach the files together; a refusal takes back both, keeping the
+    // kit's error for the report.
+    isam_beginGroup();
     r.address = NEWREC(PAYNOTM_FILE);
-    if (r.address == 0)
+    if (r.address == 0) {
+        isam_abortGroup();
         db_fatalError("Employee Notes", 3);
+    }
     std::string key = noteKey();
     char buffer[16] = {};
     std::memcpy(buffer, key.data(), key.size());
     if (ADDKEY(PAYNOTM_KEY, buffer, r.address, 0) != 0) {
-        RETREC(PAYNOTM_FILE, r.address);
+        isam_abortGroup();
         db_fatalError("Employee Notes Key", 4);
     }
     if (WRTREC(PAYNOTM_FILE, r.address, r.image()) != 0) {
-        DELCHK(PAYNOTM_KEY, buffer, r.address);
-        RETREC(PAYNOTM_FILE, r.address);
+        isam_abortGroup();
         db_fatalError("Employee Notes", 7);
     }
+    if (isam_commitGroup() != 0)
+        db_fatalError("Employee Notes", 7);
     LOKREC(PAYNOTM_FILE, 0, r.address);
 }
 
@@ -187,8 +193,11 @@ void paynotm_deleteRecord() {
     std::string key = noteKey();
     char buffer[16] = {};
     std::memcpy(buffer, key.data(), key.size());
+    isam_beginGroup();
     if (RETREC(PAYNOTM_FILE, r.address) != 0)
         db_fatalError("Employee Notes", 6);
     if (DELCHK(PAYNOTM_KEY, buffer, r.address) != 0)
         db_fatalError("Employee Notes Key", 5);
+    if (isam_commitGroup() != 0)
+        db_fatalError("Employee Notes", 6);
 }

@@ -2,6 +2,7 @@
 
 #include "datapath.h"
 #include "flatrecordfile.h"
+#include "isam.h"
 #include "msgseam.h"
 
 #include <bit>
@@ -38,8 +39,8 @@ PayTransactionFile& state() {
     return s;
 }
 
-void writeCount(PayTransactionFile& s) {
-    s.file.writeHeader(std::to_string(s.count) + "\n");
+bool writeCount(PayTransactionFile& s, int count) {
+    return s.file.writeHeader(std::to_string(count) + "\n");
 }
 
 } // namespace
@@ -137,12 +138,15 @@ int paytp_addRecord(const PayTransaction& record) {
         return 0;
     s.table.push_back(record);
     int n = static_cast<int>(s.table.size()) - 1;
-    if (!paytp_writeRecord(n)) {
+    // The record and the count that takes it in reach the file together.
+    isam_beginGroup();
+    if (!paytp_writeRecord(n) || !writeCount(s, n) || isam_commitGroup() != 0) {
+        if (isam_groupDepth() > 0)
+            isam_abortGroup();
         s.table.pop_back();
         return 0;
     }
     s.count = n;
-    writeCount(s);
     return n;
 }
 
@@ -165,15 +169,23 @@ void paytp_compact() {
     }
     if (kept.size() == s.table.size())
         return;
+    // One group: a program ended part way leaves the file as it was, never a record moved down
+    // under the old count, where it would stand twice.
     unsigned char image[kPayTransactionRecordSize];
-    for (size_t n = 1; n < kept.size(); ++n) {
+    isam_beginGroup();
+    bool written = true;
+    for (size_t n = 1; n < kept.size() && written; ++n) {
         paytp_pack(kept[n], image);
-        if (!s.file.writeSlot(static_cast<int>(n), image))
-            return;
+        written = s.file.writeSlot(static_cast<int>(n), image);
+    }
+    int count = static_cast<int>(kept.size()) - 1;
+    if (!written || !writeCount(s, count) || isam_commitGroup() != 0) {
+        if (isam_groupDepth() > 0)
+            isam_abortGroup();
+        return;
     }
     s.table = kept;
-    s.count = static_cast<int>(kept.size()) - 1;
-    writeCount(s);
+    s.count = count;
 }
 
 void paytp_close() {

@@ -304,9 +304,17 @@ bool configure(sqlite3* db) {
 
 // ---- paths, folders and descriptors
 
-std::string folderOf(const std::string& name) {
+std::string baseOf(const std::string& name) {
     size_t slash = name.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+std::string joined(const std::string& folder, const std::string& base) {
+    return folder == "/" ? "/" + base : folder + "/" + base;
+}
+
+// A folder's name made canonical where it exists; as given where it does not.
+std::string canonicalFolder(const std::string& dir) {
     char* real = realpath(dir.c_str(), nullptr);
     if (!real)
         return dir;
@@ -315,13 +323,64 @@ std::string folderOf(const std::string& name) {
     return out;
 }
 
-std::string baseOf(const std::string& name) {
+std::string dirOf(const std::string& name) {
     size_t slash = name.find_last_of('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
 }
 
-std::string joined(const std::string& folder, const std::string& base) {
-    return folder == "/" ? "/" + base : folder + "/" + base;
+// The way from one canonical folder to another ("." for the same one, "../gl" for a sibling).
+std::string relativePath(const std::string& from, const std::string& to) {
+    auto parts = [](const std::string& path) {
+        std::vector<std::string> out;
+        size_t i = 0;
+        while (i < path.size()) {
+            size_t j = path.find('/', i);
+            if (j == std::string::npos)
+                j = path.size();
+            if (j > i)
+                out.push_back(path.substr(i, j - i));
+            i = j + 1;
+        }
+        return out;
+    };
+    std::vector<std::string> a = parts(from), b = parts(to);
+    size_t common = 0;
+    while (common < a.size() && common < b.size() && a[common] == b[common])
+        ++common;
+    std::string out;
+    for (size_t i = common; i < a.size(); ++i)
+        out += out.empty() ? ".." : "/..";
+    for (size_t i = common; i < b.size(); ++i)
+        out += (out.empty() ? "" : "/") + b[i];
+    return out.empty() ? "." : out;
+}
+
+// A file of a group as its journal names it: by its way from the journal's folder, so that the
+// journal means the same files wherever the folders are moved, copied or reached from.
+std::string relativeName(const std::string& home, const std::string& path) {
+    std::string rel = relativePath(home, dirOf(path));
+    std::string base = baseOf(path);
+    return rel == "." ? base : rel + "/" + base;
+}
+
+std::string resolvedFolder(const std::string& base, const std::string& rel) {
+    return rel == "." ? base : canonicalFolder(joined(base, rel));
+}
+
+std::string resolvedName(const std::string& base, const std::string& rel) {
+    size_t slash = rel.find_last_of('/');
+    if (slash == std::string::npos)
+        return joined(base, rel);
+    return joined(resolvedFolder(base, rel.substr(0, slash)), rel.substr(slash + 1));
+}
+
+std::string folderOf(const std::string& name) {
+    return canonicalFolder(dirOf(name));
+}
+
+bool sameFolder(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 void syncFolder(const std::string& folder) {
@@ -539,8 +598,12 @@ private:
     bool m_good = true;
 };
 
-constexpr uint32_t kJournalMagic = 0x4A4B5251; // "QRKJ"
-constexpr uint32_t kNoteMagic = 0x4E4B5251;    // "QRKN"
+// Journals and notes name folders and files by their way from the journal's folder; those of
+// older programs named them by absolute path, and are still read.
+constexpr uint32_t kJournalMagic = 0x524B5251;         // "QRKR"
+constexpr uint32_t kNoteMagic = 0x4D4B5251;            // "QRKM"
+constexpr uint32_t kJournalMagicAbsolute = 0x4A4B5251; // "QRKJ"
+constexpr uint32_t kNoteMagicAbsolute = 0x4E4B5251;    // "QRKN"
 
 // What a journal holds, as recovery reads it back.
 struct JournalFile {
@@ -605,18 +668,29 @@ int writeSynced(const std::string& name, const std::string& bytes) {
     return 0;
 }
 
-bool parseJournal(const std::string& bytes, Journal& j) {
+// Reads a journal found in `home` back, its names made absolute again.
+bool parseJournal(const std::string& bytes, const std::string& home, Journal& j) {
     Reader r(bytes);
-    if (!r.good() || r.u32() != kJournalMagic)
+    uint32_t magic = r.good() ? r.u32() : 0;
+    if (magic != kJournalMagic && magic != kJournalMagicAbsolute)
         return false;
     j.id = r.u32();
     uint32_t n = r.u32();
     for (uint32_t i = 0; i < n && r.good(); ++i)
         j.folders.push_back(r.str());
+    // An older journal: its own folder, always the first it names, is where it was found now.
+    std::string oldHome = j.folders.empty() ? std::string() : j.folders.front();
+    auto name = [&](const std::string& stored) {
+        if (stored.empty())
+            return stored;
+        if (magic == kJournalMagic)
+            return resolvedName(home, stored);
+        return dirOf(stored) == oldHome ? joined(home, baseOf(stored)) : stored;
+    };
     n = r.u32();
     for (uint32_t i = 0; i < n && r.good(); ++i) {
         JournalFile f;
-        f.path = r.str();
+        f.path = name(r.str());
         uint32_t steps = r.u32();
         for (uint32_t k = 0; k < steps && r.good(); ++k) {
             uint8_t kind = static_cast<uint8_t>(r.u32());
@@ -628,7 +702,7 @@ bool parseJournal(const std::string& bytes, Journal& j) {
     n = r.u32();
     for (uint32_t i = 0; i < n && r.good(); ++i) {
         JournalFlat f;
-        f.path = r.str();
+        f.path = name(r.str());
         f.size = static_cast<long long>(r.u64());
         uint32_t regions = r.u32();
         for (uint32_t k = 0; k < regions && r.good(); ++k) {
@@ -640,11 +714,13 @@ bool parseJournal(const std::string& bytes, Journal& j) {
     n = r.u32();
     for (uint32_t i = 0; i < n && r.good(); ++i) {
         JournalReplacement x;
-        x.written = r.str();
-        x.target = r.str();
-        x.saved = r.str();
+        x.written = name(r.str());
+        x.target = name(r.str());
+        x.saved = name(r.str());
         j.replacements.push_back(std::move(x));
     }
+    for (std::string& f : j.folders)
+        f = magic == kJournalMagic ? resolvedFolder(home, f) : (f == oldHome ? home : f);
     return r.good() && r.atEnd();
 }
 
@@ -763,20 +839,101 @@ bool undoJournal(const Journal& j) {
     return good;
 }
 
+// What a folder's "qorkit.grp" says: the group's number, the folder of its journal and every
+// folder of the group, all canonical.
+struct Pending {
+    uint32_t magic = 0, id = 0;
+    std::string home;
+    std::vector<std::string> folders;
+};
+
+bool isJournal(uint32_t magic) {
+    return magic == kJournalMagic || magic == kJournalMagicAbsolute;
+}
+bool isNote(uint32_t magic) {
+    return magic == kNoteMagic || magic == kNoteMagicAbsolute;
+}
+
+// False when the bytes are neither a journal nor a note: written only partly.
+bool parsePending(const std::string& folder, const std::string& bytes, Pending& p) {
+    Reader r(bytes);
+    p.magic = r.good() ? r.u32() : 0;
+    if (!isJournal(p.magic) && !isNote(p.magic))
+        return false;
+    p.id = r.u32();
+    p.home = folder;
+    p.folders.clear();
+    if (isJournal(p.magic)) {
+        Journal j;
+        if (parseJournal(bytes, folder, j))
+            p.folders = j.folders;
+    } else {
+        std::string home = r.str();
+        p.home = p.magic == kNoteMagic ? resolvedFolder(folder, home) : home;
+        uint32_t n = r.u32();
+        for (uint32_t i = 0; i < n && r.good(); ++i) {
+            std::string f = r.str();
+            p.folders.push_back(p.magic == kNoteMagic ? resolvedFolder(p.home, f) : f);
+        }
+    }
+    p.folders.push_back(folder);
+    p.folders.push_back(p.home);
+    std::sort(p.folders.begin(), p.folders.end());
+    p.folders.erase(std::unique(p.folders.begin(), p.folders.end()), p.folders.end());
+    return r.good();
+}
+
+// Removes the notes of group `id` from the folders other than its home.
 void removeNotes(const std::vector<std::string>& folders, const std::string& home, uint32_t id) {
     for (const std::string& folder : folders) {
-        if (folder == home)
+        if (sameFolder(folder, home))
             continue;
         std::string note = joined(folder, kJournalName);
         std::string bytes;
         if (!readWhole(note, bytes))
             continue;
         Reader r(bytes);
-        if (r.good() && r.u32() == kNoteMagic && r.u32() != id)
-            continue; // another group's note
+        uint32_t magic = r.good() ? r.u32() : 0;
+        if (r.good() && (isJournal(magic) || (isNote(magic) && r.u32() != id)))
+            continue; // another group's
         unlink(note.c_str());
         syncFolder(folder);
     }
+}
+
+// The journal a folder's "qorkit.grp" leads to, read from its home. False when there is none (its
+// group committed, or never wrote it whole). `missing` gets what the journal names and cannot be
+// found as this group's: a folder that is not there or holds no note leading back to the journal,
+// or, for a note, a journal that does not name the note's folder (a copy of one folder of a
+// group). Then nothing may be taken back: that would touch files of another copy of the folders.
+bool groupJournal(const std::string& folder, const Pending& p, Journal& j, std::vector<std::string>& missing) {
+    struct stat st {};
+    if (stat(p.home.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        missing.push_back("folder " + p.home + " of the journal is not there");
+        return true;
+    }
+    std::string bytes;
+    if (!readWhole(joined(p.home, kJournalName), bytes) || !parseJournal(bytes, p.home, j) || j.id != p.id)
+        return false;
+    bool listed = false;
+    for (const std::string& f : j.folders) {
+        if (sameFolder(f, folder))
+            listed = true;
+        if (sameFolder(f, p.home))
+            continue;
+        if (stat(f.c_str(), &st) != 0) {
+            missing.push_back("folder " + f + " is not there");
+            continue;
+        }
+        std::string note;
+        Pending back;
+        if (!readWhole(joined(f, kJournalName), note) || !parsePending(f, note, back) || !isNote(back.magic) ||
+            back.id != j.id || !sameFolder(back.home, p.home))
+            missing.push_back("folder " + f + " holds no note of this group");
+    }
+    if (!listed)
+        missing.push_back("folder " + folder + " is not one the journal names");
+    return true;
 }
 
 // Recovers a folder where a group was left unfinished; true when nothing is left to recover.
@@ -792,50 +949,66 @@ bool recoverFolder(const std::string& folder) {
         std::string bytes;
         if (!readWhole(here, bytes))
             return true; // finished meanwhile by its own program
-        Reader r(bytes);
-        uint32_t magic = r.good() ? r.u32() : 0;
-        if (magic != kJournalMagic && magic != kNoteMagic) {
+        Pending p;
+        if (!parsePending(folder, bytes, p)) {
             // Written only partly: its group never reached the commit of any file.
             unlink(here.c_str());
             syncFolder(folder);
             return true;
         }
-        uint32_t id = r.u32();
-        std::string home = folder;
-        std::vector<std::string> folders;
-        if (magic == kNoteMagic) {
-            home = r.str();
-            uint32_t n = r.u32();
-            for (uint32_t i = 0; i < n && r.good(); ++i)
-                folders.push_back(r.str());
-        } else {
-            Journal j;
-            if (parseJournal(bytes, j))
-                folders = j.folders;
-        }
-        folders.push_back(folder);
-        folders.push_back(home);
         first.unlock();
+        std::vector<std::string> present;
+        for (const std::string& f : p.folders) {
+            if (stat(f.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                present.push_back(f);
+        }
         FolderLocks all;
-        if (!all.lock(folders))
+        if (!all.lock(present))
             return false;
         std::string again;
         if (!readWhole(here, again))
             return true;
         if (again != bytes)
             continue; // another group's file now: look again
-        std::string journalBytes;
         Journal j;
-        if (readWhole(joined(home, kJournalName), journalBytes) && parseJournal(journalBytes, j) && j.id == id) {
-            if (!undoJournal(j))
-                return false;
-            unlink(joined(home, kJournalName).c_str());
-            syncFolder(home);
+        std::vector<std::string> missing;
+        if (!groupJournal(folder, p, j, missing)) {
+            removeNotes(p.folders, p.home, p.id); // its group committed
+            return true;
         }
-        removeNotes(folders, home, id);
+        if (!missing.empty() || !undoJournal(j))
+            return false;
+        unlink(joined(p.home, kJournalName).c_str());
+        syncFolder(p.home);
+        removeNotes(j.folders, p.home, p.id);
         return true;
     }
     return false;
+}
+
+// What keeps a folder's unfinished group from being taken back, one line each; empty when nothing.
+std::string unrecoverableGroup(const std::string& folder) {
+    std::string here = joined(folder, kJournalName);
+    std::string bytes;
+    Pending p;
+    if (!readWhole(here, bytes) || !parsePending(folder, bytes, p))
+        return {};
+    Journal j;
+    std::vector<std::string> missing;
+    if (!groupJournal(folder, p, j, missing) || missing.empty())
+        return {};
+    std::string out = here + " holds an unfinished group that names what cannot be found:\n";
+    for (const std::string& m : missing)
+        out += "  " + m + "\n";
+    for (const std::string& f : j.folders)
+        out += "  names folder " + f + "\n";
+    for (const JournalFile& f : j.files)
+        out += "  names file " + f.path + (exists(f.path) ? "" : " (not there)") + "\n";
+    for (const JournalFlat& f : j.flats)
+        out += "  names file " + f.path + (exists(f.path) ? "" : " (not there)") + "\n";
+    for (const JournalReplacement& x : j.replacements)
+        out += "  names file " + x.target + (exists(x.target) ? "" : " (not there)") + "\n";
+    return out;
 }
 
 // ---- files
@@ -1135,17 +1308,18 @@ void fireHooks(std::vector<HookCall> hooks) {
         g_changeHook(h.name.c_str(), h.address, h.type);
 }
 
-std::string serializeJournal(const Group& g, const std::vector<std::string>& folders,
+std::string serializeJournal(const Group& g, const std::string& home, const std::vector<std::string>& folders,
                              const std::vector<JournalFlat>& flats, const std::vector<JournalReplacement>& reps) {
+    auto name = [&](const std::string& path) { return path.empty() ? path : relativeName(home, path); };
     Writer w;
     w.u32(kJournalMagic);
     w.u32(g.id);
     w.u32(static_cast<uint32_t>(folders.size()));
     for (const std::string& f : folders)
-        w.str(f);
+        w.str(relativePath(home, f));
     w.u32(static_cast<uint32_t>(g.touched.size()));
     for (KitFile* f : g.touched) {
-        w.str(f->path);
+        w.str(name(f->path));
         uint32_t count = 0;
         for (const UndoStep& u : g.steps)
             count += u.file == f;
@@ -1160,7 +1334,7 @@ std::string serializeJournal(const Group& g, const std::vector<std::string>& fol
     }
     w.u32(static_cast<uint32_t>(flats.size()));
     for (const JournalFlat& f : flats) {
-        w.str(f.path);
+        w.str(name(f.path));
         w.u64(static_cast<uint64_t>(f.size));
         w.u32(static_cast<uint32_t>(f.before.size()));
         for (const auto& [offset, bytes] : f.before) {
@@ -1170,9 +1344,9 @@ std::string serializeJournal(const Group& g, const std::vector<std::string>& fol
     }
     w.u32(static_cast<uint32_t>(reps.size()));
     for (const JournalReplacement& x : reps) {
-        w.str(x.written);
-        w.str(x.target);
-        w.str(x.saved);
+        w.str(name(x.written));
+        w.str(name(x.target));
+        w.str(name(x.saved));
     }
     return w.finished();
 }
@@ -1267,10 +1441,10 @@ int commitJournaled(Group& g) {
         Writer w;
         w.u32(kNoteMagic);
         w.u32(g.id);
-        w.str(home);
+        w.str(relativePath(folders[i], home));
         w.u32(static_cast<uint32_t>(folders.size()));
         for (const std::string& f : folders)
-            w.str(f);
+            w.str(relativePath(home, f));
         std::string note = joined(folders[i], kJournalName);
         error = writeSynced(note, w.finished());
         if (!error)
@@ -1279,7 +1453,7 @@ int commitJournaled(Group& g) {
     }
     std::string journal = joined(home, kJournalName);
     if (!error) {
-        error = writeSynced(journal, serializeJournal(g, folders, flats, reps));
+        error = writeSynced(journal, serializeJournal(g, home, folders, flats, reps));
         crashPoint();
     }
     if (error) {
@@ -1889,6 +2063,10 @@ int isam_recoverFolderOf(const char* path) {
     if (!path)
         return fail(ISAM_ERR_BAD_MODE);
     return recoverFolder(folderOf(path)) ? ok() : fail(ISAM_ERR_IO);
+}
+
+std::string isam_unrecoverableGroup(const char* path) {
+    return path ? unrecoverableGroup(folderOf(path)) : std::string();
 }
 
 int isam_copyFile(const char* source, const char* target) {

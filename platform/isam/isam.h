@@ -41,8 +41,16 @@
 // committed: SQLite's own rollback journal has put it back. A folder's note whose journal is gone
 // belongs to a group that committed. The change hook fires once a group has committed, never for
 // one taken back.
+// The journal and the notes name every folder and file by its way from the journal's folder
+// ("paychq.01", "gl/gldetail.01", "../other/paytp.01"), so that a folder moved, copied or reached
+// by another path (a symbolic link, another mount) means its own files: a copy recovers itself and
+// leaves the original alone. A recovery takes back only a group whose every folder is there and
+// holds its note leading back to the journal; otherwise it changes nothing and the files of the
+// folder do not open (isam_unrecoverableGroup tells why). Journals of older programs, which named
+// files by absolute path, are read with their own folder's files taken where they are found now.
 
 #include <cstddef>
+#include <string>
 
 // Error numbers the callers rely on, and the others this kit reports.
 enum IsamError {
@@ -149,6 +157,10 @@ int isam_fileWrite(int fd, const void* data, unsigned long length, long long off
 int isam_replaceFile(const char* written, const char* target);
 // Recovers the data folder of `path` (a file in it) when a group was left unfinished there.
 int isam_recoverFolderOf(const char* path);
+// When the data folder of `path` holds an unfinished group that cannot be taken back because its
+// journal names folders or files that cannot be found as the group's, what it names and what is
+// missing, one line each; empty otherwise. Reads only.
+std::string isam_unrecoverableGroup(const char* path);
 // Copies one kit file to another name (an existing copy is replaced): the source's folder is
 // recovered first, then the file is read as one consistent state (SQLite's online backup,
 // while other programs may write it) into a new file that is synced and renamed into place.

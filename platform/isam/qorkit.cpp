@@ -73,6 +73,7 @@ std::string escape(const char* bytes, size_t length) {
 
 int report(const char* what, const std::string& name) {
     std::fprintf(stderr, "qorkit: %s %s: error %d\n", what, name.c_str(), isam_error());
+    std::fprintf(stderr, "%s", isam_unrecoverableGroup(name.c_str()).c_str());
     return 1;
 }
 
@@ -349,6 +350,14 @@ std::vector<long> recordAddresses() {
 int check(const std::vector<std::string>& args) {
     if (args.size() < 2)
         return usage();
+    // A group that cannot be taken back is shown as it stands, and left as it is.
+    for (const std::string& name : args) {
+        std::string unfinished = isam_unrecoverableGroup(name.c_str());
+        if (!unfinished.empty()) {
+            std::printf("%s", unfinished.c_str());
+            return 1;
+        }
+    }
     if (OPNFIL(kData, args[0].c_str(), ISAM_SHARED) != 0)
         return report("cannot open", args[0]);
     int faults = 0;

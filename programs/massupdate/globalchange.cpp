@@ -209,7 +209,9 @@ long globalchange_process(const GlobalChangeRun& run) {
         operation = globalchange_td1Operation(value);
     }
     const std::string written = writtenValue(field, run.value);
-    long count = 0;
+    // Every employee of the change is held first, then all are written in one group: a program
+    // ended part way changes none of them, and no group waits on a lock another program holds.
+    std::vector<long> held;
     char target[64] = {}, found[64] = {};
     text_copyBounded(target, run.start.c_str(), sizeof target);
     long address = GTEKEY(PAYMAST_ACCOUNT_KEY, target, found);
@@ -226,22 +228,22 @@ long globalchange_process(const GlobalChangeRun& run) {
             LOKREC(PAYMAST_FILE, ISAM_LOCK_FREE, address);
             break;
         }
-        if (run.department >= 0 && std::atoi(paymast_field(21)) != run.department) {
+        if (run.department >= 0 && std::atoi(paymast_field(21)) != run.department)
             LOKREC(PAYMAST_FILE, ISAM_LOCK_FREE, address);
-        } else {
-            ++count;
-            char* slot = paymast_field(field.field);
-            const std::string value = operation.op ? globalchange_applyTd1(slot, operation) : written;
-            if (!operation.op || value != slot) {
-                text_copyBounded(slot, value.c_str(), 128);
-                paymast_saveRecord(0);
-            }
-            LOKREC(PAYMAST_FILE, ISAM_LOCK_FREE, address);
-        }
+        else
+            held.push_back(address);
         std::memcpy(target, found, sizeof target);
         address = GTKEY(PAYMAST_ACCOUNT_KEY, target, found);
     }
-    return count;
+    const bool committed = paymast_saveHeld(held, [&] {
+        char* slot = paymast_field(field.field);
+        const std::string value = operation.op ? globalchange_applyTd1(slot, operation) : written;
+        if (operation.op && value == slot)
+            return false;
+        text_copyBounded(slot, value.c_str(), 128);
+        return true;
+    });
+    return committed ? static_cast<long>(held.size()) : 0;
 }
 
 bool globalchange_employeeProgramIdle(const std::string& lockPath) {

@@ -251,13 +251,19 @@ void postLine(long timeAddress) {
         d.SetField(SVD_INVOICED_STATUS, "2");
         d.SetField(SVD_INVOICED_DATE, today.c_str());
     }
-    d.WriteRecord(true);
-    h.SetRecordAddress(o.address);
-    h.UnlockRecord();
+    // The line and the time's mark go together: a program ended between them would post the
+    // time again at the next end.
+    isam_beginGroup();
+    const bool posted = d.WriteRecord(true);
     t.SetRecordAddress(timeAddress);
     t.ReadRecord(1);
     t.SetField(SVT_UPDATED, "Y");
-    t.WriteRecord(false);
+    if (posted && t.WriteRecord(false))
+        isam_commitGroup();
+    else
+        isam_abortGroup();
+    h.SetRecordAddress(o.address);
+    h.UnlockRecord();
     status("");
 }
 

@@ -13,6 +13,7 @@
 #include "slipspage.h"
 #include "yeartodatedlg.h"
 #include "input.h"
+#include "dberror.h"
 #include "isam.h"
 #include "msgseam.h"
 #include "notesedit.h"
@@ -1055,6 +1056,8 @@ void CEmployeesDlg::OnDelete() {
     const long address = m_address;
     const std::string id = m_id;
     ReleaseEmployeeLock(-1);
+    // The employee leaves every file together, or stays in all of them.
+    isam_beginGroup();
     if (FindMaster(id) == address && address != 0) {
         paymast_record().address = address;
         paymast_unpackFields(0);
@@ -1087,6 +1090,10 @@ void CEmployeesDlg::OnDelete() {
         paynotm_record().address = note;
         paynotm_unpackFields();
         paynotm_deleteRecord();
+    }
+    if (isam_commitGroup() != 0) {
+        db_reportError("Employee Master", 6);
+        return;
     }
     m_noteAddresses.clear();
     m_idCombo->DeleteItemText(id);

@@ -25,34 +25,32 @@ PasswordCheck companysettings_checkPasswordChange(const char* storedLine, const 
 }
 
 int td1_updateActiveEmployees(long federal, long provincial, const std::function<bool(const char*)>& retry) {
-    int count = 0;
+    // Every employee is held first, then all are written in one group: the amounts change for
+    // all active employees or, stopped or ended part way, for none.
+    std::vector<long> held;
     char key[16] = {};
-    CProceduralRecord& record = paymast_record();
     for (long address = FRSKEY(PAYMAST_ACCOUNT_KEY, key); address != 0; address = NXTKEY(PAYMAST_ACCOUNT_KEY, key)) {
         char employee[8] = {};
         std::memcpy(employee, key, 5);
-        bool stop = false;
         while (LOKREC(PAYMAST_FILE, ISAM_LOCK_NOWAIT, address) != 0) {
             if (!retry(employee)) {
-                stop = true;
-                break;
+                for (long at : held)
+                    LOKREC(PAYMAST_FILE, ISAM_LOCK_FREE, at);
+                return 0;
             }
         }
-        if (stop)
-            break;
-        record.address = address;
-        paymast_unpackFields(1);
-        if (std::atol(paymast_field(EMP_TERM_DATE)) == 0) {
-            std::snprintf(paymast_field(EMP_TD1_FEDERAL), 128, "%ld", federal);
-            std::snprintf(paymast_field(EMP_TD1_PROVINCIAL), 128, "%ld", provincial);
-            paymast_saveRecord(0);
-            ++count;
-        }
-        LOKREC(PAYMAST_FILE, ISAM_LOCK_FREE, address);
-        // The walk goes on from this employee's key, wherever the save left the index.
-        GTEKEY(PAYMAST_ACCOUNT_KEY, employee, key);
+        held.push_back(address);
     }
-    return count;
+    int count = 0;
+    const bool committed = paymast_saveHeld(held, [&] {
+        if (std::atol(paymast_field(EMP_TERM_DATE)) != 0)
+            return false;
+        std::snprintf(paymast_field(EMP_TD1_FEDERAL), 128, "%ld", federal);
+        std::snprintf(paymast_field(EMP_TD1_PROVINCIAL), 128, "%ld", provincial);
+        ++count;
+        return true;
+    });
+    return committed ? count : 0;
 }
 
 std::string td1_countMessage(int count) {

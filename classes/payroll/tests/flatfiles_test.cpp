@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -128,6 +130,44 @@ TEST_F(FlatFilesTest, CompactionDropsDeletedRecords) {
         }
         paytp_close();
     }
+}
+
+TEST_F(FlatFilesTest, CompactionKilledAtAnyWriteLeavesEachTransactionOnce) {
+    // Deleted at the front, so that every kept record moves down a slot.
+    const std::vector<int> deleted = {1, 3};
+    bool finished = false;
+    for (long at = 1; at < 400 && !finished; ++at) {
+        std::filesystem::remove(folder.file("paytp.01"));
+        writeTransactions(5);
+        pid_t child = fork();
+        if (child == 0) {
+            if (paytp_open() != 1 || paytp_readAll() != 5)
+                _exit(2);
+            for (int n : deleted) {
+                paytp_markDeleted(paytp_table()[static_cast<size_t>(n)]);
+                if (!paytp_writeRecord(n))
+                    _exit(3);
+            }
+            isam_setCrashAt(at);
+            paytp_close();
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+        finished = WIFEXITED(status);
+        ASSERT_EQ(paytp_open(), 1) << "killed at write " << at;
+        int count = paytp_readAll();
+        std::vector<std::string> pending;
+        for (int n = 1; n <= count; ++n) {
+            if (!paytp_isDeleted(paytp_table()[static_cast<size_t>(n)]))
+                pending.emplace_back(paytp_table()[static_cast<size_t>(n)].employee);
+        }
+        EXPECT_EQ(pending, (std::vector<std::string>{"2", "4", "5"})) << "killed at write " << at;
+        EXPECT_TRUE(count == 5 || count == 3) << "killed at write " << at << ": count " << count;
+        paytp_close();
+    }
+    EXPECT_TRUE(finished) << "the compaction ran to its end once";
 }
 
 TEST_F(FlatFilesTest, MoreThanAThousandRecordsAreHeld) {

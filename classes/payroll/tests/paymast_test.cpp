@@ -9,7 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -105,6 +113,53 @@ TEST_F(PaymastTest, DuplicateEmployeeNumberEndsTheProgramAndLeavesNoRecord) {
     addEmployee("42", "First");
     EXPECT_EXIT(addEmployee("00042", "Second"), ::testing::ExitedWithCode(1), "Could not Add Key");
     EXPECT_EQ(DATENT(PAYMAST_FILE), 1);
+}
+
+TEST_F(PaymastTest, AFullDiskEndsTheSaveWithItsOwnErrorCodeAndLeavesNoRecord) {
+    // Files of every size up to a few pages: the write that finds no room falls on another step
+    // of the save for each. Saved through the procedural path and through the table class.
+    int refused = 0;
+    for (int n = 0; n < 120; ++n) {
+        const std::string number = std::to_string(90000 + n);
+        const bool table = n / 2 % 2 == 1;
+        const std::string report = folder.file("report.txt");
+        pid_t child = fork();
+        if (child == 0) {
+            int out = open(report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            dup2(out, 2);
+            // No file may grow: the next page any of them needs is refused, as on a full disk.
+            uintmax_t largest = 0;
+            for (const auto& e : std::filesystem::directory_iterator(folder.path()))
+                largest = std::max(largest, std::filesystem::file_size(e.path()));
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{static_cast<rlim_t>(largest), RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            if (table) {
+                files.ClearFields();
+                files.SetField(EMP_NUMBER, number.c_str());
+                files.SetField(EMP_NAME, std::string(50, 'T').c_str());
+                files.WriteRecord(true);
+            } else {
+                addEmployee(number.c_str(), std::string(50, 'F').c_str());
+            }
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << n;
+        const bool saved = EQLKEY(PAYMAST_ACCOUNT_KEY, number.c_str()) != 0;
+        if (WEXITSTATUS(status) == 0) {
+            EXPECT_TRUE(saved) << n;
+        } else {
+            ++refused;
+            EXPECT_NE(folder.read("report.txt").find("Error Code : 38"), std::string::npos)
+                << n << ": " << folder.read("report.txt");
+            EXPECT_FALSE(saved) << n;
+            addEmployee(number.c_str(), "Room");
+        }
+        EXPECT_EQ(DATENT(PAYMAST_FILE), n + 1);
+    }
+    EXPECT_GT(refused, 0);
 }
 
 TEST_F(PaymastTest, RecordSizeMessages) {

@@ -61,12 +61,7 @@ class GroupTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::create_directory(folder.file("gl"));
-        pay = folder.file("paychq.01");
-        payKey = folder.file("paychq_id.01");
-        ledger = folder.file("gl/gldetail.01");
-        ledgerKey = folder.file("gl/gldetail_id.01");
-        flat = folder.file("paychl.01");
-        totals = folder.file("payrun.01");
+        placeAt(folder.path());
         ASSERT_EQ(INTISAM(8, 16, 4), 0);
         ASSERT_EQ(CREDAT(kPay, pay.c_str(), 8, 0, ISAM_SHARED), 0);
         ASSERT_EQ(CREIDX(kPayKey, payKey.c_str(), 4, 0, 0, 0, 0, ISAM_SHARED), 0);
@@ -86,6 +81,60 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
             std::filesystem::remove_all(entry.path());
         SetUp();
+    }
+
+    // The files as a program reaches them under `root`.
+    void placeAt(const std::filesystem::path& root) {
+        pay = (root / "paychq.01").string();
+        payKey = (root / "paychq_id.01").string();
+        ledger = (root / "gl/gldetail.01").string();
+        ledgerKey = (root / "gl/gldetail_id.01").string();
+        flat = (root / "paychl.01").string();
+        totals = (root / "payrun.01").string();
+    }
+
+    // Kills a payment after its journal and the GL file's commit: the group stands unfinished,
+    // half of it on disk. The step it was killed at, 0 when none did so.
+    int leaveUnfinished() {
+        for (int n = 1; n < 200; ++n) {
+            int status = inChild([&] {
+                if (!openAll())
+                    return 20;
+                isam_setCrashAt(n);
+                return post("0001");
+            });
+            if (!killed(status))
+                return 0;
+            if (std::filesystem::exists(folder.file("qorkit.grp")) &&
+                std::filesystem::exists(folder.file("gl/qorkit.grp")) && committedRecords(ledger) == 1)
+                return n;
+            fresh();
+        }
+        return 0;
+    }
+
+    static int committedRecords(const std::string& name) {
+        sqlite3* db = nullptr;
+        sqlite3_open(name.c_str(), &db);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM rec", -1, &s, nullptr);
+        sqlite3_step(s);
+        int committed = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        return committed;
+    }
+
+    static std::string bytesOf(const std::string& name) {
+        std::string out;
+        FILE* f = std::fopen(name.c_str(), "rb");
+        char buffer[4096];
+        size_t n;
+        while (f && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            out.append(buffer, n);
+        if (f)
+            std::fclose(f);
+        return out;
     }
 
     bool openAll() {
@@ -133,8 +182,8 @@ protected:
         bool payNone = EQLKEY(kPayKey, id.data()) == 0 && DATENT(kPay) == 0;
         bool glDone = EQLKEY(kLedgerKey, id.data()) != 0 && DATENT(kLedger) == 1;
         bool glNone = EQLKEY(kLedgerKey, id.data()) == 0 && DATENT(kLedger) == 0;
-        std::string slot = folder.read("paychl.01");
-        std::string run = folder.read("payrun.01");
+        std::string slot = bytesOf(flat);
+        std::string run = bytesOf(totals);
         bool flatDone = slot == "........" + id + id, flatNone = slot == std::string(16, '.');
         bool runDone = run == "after" + id, runNone = run == "before";
         CLISAM();
@@ -263,39 +312,140 @@ TEST_F(GroupTest, AKillAtAnyStepLeavesThePaymentWholeOrAbsent) {
 
 TEST_F(GroupTest, RecoveryStartsFromAnyFolderOfTheGroup) {
     // Killed after the journal and the first file's commit: the GL folder's note leads back.
-    int at = 0;
-    for (int n = 1; n < 200; ++n) {
-        int status = inChild([&] {
-            if (!openAll())
-                return 20;
-            isam_setCrashAt(n);
-            return post("0001");
-        });
-        ASSERT_TRUE(killed(status)) << "no step left the journal behind";
-        if (std::filesystem::exists(folder.file("qorkit.grp")) &&
-            std::filesystem::exists(folder.file("gl/qorkit.grp"))) {
-            sqlite3* db = nullptr;
-            sqlite3_open(ledger.c_str(), &db);
-            sqlite3_stmt* s = nullptr;
-            sqlite3_prepare_v2(db, "SELECT count(*) FROM rec", -1, &s, nullptr);
-            sqlite3_step(s);
-            int committed = sqlite3_column_int(s, 0);
-            sqlite3_finalize(s);
-            sqlite3_close(db);
-            if (committed == 1) {
-                at = n;
-                break;
-            }
-        }
-        fresh();
-    }
-    ASSERT_NE(at, 0);
+    ASSERT_NE(leaveUnfinished(), 0) << "no step left the journal behind";
     ASSERT_EQ(INTISAM(8, 16, 4), 0);
     ASSERT_EQ(OPNFIL(kLedger, ledger.c_str(), ISAM_SHARED), 0);
     EXPECT_EQ(DATENT(kLedger), 0) << "the GL file's part is taken back";
     EXPECT_FALSE(std::filesystem::exists(folder.file("qorkit.grp")));
     EXPECT_FALSE(std::filesystem::exists(folder.file("gl/qorkit.grp")));
     EXPECT_EQ(seen("0001"), "none");
+}
+
+TEST_F(GroupTest, AFolderCopiedMovedOrReachedByALinkRecoversItsOwnFiles) {
+    namespace fs = std::filesystem;
+    enum How { Copy, Move, Link };
+    const std::pair<const char*, How> cases[] = {{"copied", Copy}, {"moved", Move}, {"through a link", Link}};
+    for (auto [name, how] : cases) {
+        fresh();
+        ASSERT_NE(leaveUnfinished(), 0) << name;
+        const std::vector<std::string> originals = {folder.file("qorkit.grp"), folder.file("gl/qorkit.grp"), pay,
+                                                    payKey, ledger, ledgerKey, flat, totals};
+        std::vector<std::string> before;
+        for (const std::string& f : originals)
+            before.push_back(bytesOf(f));
+        TempFolder elsewhere;
+        const fs::path place = elsewhere.path() / "client";
+        if (how == Copy)
+            fs::copy(folder.path(), place, fs::copy_options::recursive);
+        else if (how == Move)
+            fs::rename(folder.path(), place);
+        else
+            fs::create_directory_symlink(folder.path(), place);
+        placeAt(place);
+        EXPECT_EQ(seen("0001"), "none") << name << ": the folder opens with the group taken back";
+        EXPECT_FALSE(fs::exists(place / "qorkit.grp")) << name;
+        EXPECT_FALSE(fs::exists(place / "gl/qorkit.grp")) << name;
+        // The next run there posts the payment once.
+        ASSERT_EQ(inChild([&] { return openAll() ? post("0002") : 20; }), 0) << name;
+        EXPECT_EQ(seen("0002"), "all") << name;
+        if (how == Copy) {
+            for (size_t i = 0; i < originals.size(); ++i)
+                EXPECT_EQ(bytesOf(originals[i]), before[i]) << name << ": the original " << originals[i];
+            placeAt(folder.path());
+            EXPECT_EQ(seen("0001"), "none") << "the original recovers itself";
+        }
+        if (how == Move)
+            fs::rename(place, folder.path());
+        placeAt(folder.path());
+    }
+}
+
+TEST_F(GroupTest, AJournalNamingFoldersItCannotFindChangesNothingAndIsReported) {
+    namespace fs = std::filesystem;
+    ASSERT_NE(leaveUnfinished(), 0);
+    // The journal's folder copied without the GL folder it also names.
+    TempFolder elsewhere;
+    for (const char* name : {"qorkit.grp", "paychq.01", "paychq_id.01", "paychl.01", "payrun.01"})
+        fs::copy_file(folder.file(name), elsewhere.file(name));
+    std::vector<std::string> before;
+    for (const char* name : {"qorkit.grp", "paychq.01", "paychq_id.01", "paychl.01", "payrun.01"})
+        before.push_back(elsewhere.read(name));
+    ASSERT_EQ(INTISAM(8, 16, 4), 0);
+    EXPECT_EQ(OPNFIL(kPay, elsewhere.file("paychq.01").c_str(), ISAM_SHARED), ISAM_ERR_IO);
+    CLISAM();
+    std::string report = kit("check " + elsewhere.file("paychq.01") + " " + elsewhere.file("paychq_id.01"));
+    EXPECT_NE(report.find("gl is not there"), std::string::npos) << report;
+    EXPECT_NE(report.find("names file " + (elsewhere.path() / "gl/gldetail.01").string() + " (not there)"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("names file " + elsewhere.file("paychq.01")), std::string::npos) << report;
+    size_t i = 0;
+    for (const char* name : {"qorkit.grp", "paychq.01", "paychq_id.01", "paychl.01", "payrun.01"})
+        EXPECT_EQ(elsewhere.read(name), before[i++]) << name << " is left as it was";
+    EXPECT_EQ(seen("0001"), "none") << "the original still recovers itself";
+}
+
+// A journal as older programs wrote it, naming its folder and file by absolute path: one record
+// of the file to take back.
+std::string absoluteJournal(uint32_t id, const std::string& folder, const std::string& file) {
+    std::string out;
+    auto u32 = [&](uint64_t v, int bytes = 4) {
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    auto str = [&](const std::string& text) {
+        u32(text.size());
+        out += text;
+    };
+    u32(0x4A4B5251);
+    u32(id);
+    u32(1);
+    str(folder);
+    u32(1);
+    str(file);
+    u32(1);
+    u32(1); // the record was added: drop it
+    u32(1, 8);
+    str("");
+    u32(0);
+    u32(0);
+    uint64_t sum = 1469598103934665603ULL;
+    for (unsigned char c : out) {
+        sum ^= c;
+        sum *= 1099511628211ULL;
+    }
+    u32(sum, 8);
+    return out;
+}
+
+TEST_F(GroupTest, AJournalOfAnOlderProgramIsTakenBackWhereItsFolderIsNow) {
+    namespace fs = std::filesystem;
+    for (bool moved : {false, true}) {
+        fresh();
+        ASSERT_EQ(INTISAM(8, 16, 4), 0);
+        ASSERT_TRUE(openAll());
+        ASSERT_EQ(WRTREC(kPay, NEWREC(kPay), "0001DATA"), 0);
+        CLISAM();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(pay.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version=4242", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        const std::string home = fs::canonical(folder.path()).string();
+        folder.write("qorkit.grp", absoluteJournal(4242, home, home + "/paychq.01"));
+        TempFolder elsewhere;
+        const fs::path place = moved ? elsewhere.path() / "client" : folder.path();
+        if (moved)
+            fs::rename(folder.path(), place);
+        placeAt(place);
+        ASSERT_EQ(INTISAM(8, 16, 4), 0);
+        EXPECT_EQ(OPNFIL(kPay, pay.c_str(), ISAM_SHARED), 0) << moved;
+        EXPECT_EQ(DATENT(kPay), 0) << moved;
+        EXPECT_FALSE(fs::exists(place / "qorkit.grp")) << moved;
+        CLISAM();
+        if (moved)
+            fs::rename(place, folder.path());
+        placeAt(folder.path());
+    }
 }
 
 TEST_F(GroupTest, FilesClaimingWhatNoKitFileHoldsAreRefused) {

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -201,6 +202,34 @@ TEST_P(GlobalChangesCases, Process) {
 
 INSTANTIATE_TEST_SUITE_P(Table, GlobalChangesCases, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GlobalChanges, KilledAtAnyWriteChangesEveryEmployeeOrNone) {
+    const std::vector<std::string> none(kEmployees, ""), all(kEmployees, "7");
+    bool finished = false;
+    for (long at = 1; at < 1000 && !finished; ++at) {
+        pid_t child = fork();
+        if (child == 0) {
+            CGlobalChangesDlg d;
+            d.fieldList()->setCurrentRow(rowOf(d, "Seniority"));
+            choose(d.startList(), "<All>");
+            choose(d.departmentList(), "<All>");
+            d.valueEdit()->SetValue("7");
+            isam_setCrashAt(at);
+            d.OnProcess();
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+        finished = WIFEXITED(status);
+        const std::vector<std::string> seniority = fieldOfAll(23);
+        EXPECT_TRUE(seniority == none || seniority == all)
+            << "killed at write " << at << ": " << ::testing::PrintToString(seniority);
+        if (finished)
+            EXPECT_EQ(seniority, all);
+    }
+    EXPECT_TRUE(finished);
+}
 
 TEST_F(GlobalChanges, FieldListFromTheDeductionFileOrPaycnfg) {
     {

@@ -14,6 +14,7 @@
 
 #include <QPlainTextEdit>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -727,6 +728,104 @@ TEST_F(EmployeeSave, NotesAreRewrittenInPlaceAndTrimmed) {
     d.notes()->document()->setModified(true);
     ASSERT_TRUE(d.OnSave());
     EXPECT_EQ(test_commandOutput(count), "0\n");
+}
+
+// The employee's records in every file of the family, as another program finds them, and what
+// the kit's check says of each file with its keys.
+struct Books {
+    std::string present, checks;
+};
+
+Books booksOf(const fs::path& pay, const std::string& id) {
+    const std::string kit = std::string(QORKIT_PATH);
+    const std::pair<const char*, std::vector<const char*>> families[] = {{"paymast.01", {"payidx.01", "paynidx.01"}},
+                                                                         {"payytd.01", {"payydx.01"}},
+                                                                         {"paydepos.01", {"paydepoi.01"}},
+                                                                         {"payratem.01", {"payratei.01"}}};
+    Books b;
+    for (const auto& [data, keys] : families) {
+        if (!fs::exists(pay / data))
+            continue;
+        std::string command = kit + " check " + (pay / data).string();
+        for (const char* k : keys)
+            command += " " + (pay / k).string();
+        std::string said = test_commandOutput(command);
+        if (said != "ok\n")
+            b.checks += std::string(data) + ": " + said;
+        const std::string listed = test_commandOutput(kit + " keys " + (pay / keys.front()).string());
+        if (listed.find(id) != std::string::npos)
+            b.present += std::string(b.present.empty() ? "" : " ") + data;
+    }
+    return b;
+}
+
+TEST_F(EmployeeSave, ASaveOrADeleteKilledAtAnyWriteLeavesTheEmployeeWholeOrAbsent) {
+    tmp.write("pay/paydepinfo.01", "Enabled\n");
+    struct Case {
+        const char* name;
+        const char* id;
+        std::function<void(CEmployeesDlg&)> prepare, act;
+    };
+    const Case cases[] = {
+        {"new employee", "00042",
+         [](CEmployeesDlg& d) {
+             d.setIdAsker([](const std::string&) { return std::string("42"); });
+             d.OnNewEmployee();
+             fillValid(d);
+         },
+         [](CEmployeesDlg& d) { d.OnSave(); }},
+        {"delete", "00002",
+         [this](CEmployeesDlg& d) {
+             setYtdGross("00002", "0.000001");
+             d.OnEmployeeIdEnter("2");
+             messages.answer(AnswerYes);
+             messages.answer(AnswerYes);
+         },
+         [](CEmployeesDlg& d) { d.OnDelete(); }},
+    };
+    const fs::path saved = tmp.path() / "pay.saved";
+    fs::copy(pay, saved, fs::copy_options::recursive);
+    for (const Case& c : cases) {
+        // Step 0 only prepares: the files as the action finds them (the window makes the files
+        // it misses when it starts).
+        Books before;
+        std::vector<std::pair<long, std::string>> states;
+        bool finished = false;
+        for (long at = 0; at < 2000 && !finished; ++at) {
+            fs::remove_all(pay);
+            fs::copy(saved, pay, fs::copy_options::recursive);
+            pid_t child = fork();
+            if (child == 0) {
+                CEmployeesDlg& d = start(Road::PayAlone);
+                c.prepare(d);
+                if (at > 0) {
+                    isam_setCrashAt(at);
+                    c.act(d);
+                }
+                _exit(0);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+                << c.name << " at " << at << ": " << status;
+            Books b = booksOf(pay, c.id);
+            if (at == 0) {
+                before = b;
+                ASSERT_EQ(before.checks, "") << c.name;
+                continue;
+            }
+            finished = WIFEXITED(status);
+            EXPECT_EQ(b.checks, "") << c.name << " killed at write " << at;
+            states.emplace_back(at, b.present);
+        }
+        ASSERT_TRUE(finished) << c.name << " ran to its end";
+        const std::string after = states.back().second;
+        EXPECT_NE(after, before.present) << c.name << " changed the files: " << before.present;
+        for (const auto& [at, present] : states)
+            EXPECT_TRUE(present == before.present || present == after)
+                << c.name << " killed at write " << at << ": the employee is in " << present << ", before in "
+                << before.present;
+    }
 }
 
 } // namespace

@@ -190,8 +190,9 @@ TEST_F(Toolbench, TD1WaitsForAnEmployeeAnotherProgramHolds) {
         ASSERT_EQ(shown.size(), 3u);
         EXPECT_EQ(shown[1], std::make_pair(std::string("Employee number 00002 is in use, OK to retry"),
                                            std::string("Employee Locked")));
-        EXPECT_EQ(shown[2].first, retry ? "3 Employees modified" : "1 Employee modified");
-        for (const char* key : {"00002", "00003"}) {
+        // Stopped at a held employee, the pass changes none: the amounts are set for all or none.
+        EXPECT_EQ(shown[2].first, retry ? "3 Employees modified" : "0 Employees modified");
+        for (const char* key : {"00001", "00002", "00003"}) {
             paymast_record().address = EQLKEY(PAYMAST_ACCOUNT_KEY, key);
             paymast_unpackFields(1);
             EXPECT_EQ(std::string(paymast_field(EMP_TD1_FEDERAL)) == "15000", retry) << key;
