@@ -1047,9 +1047,9 @@ void CEmployeesDlg::OnDelete() {
         }
     }
     if (dateIsZero(paymast_field(kTermDate)) &&
-        msg_box("Warning, Employee has not been terminated\n\nContinue ?", "", MsgYesNo) != AnswerYes)
+        msg_box("Warning, Employee has not been terminated\n\nContinue ?", "", MsgYesNo, AnswerNo) != AnswerYes)
         return;
-    if (msg_box("Delete this employee ?\n\nYou cannot undo this action", "", MsgYesNo) != AnswerYes)
+    if (msg_box("Delete this employee ?\n\nYou cannot undo this action", "", MsgYesNo, AnswerNo) != AnswerYes)
         return;
 
     const long address = m_address;

@@ -350,6 +350,34 @@ TEST_F(Staffbook, DocumentsRunTheDocumentProgramForTheEmployee) {
     EXPECT_EQ(d.documentsIcon(), 0);
 }
 
+TEST_F(Staffbook, DeleteQuestionsDefaultToNo) {
+    CEmployeesDlg& d = start(Road::PayAlone);
+    struct Case {
+        const char* id;
+        std::vector<int> answers; // then Enter: the default
+        const char* question;
+    };
+    const Case cases[] = {
+        {"3", {}, "Warning, Employee has not been terminated\n\nContinue ?"},
+        {"3", {AnswerYes}, "Delete this employee ?\n\nYou cannot undo this action"},
+        {"9", {}, "Delete this employee ?\n\nYou cannot undo this action"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(d.OnEmployeeIdEnter(c.id), 0) << c.id;
+        messages.clear();
+        for (int a : c.answers)
+            messages.answer(a);
+        d.OnDelete();
+        ASSERT_EQ(messages.shown().size(), c.answers.size() + 1) << c.question;
+        EXPECT_EQ(messages.shown().back().text, c.question);
+        EXPECT_EQ(messages.shown().back().buttons, MsgYesNo) << c.question;
+        EXPECT_EQ(messages.shown().back().defaultButton, AnswerNo) << c.question;
+        EXPECT_EQ(d.mode(), EmployeeMode::Edit) << c.question;
+        d.button("&Cancel")->click();
+    }
+    EXPECT_EQ(test_commandOutput(std::string(QORKIT_PATH) + " count " + (pay / "paymast.01").string()), "4\n");
+}
+
 TEST_F(Staffbook, DeleteStopsAtTheFirstNo) {
     CEmployeesDlg& d = start(Road::PayAlone);
     ASSERT_EQ(d.OnEmployeeIdEnter("3"), 0);
