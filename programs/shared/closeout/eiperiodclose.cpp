@@ -90,6 +90,13 @@ int eiperiod_closePayPeriod(const std::string& payPeriod) {
                           trimmed(paymast_field(EMP_NUMBER)).c_str(), paymast_field(EMP_NAME));
             msg_box(text, "Locked");
         }
+        // Read again under the lock: the holder may have changed the record meanwhile.
+        paymast_record().address = a;
+        paymast_record().unpack(1);
+        if (!employed() || trimmed(paymast_field(kPayPeriodField)) != payPeriod) {
+            LOKREC(PAYMAST_FILE, ISAM_LOCK_FREE, a);
+            continue;
+        }
         if (paymast_field(kChequeIssuedField)[0] != 'Y') {
             std::snprintf(payytd_field(YTD_EMPLOYEE), 16, "%s", paymast_field(EMP_NUMBER));
             const std::string ytdKey = payytd_record().slotKeyText(PAYYTD_KEY);

@@ -282,6 +282,8 @@ int closeout_runPAY() {
         readEmployee(a);
         while (LOKREC(PAYMAST_FILE, ISAM_LOCK_NOWAIT, a) != 0)
             msg_box(lockedText("Employee %s (%s) is locked by another user, OK to Retry"), "Locked");
+        // Read again under the lock: the holder may have changed the record meanwhile.
+        readEmployee(a);
         closeout_postProgress(1, -1, 0);
         if (!year) {
             std::snprintf(paymast_field(monthlyFlag), 2, "Y");

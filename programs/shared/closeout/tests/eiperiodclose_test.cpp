@@ -4,6 +4,7 @@
 #include "eiperiodclose.h"
 #include "isam.h"
 #include "msgseam.h"
+#include "numtext.h"
 #include "paymast.h"
 #include "payrollfixture.h"
 #include "payytd.h"
@@ -154,6 +155,58 @@ TEST_F(EiPeriodCloseTest, ALockedEmployeeIsAskedForUntilFreed) {
     EXPECT_NE(asked[0].find("is locked by another user, OK to Retry"), std::string::npos);
     EXPECT_EQ(state()[numbers[1]].substr(0, 1), "N");
     for (int fd : {ready[0], ready[1], stop[0], stop[1]})
+        close(fd);
+}
+
+TEST_F(EiPeriodCloseTest, AChangeMadeWhileTheCloseWaitedIsKept) {
+    ASSERT_STREQ(kEmployeeMasterRecord.fields[9].name, "Regular Rate");
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    CLISAM();
+    pid_t pid = fork();
+    if (pid == 0) {
+        // Another program holds the second weekly employee, raises the rate, then lets go.
+        INTISAM(20, 20, 4);
+        MKN_SETUP(folder.dir().c_str(), "01");
+        paymast_openOrCreate();
+        char key[64];
+        long a = FRSKEY(PAYMAST_ACCOUNT_KEY, key);
+        a = NXTKEY(PAYMAST_ACCOUNT_KEY, key);
+        LOKREC(PAYMAST_FILE, ISAM_LOCK_NOWAIT, a);
+        char b = 1;
+        (void)!::write(ready[1], &b, 1);
+        (void)!::read(go[0], &b, 1);
+        paymast_record().address = a;
+        paymast_record().unpack(1);
+        std::strcpy(paymast_field(9), "25.00");
+        paymast_saveRecord(0);
+        paymast_close();
+        _exit(0);
+    }
+    char b;
+    ASSERT_EQ(::read(ready[0], &b, 1), 1);
+    INTISAM(20, 60, 4);
+    int asked = 0;
+    msg_setHandler([&](const std::string&, const std::string&, int) {
+        if (++asked == 1) {
+            (void)!::write(go[1], &b, 1);
+            waitpid(pid, nullptr, 0);
+        }
+        return static_cast<int>(AnswerOk);
+    });
+    EXPECT_EQ(eiperiod_closePayPeriod("W"), 2);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(state()[numbers[1]].substr(0, 1), "N");
+    MKN_SETUP(folder.dir().c_str(), "01");
+    paymast_openOrCreate();
+    char key[64];
+    paymast_record().address = FRSKEY(PAYMAST_ACCOUNT_KEY, key);
+    paymast_record().address = NXTKEY(PAYMAST_ACCOUNT_KEY, key);
+    paymast_record().unpack(1);
+    EXPECT_EQ(num_parse(paymast_field(9)), 25.0);
+    paymast_close();
+    for (int fd : {ready[0], ready[1], go[0], go[1]})
         close(fd);
 }
 
