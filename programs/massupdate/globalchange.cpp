@@ -244,9 +244,3 @@ long globalchange_process(const GlobalChangeRun& run) {
     return count;
 }
 
-bool globalchange_employeeProgramIdle(const std::string& lockPath) {
-    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd >= 0)
-        ::close(fd);
-    return CEmployeeProgramLock::IsFree(lockPath);
-}

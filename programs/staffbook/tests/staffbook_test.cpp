@@ -188,6 +188,28 @@ TEST_F(Staffbook, TabsPayRatesAndNotes) {
     EXPECT_EQ(d.ageLabel()->text().left(5).toStdString(), "Age: ");
 }
 
+TEST_F(Staffbook, OpensNoRecordWhileARunOverAllEmployeesHoldsThem) {
+    CEmployeeProgramLock globalChanges;
+    ASSERT_TRUE(globalChanges.HoldAlone((pay / "emplock.01").string()));
+    CEmployeesDlg& d = start(Road::PayAlone);
+    const std::string refused = "Employee Record is locked by another user (Unknown)";
+    messages.clear();
+    d.OnEmployeeIdEnter("1");
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{refused});
+    EXPECT_NE(d.mode(), EmployeeMode::Edit);
+    messages.clear();
+    d.setIdAsker([](const std::string&) { return std::string("42"); });
+    d.OnNewEmployee();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{refused});
+    EXPECT_EQ(d.mode(), EmployeeMode::Idle);
+    // Once the run has ended the employee opens, and the program holds its lock again.
+    globalChanges.Release();
+    messages.clear();
+    EXPECT_EQ(d.OnEmployeeIdEnter("1"), 0);
+    EXPECT_EQ(d.mode(), EmployeeMode::Edit) << ::testing::PrintToString(messages.texts());
+    EXPECT_FALSE(globalChanges.HoldAlone((pay / "emplock.01").string()));
+}
+
 TEST_F(Staffbook, HoldsTheEmployeeProgramLockWhileOpen) {
     start(Road::PayAlone);
     const std::string lock = (pay / "emplock.01").string();
