@@ -94,6 +94,32 @@ protected:
         CLSFIL(PAYYTD_FILE, 3);
         return out;
     }
+    // Another program holds the second weekly employee until told to let go, and raises the
+    // rate first when one is given; the write end of ready tells it holds the lock.
+    pid_t holdSecondEmployee(int ready, int letGo, const char* rate) {
+        CLISAM();
+        const pid_t pid = fork();
+        if (pid != 0)
+            return pid;
+        INTISAM(20, 20, 4);
+        MKN_SETUP(folder.dir().c_str(), "01");
+        paymast_openOrCreate();
+        char key[64];
+        long a = FRSKEY(PAYMAST_ACCOUNT_KEY, key);
+        a = NXTKEY(PAYMAST_ACCOUNT_KEY, key);
+        LOKREC(PAYMAST_FILE, ISAM_LOCK_NOWAIT, a);
+        char b = 1;
+        (void)!::write(ready, &b, 1);
+        (void)!::read(letGo, &b, 1);
+        if (rate) {
+            paymast_record().address = a;
+            paymast_record().unpack(1);
+            std::strcpy(paymast_field(9), rate);
+            paymast_saveRecord(0);
+            paymast_close();
+        }
+        _exit(0);
+    }
     TempFolder folder;
     std::string numbers[3];
 };
@@ -122,21 +148,7 @@ TEST_F(EiPeriodCloseTest, ALockedEmployeeIsAskedForUntilFreed) {
     int ready[2], stop[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(stop), 0);
-    CLISAM();
-    pid_t pid = fork();
-    if (pid == 0) {
-        INTISAM(20, 20, 4);
-        MKN_SETUP(folder.dir().c_str(), "01");
-        paymast_openOrCreate();
-        char key[64];
-        long a = FRSKEY(PAYMAST_ACCOUNT_KEY, key);
-        a = NXTKEY(PAYMAST_ACCOUNT_KEY, key);
-        LOKREC(PAYMAST_FILE, ISAM_LOCK_NOWAIT, a);
-        char b = 1;
-        (void)!::write(ready[1], &b, 1);
-        (void)!::read(stop[0], &b, 1);
-        _exit(0);
-    }
+    const pid_t pid = holdSecondEmployee(ready[1], stop[0], nullptr);
     char b;
     ASSERT_EQ(::read(ready[0], &b, 1), 1);
     INTISAM(20, 60, 4);
@@ -163,27 +175,7 @@ TEST_F(EiPeriodCloseTest, AChangeMadeWhileTheCloseWaitedIsKept) {
     int ready[2], go[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(go), 0);
-    CLISAM();
-    pid_t pid = fork();
-    if (pid == 0) {
-        // Another program holds the second weekly employee, raises the rate, then lets go.
-        INTISAM(20, 20, 4);
-        MKN_SETUP(folder.dir().c_str(), "01");
-        paymast_openOrCreate();
-        char key[64];
-        long a = FRSKEY(PAYMAST_ACCOUNT_KEY, key);
-        a = NXTKEY(PAYMAST_ACCOUNT_KEY, key);
-        LOKREC(PAYMAST_FILE, ISAM_LOCK_NOWAIT, a);
-        char b = 1;
-        (void)!::write(ready[1], &b, 1);
-        (void)!::read(go[0], &b, 1);
-        paymast_record().address = a;
-        paymast_record().unpack(1);
-        std::strcpy(paymast_field(9), "25.00");
-        paymast_saveRecord(0);
-        paymast_close();
-        _exit(0);
-    }
+    const pid_t pid = holdSecondEmployee(ready[1], go[0], "25.00");
     char b;
     ASSERT_EQ(::read(ready[0], &b, 1), 1);
     INTISAM(20, 60, 4);
