@@ -47,7 +47,8 @@ extern "C" void qorcommon_setMessageSeam(QorMessageSeam seam) {
         msg_setHandler(nullptr);
         return;
     }
-    msg_setHandler([seam](const std::string& text, const std::string& caption, int buttons) {
-        return seam(text.c_str(), caption.c_str(), buttons);
-    });
+    msg_setHandler(
+        MessageHandler([seam](const std::string& text, const std::string& caption, int buttons, int defaultAnswer) {
+            return seam(text.c_str(), caption.c_str(), buttons, defaultAnswer);
+        }));
 }

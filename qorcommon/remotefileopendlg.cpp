@@ -75,7 +75,7 @@ void CRemoteFileOpenDlg::stopWorker() {
 void CRemoteFileOpenDlg::reject() {
     if (running() && !request_->wait.stopped()) {
         if (msg_box("Server has not received file from Remote User\n\nAre you sure you want to cancel ?",
-                    "Confirm Cancel", MsgYesNo) != AnswerYes)
+                    "Confirm Cancel", MsgYesNo, AnswerNo) != AnswerYes)
             return;
     }
     stopWorker();

@@ -1,15 +1,16 @@
 #include "scriptedmessages.h"
 
 ScriptedMessages::ScriptedMessages() {
-    previous_ = msg_setHandler([this](const std::string& text, const std::string& caption, int buttons) {
-        shown_.push_back({text, caption, buttons});
-        if (!answers_.empty()) {
-            int a = answers_.front();
-            answers_.pop_front();
-            return a;
-        }
-        return (buttons == MsgYesNo || buttons == MsgYesNoCancel) ? int(AnswerYes) : int(AnswerOk);
-    });
+    previous_ = msg_setHandler(MessageHandler(
+        [this](const std::string& text, const std::string& caption, int buttons, int defaultAnswer) {
+            shown_.push_back({text, caption, buttons, {}, defaultAnswer});
+            if (!answers_.empty()) {
+                int a = answers_.front();
+                answers_.pop_front();
+                return a;
+            }
+            return defaultAnswer;
+        }));
     previousChoice_ = msg_setChoiceHandler([this](const std::string& text, const std::string& caption,
                                                   const std::vector<std::string>& labels, int defaultButton) {
         shown_.push_back({text, caption, -1, labels, defaultButton});

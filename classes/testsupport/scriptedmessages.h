@@ -14,7 +14,7 @@ public:
         std::string caption;
         int buttons; // -1 for a question with buttons of its own
         std::vector<std::string> labels = {};
-        int defaultButton = 0;
+        int defaultButton = 0; // the default's answer (MsgAnswer), or its index for buttons of its own
     };
 
     ScriptedMessages();
@@ -23,7 +23,8 @@ public:
     ScriptedMessages& operator=(const ScriptedMessages&) = delete;
 
     // Answers given in order (for a question with buttons of its own, the button's index); when
-    // they run out the first button is taken.
+    // they run out a Yes/No question takes its default button, as Enter would, and a question
+    // with buttons of its own its first one.
     void answer(int answer) { answers_.push_back(answer); }
     const std::vector<Shown>& shown() const { return shown_; }
     std::vector<std::string> texts() const;

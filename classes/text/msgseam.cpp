@@ -5,12 +5,12 @@
 
 namespace {
 
-int defaultHandler(const std::string& text, const std::string& caption, int buttons) {
+int defaultHandler(const std::string& text, const std::string& caption, int, int defaultAnswer) {
     if (caption.empty())
         std::fprintf(stderr, "%s\n", text.c_str());
     else
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    return (buttons == MsgYesNo || buttons == MsgYesNoCancel) ? AnswerYes : AnswerOk;
+    return defaultAnswer;
 }
 
 // Owned by the seam: the handler the running program installed.
@@ -21,7 +21,7 @@ MessageHandler& currentHandler() {
 
 int defaultChoice(const std::string& text, const std::string& caption, const std::vector<std::string>&,
                   int defaultButton) {
-    defaultHandler(text, caption, MsgOk);
+    defaultHandler(text, caption, MsgOk, AnswerOk);
     return defaultButton;
 }
 
@@ -33,8 +33,21 @@ ChoiceHandler& currentChoiceHandler() {
 
 } // namespace
 
-int msg_box(const std::string& text, const std::string& caption, int buttons) {
-    return currentHandler()(text, caption, buttons);
+int msg_defaultAnswer(int buttons, int defaultAnswer) {
+    switch (buttons) {
+    case MsgOkCancel:
+        return defaultAnswer == AnswerCancel ? AnswerCancel : AnswerOk;
+    case MsgYesNo:
+        return defaultAnswer == AnswerNo ? AnswerNo : AnswerYes;
+    case MsgYesNoCancel:
+        return (defaultAnswer == AnswerNo || defaultAnswer == AnswerCancel) ? defaultAnswer : AnswerYes;
+    default:
+        return AnswerOk;
+    }
+}
+
+int msg_box(const std::string& text, const std::string& caption, int buttons, int defaultAnswer) {
+    return currentHandler()(text, caption, buttons, msg_defaultAnswer(buttons, defaultAnswer));
 }
 
 MessageHandler msg_setHandler(MessageHandler handler) {

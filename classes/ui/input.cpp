@@ -540,7 +540,7 @@ int CQOR_Input::CheckFarDate(const char* date, int interactive) {
         question = format("This date is %d years in the %s\n\nContinue Anyway?", absYears,
                           years < 0 ? "past" : "future");
     }
-    return msg_box(question, "Confirm Date", MsgYesNo) == AnswerYes ? 1 : 0;
+    return msg_box(question, "Confirm Date", MsgYesNo, AnswerNo) == AnswerYes ? 1 : 0;
 }
 
 void CQOR_Input::report(const std::string& message, int mode, int refocus) {

@@ -9,7 +9,20 @@
 
 namespace {
 
-int showBox(const std::string& text, const std::string& caption, int buttons) {
+QMessageBox::StandardButton standardButton(int answer) {
+    switch (answer) {
+    case AnswerCancel:
+        return QMessageBox::Cancel;
+    case AnswerYes:
+        return QMessageBox::Yes;
+    case AnswerNo:
+        return QMessageBox::No;
+    default:
+        return QMessageBox::Ok;
+    }
+}
+
+int showBox(const std::string& text, const std::string& caption, int buttons, int defaultAnswer) {
     QMessageBox::StandardButtons set = QMessageBox::Ok;
     QMessageBox::Icon icon = QMessageBox::Information;
     switch (buttons) {
@@ -30,6 +43,7 @@ int showBox(const std::string& text, const std::string& caption, int buttons) {
     }
     QMessageBox box(icon, caption.empty() ? QApplication::applicationDisplayName() : ui_fromAnsi(caption),
                     ui_fromAnsi(text), set, QApplication::activeWindow());
+    box.setDefaultButton(standardButton(defaultAnswer));
     switch (box.exec()) {
     case QMessageBox::Cancel:
         return AnswerCancel;

@@ -9,6 +9,7 @@
 #include "input.h"
 #include "isam.h"
 #include "msgseam.h"
+#include "nonpostableaccountsdlg.h"
 #include "numtext.h"
 #include "payname.h"
 #include "qorcommon.h"
@@ -20,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <cstdlib>
@@ -32,54 +32,6 @@ std::string trimmed(std::string s) {
     return s;
 }
 } // namespace
-
-CGLAccountsDlg::CGLAccountsDlg(const std::vector<std::pair<std::string, int>>& accounts, const std::string& substitute,
-                               Check check, QWidget* parent)
-    : QDialog(parent), substitute_(substitute), check_(std::move(check)) {
-    setObjectName("glAccounts131");
-    setWindowTitle("GL Accounts");
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel("The following accounts are not post-able", this));
-    list_ = new QTreeWidget(this);
-    list_->setObjectName("list1011");
-    list_->setHeaderLabels({"Account", "Reason"});
-    list_->setRootIsDecorated(false);
-    for (const auto& [account, reason] : accounts)
-        list_->addTopLevelItem(
-            new QTreeWidgetItem({QString::fromLatin1(account.c_str()), reason == 1 ? "Not found" : "Not Post-able"}));
-    layout->addWidget(list_);
-    auto* form = new QFormLayout;
-    input_ = new CQOR_Input(this);
-    input_->setObjectName("substitute1012");
-    input_->SetFormat('E', 8, 0);
-    input_->SetValue(substitute);
-    form->addRow("Substitute Account", input_);
-    layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton("OK", this);
-    ok->setObjectName("ok");
-    auto* cancel = new QPushButton("Cancel", this);
-    cancel->setObjectName("cancel");
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &CGLAccountsDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CGLAccountsDlg::reject);
-}
-
-void CGLAccountsDlg::accept() {
-    if (!input_->CheckRequired("Account", 1, 1))
-        return;
-    const std::string account = trimmed(input_->GetValueStr());
-    const std::string problem = check_ ? check_(account) : std::string();
-    if (!problem.empty()) {
-        msg_box(problem, "Account");
-        return;
-    }
-    substitute_ = account;
-    QDialog::accept();
-}
 
 CGLUpdateDlg::CGLUpdateDlg(QWidget* parent) : QDialog(parent) {
     setObjectName("glUpdate130");
@@ -175,19 +127,10 @@ void CGLUpdateDlg::OnUpdate() {
                                                                   },
                                                                   {}, {}, {}});
     update.ReadEntries();
-    std::vector<std::pair<std::string, int>> accounts;
-    for (const GlUnpostable& u : update.Scan())
-        accounts.emplace_back(u.account, u.reason);
     std::string substitute = glupdate_defaultAccount(MODULE_PAY);
-    if (!accounts.empty()) {
-        _messagewindow_settext("");
-        CGLAccountsDlg choose(accounts, substitute,
-                              [&update](const std::string& a) { return update.CheckSubstitute(a); }, this);
-        if (choose.exec() != QDialog::Accepted) {
-            closeout_setProgressSink(before);
-            return;
-        }
-        substitute = choose.substitute();
+    if (!glupdate_chooseSubstitute(update, substitute, this)) {
+        closeout_setProgressSink(before);
+        return;
     }
     GlUpdateRun run;
     run.audit = std::atoi(audit_->GetValueStr().c_str());

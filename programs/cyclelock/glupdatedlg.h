@@ -1,7 +1,6 @@
 #pragma once
 // "GL Update": the period close program's payroll-only update of the general ledger, run on the
-// dialog's own thread with the message window; and its "GL Accounts" dialog for the lines whose
-// account cannot be posted to.
+// dialog's own thread with the message window.
 
 #include <QDialog>
 
@@ -12,25 +11,6 @@
 class CQOR_Input;
 class QLabel;
 class QPushButton;
-class QTreeWidget;
-
-class CGLAccountsDlg : public QDialog {
-    Q_OBJECT
-public:
-    using Check = std::function<std::string(const std::string&)>;
-    CGLAccountsDlg(const std::vector<std::pair<std::string, int>>& accounts, const std::string& substitute, Check check,
-                   QWidget* parent = nullptr);
-    std::string substitute() const { return substitute_; }
-    QTreeWidget* list() const { return list_; }
-    CQOR_Input* substituteInput() const { return input_; }
-    void accept() override;
-
-private:
-    std::string substitute_;
-    Check check_;
-    QTreeWidget* list_ = nullptr;
-    CQOR_Input* input_ = nullptr;
-};
 
 class CGLUpdateDlg : public QDialog {
     Q_OBJECT

@@ -676,7 +676,7 @@ void CTimeSheetsDlg::OnReport() {
 }
 
 void CTimeSheetsDlg::OnResetAll() {
-    if (msg_box("About to reset all time sheet entries\n\nContinue ?", "Reset All", MsgYesNo) != AnswerYes)
+    if (msg_box("About to reset all time sheet entries\n\nContinue ?", "Reset All", MsgYesNo, AnswerNo) != AnswerYes)
         return;
     OnEndSwitch();
     timesheet_resetAll();

@@ -246,9 +246,3 @@ long globalchange_process(const GlobalChangeRun& run) {
     return committed ? static_cast<long>(held.size()) : 0;
 }
 
-bool globalchange_employeeProgramIdle(const std::string& lockPath) {
-    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd >= 0)
-        ::close(fd);
-    return CEmployeeProgramLock::IsFree(lockPath);
-}

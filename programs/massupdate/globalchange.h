@@ -48,5 +48,3 @@ struct GlobalChangeRun {
 // The employees changed (those of the range and department, whatever their value was).
 long globalchange_process(const GlobalChangeRun& run);
 
-// True when no employees program holds the client's "emplock.NN" (made when missing).
-bool globalchange_employeeProgramIdle(const std::string& lockPath);

@@ -44,7 +44,7 @@ CGlobalChangesDlg::CGlobalChangesDlg(QWidget* parent) : QDialog(parent) {
     session_start("PAY", this, 1);
     MKN_SETUP(g_session.payPath.c_str(), g_session.payClient.c_str());
     payname_loadHeader();
-    if (!globalchange_employeeProgramIdle(db_makeFileName("emplock."))) {
+    if (!m_employeesLock.HoldAlone(db_makeFileName("emplock."))) {
         msg_box("Employee file program in use\nPlease close the Employee File before running this program",
                 "Employee File");
         m_ended = true;

@@ -2,6 +2,7 @@
 // "Global Changes": the field list, the employee range and department, the value, and Process.
 // The checks and the walk are globalchange_*'s; this window holds the controls and wiring.
 
+#include "emplock.h"
 #include "globalchange.h"
 
 #include <QDialog>
@@ -53,5 +54,7 @@ private:
     CQOR_Input* m_value = nullptr;
     QLabel* m_label = nullptr;
     std::function<void()> m_wait;
+    // Held for the whole run, so that no employees window edits what the run changes.
+    CEmployeeProgramLock m_employeesLock;
     bool m_ended = false;
 };

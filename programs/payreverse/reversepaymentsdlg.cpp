@@ -217,7 +217,7 @@ void CReversePaymentsDlg::OnReverseEntry() {
     const int row = m_list->FindNextRow(RPT_SELECTED, -1);
     if (row < 0)
         return;
-    if (msg_box("Reverse this Payment ?\n\nThis action cannot be undone", "Confirm Reversal", MsgYesNo) != AnswerYes)
+    if (msg_box("Reverse this Payment ?\n\nThis action cannot be undone", "Confirm Reversal", MsgYesNo, AnswerNo) != AnswerYes)
         return;
     const long record = m_list->GetRowKey(row);
     if (m_reversal->Reverse(m_employee, record) == CPaymentReversal::Reversed) {

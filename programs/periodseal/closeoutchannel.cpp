@@ -74,11 +74,12 @@ CloseoutChannel::CloseoutChannel(QWidget* window) : QObject(window), window_(win
             emit scriptTextShown(shown);
     };
     closeout_setProgressSink(sink);
-    g_previousMessages = msg_setHandler([](const std::string& text, const std::string& caption, int buttons) {
-        MessageHandler& shown = g_previousMessages;
-        auto call = [&] { return shown ? shown(text, caption, buttons) : AnswerOk; };
-        return g_channel ? onGui<int>(g_channel, call) : call();
-    });
+    g_previousMessages = msg_setHandler(
+        MessageHandler([](const std::string& text, const std::string& caption, int buttons, int defaultAnswer) {
+            MessageHandler& shown = g_previousMessages;
+            auto call = [&] { return shown ? shown(text, caption, buttons, defaultAnswer) : defaultAnswer; };
+            return g_channel ? onGui<int>(g_channel, call) : call();
+        }));
     g_previousChoices = msg_setChoiceHandler([](const std::string& text, const std::string& caption,
                                                 const std::vector<std::string>& labels, int defaultButton) {
         ChoiceHandler& shown = g_previousChoices;

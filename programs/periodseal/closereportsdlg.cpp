@@ -16,8 +16,9 @@
 #include <cstdlib>
 
 const char* closeout_reportProgram(int module) {
+    // The payroll's own reports program lies in the one program folder, where the menus start it.
     static const char* const programs[] = {"", "gl/booklister.qor", "ar/custlister.qor", "ap/vendlister.qor",
-                                           "inv/stocklister.qor", "payroll/ledgerprint.qor"};
+                                           "inv/stocklister.qor", "ledgerprint.qor"};
     return module >= 1 && module <= 5 ? programs[module] : "";
 }
 

@@ -7,7 +7,7 @@
 
 class QPushButton;
 
-// The report program of the module ("gl/booklister.qor" ... "payroll/ledgerprint.qor").
+// The report program of the module ("gl/booklister.qor" ... "ledgerprint.qor").
 const char* closeout_reportProgram(int module);
 // Starts it with QORFOCUSMENU=NO and waits for it to end ("Waiting for reports..."); false after
 // "Error :%ld trying to load %s".

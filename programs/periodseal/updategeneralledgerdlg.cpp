@@ -271,21 +271,10 @@ void CUpdateGeneralLedgerDlg::OnUpdateGl() {
     _messagewindow_setsize(60, 380);
     _messagewindow_settext("Reading Entries...");
     update_run_->ReadEntries();
-    _messagewindow_settext("Scanning Entries...");
-    const std::vector<GlUnpostable> unpostable = update_run_->Scan();
-    _messagewindow_settext("");
     std::string substitute = substitute_;
-    if (!unpostable.empty()) {
-        CGlUpdate* run = update_run_.get();
-        CNonPostableAccountsDlg accounts(substitute_, [run](const std::string& a) { return run->CheckSubstitute(a); },
-                                         this);
-        for (const GlUnpostable& u : unpostable)
-            accounts.AddAccount(u.account, u.reason);
-        if (accounts.exec() != QDialog::Accepted) {
-            ReleaseRun();
-            return;
-        }
-        substitute = accounts.substitute();
+    if (!glupdate_chooseSubstitute(*update_run_, substitute, this)) {
+        ReleaseRun();
+        return;
     }
     GlUpdateRun run;
     run.audit = std::atoi(audit_->GetValueStr().c_str());

@@ -45,20 +45,23 @@ CModifyDeductionDlg::CModifyDeductionDlg(DeductionSlot& slot, int deduction, dou
     m_amount->SetFormat('C', 8, 0);
     m_maximum->SetFormat('C', 9, 0);
 
+    // The definition's defaults are only proposed: the slot changes on Save alone.
+    std::string code = m_slot.code;
+    double maximum = m_slot.maximum;
     const DeductionDefinition* definition = definitionOf(deduction - 1);
-    if (isZero(m_slot.amount) && m_slot.code.empty() && definition) {
-        m_slot.code = definition->defaultRule;
-        while (!m_slot.code.empty() && m_slot.code.back() == ' ')
-            m_slot.code.pop_back();
-        m_slot.maximum = definition->defaultMax;
+    if (isZero(m_slot.amount) && code.empty() && definition) {
+        code = definition->defaultRule;
+        while (!code.empty() && code.back() == ' ')
+            code.pop_back();
+        maximum = definition->defaultMax;
     }
     m_amount->SetValueDouble(m_slot.amount, 3);
-    m_maximum->SetValueDouble(m_slot.maximum, 2);
+    m_maximum->SetValueDouble(maximum, 2);
     m_rules->Fill(kShortBlank);
     if (!isZero(m_slot.amount))
         m_rules->SelectFirst();
-    if (!m_slot.code.empty())
-        m_rules->SelectCode(m_slot.code);
+    if (!code.empty())
+        m_rules->SelectCode(code);
     // A rule cannot change once the deduction has been taken this year.
     if (!isZero(ytdAmount))
         m_rules->SetShortListEnabled(false);

@@ -797,7 +797,8 @@ int CEmployeesDlg::LoadEmployee(int edit) {
         return 0;
     }
     if (edit) {
-        if (LOKREC(PAYMAST_FILE, ISAM_LOCK_NOWAIT, at) != 0) {
+        // Without the program's lock a run over all employees holds them: no record is opened.
+        if (!HoldProgramLock() || LOKREC(PAYMAST_FILE, ISAM_LOCK_NOWAIT, at) != 0) {
             const char* holder = m_lockAdvise.LookupLockUser(g_session.payClient.c_str(), "paymast", at);
             msg_box(std::string("Employee Record is locked by another user (") + holder + ")");
             return 0;
@@ -970,8 +971,17 @@ std::string CEmployeesDlg::ProposeEmployeeId() {
     return proposal;
 }
 
+bool CEmployeesDlg::HoldProgramLock() {
+    return m_programLock.held() || m_programLock.Hold(db_makeFileName("emplock."));
+}
+
 void CEmployeesDlg::OnNewEmployee() {
     ClearEmployee();
+    if (!HoldProgramLock()) {
+        msg_box(std::string("Employee Record is locked by another user (") +
+                m_lockAdvise.LookupLockUser(g_session.payClient.c_str(), "paymast", 0) + ")");
+        return;
+    }
     const std::string answer = m_askId(ProposeEmployeeId());
     if (rtrim(answer).empty())
         return;
@@ -1048,9 +1058,9 @@ void CEmployeesDlg::OnDelete() {
         }
     }
     if (dateIsZero(paymast_field(kTermDate)) &&
-        msg_box("Warning, Employee has not been terminated\n\nContinue ?", "", MsgYesNo) != AnswerYes)
+        msg_box("Warning, Employee has not been terminated\n\nContinue ?", "", MsgYesNo, AnswerNo) != AnswerYes)
         return;
-    if (msg_box("Delete this employee ?\n\nYou cannot undo this action", "", MsgYesNo) != AnswerYes)
+    if (msg_box("Delete this employee ?\n\nYou cannot undo this action", "", MsgYesNo, AnswerNo) != AnswerYes)
         return;
 
     const long address = m_address;

@@ -185,5 +185,7 @@ private:
     CEiPeriodFile m_eiPeriods;
     CLockAdviseFile m_lockAdvise;
     CEmployeeProgramLock m_programLock;
+    // The program's lock, taken again when a run over all employees held it at start.
+    bool HoldProgramLock();
     AskId m_askId;
 };

@@ -322,7 +322,7 @@ void CDepartmentTitlesPage::OnDelete() {
     char text[200];
     std::snprintf(text, sizeof text, "About to delete Department\n\n%d - %s\n\nContinue ?", last + 1,
                   m_titles.back().c_str());
-    if (msg_box(text, "Confirm Delete", MsgYesNo) != AnswerYes)
+    if (msg_box(text, "Confirm Delete", MsgYesNo, AnswerNo) != AnswerYes)
         return;
     m_titles.pop_back();
     m_changed = true;
@@ -421,7 +421,7 @@ void CJobTitlesPage::OnDelete() {
     payjobm_unpackFields(1);
     char text[100];
     std::snprintf(text, sizeof text, "Delete Job Number %ld ?", std::atol(payjobm_field(JOB_NUMBER)));
-    if (msg_box(text, "Confirm Delete", MsgYesNo) != AnswerYes) {
+    if (msg_box(text, "Confirm Delete", MsgYesNo, AnswerNo) != AnswerYes) {
         LOKREC(PAYJOBM_FILE, ISAM_LOCK_FREE, address);
         return;
     }

@@ -106,7 +106,7 @@ void CModifyDeductionDlg::OnDeactivate() {
         if (msg_box("Deactivating a Deduction removes it from being configured or used, however it will continue "
                     "to be reported on in T4 Slips if historical data exists\n\nAre you sure you wish to "
                     "deactivate?",
-                    "Deactivate", MsgYesNo) != AnswerYes)
+                    "Deactivate", MsgYesNo, AnswerNo) != AnswerYes)
             return;
     } else if (msg_box("Reactivate this Deduction?", "Reactivate", MsgYesNo) != AnswerYes) {
         return;

@@ -115,7 +115,7 @@ void CPaymentCodeDlg::OnDeactivate() {
         if (msg_box("Deactivating a Payment Code removes it from being configured or used, however it will "
                     "continue to be reported on in T4 Slips if historical data exists\n\nAre you sure you wish "
                     "to deactivate?",
-                    "Deactivate", MsgYesNo) != AnswerYes)
+                    "Deactivate", MsgYesNo, AnswerNo) != AnswerYes)
             return;
     } else if (msg_box("Reactivate this Payment Code?", "Reactivate", MsgYesNo) != AnswerYes) {
         return;

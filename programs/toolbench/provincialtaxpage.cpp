@@ -150,7 +150,7 @@ void CProvincialTaxPage::OnInstall() {
     } else {
         std::string text =
             std::string("Install ") + kProvinceNames[province].name + " Provincial Tax Tables ?";
-        if (msg_box(text, "Tax Table", MsgYesNo) != AnswerYes)
+        if (msg_box(text, "Tax Table", MsgYesNo, AnswerNo) != AnswerYes)
             return;
     }
     TaxChoiceFailure failure;

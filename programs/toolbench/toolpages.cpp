@@ -115,7 +115,7 @@ void CTd1AmountsPage::OnApply() {
             return;
         }
     if (msg_box("About to modify Federal and Provincial TD1 amounts\nfor all active employees\n\nContinue ?",
-                "Confirm", MsgYesNo) != AnswerYes)
+                "Confirm", MsgYesNo, AnswerNo) != AnswerYes)
         return;
     const long federal = std::atol(m_federal->GetValueStr().c_str());
     const long provincial = std::atol(m_provincial->GetValueStr().c_str());

@@ -157,7 +157,7 @@ void CSelectClientDlg::OnDelete() {
         return;
     if (msg_box("All files pertaining to the selected client\nwill be deleted with NO chance of recovery\n\n"
                 "Are you sure you wish to continue?",
-                "Warning", MsgYesNo) != AnswerYes)
+                "Warning", MsgYesNo, AnswerNo) != AnswerYes)
         return;
     if (msg_box("Press OK to continue with the deletion of the selected client", "Deletion", MsgOkCancel) !=
         AnswerOk)

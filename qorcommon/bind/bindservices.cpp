@@ -9,8 +9,8 @@
 namespace {
 
 // The library's messages reach the program's seam as it stands at each message.
-int programSeam(const char* text, const char* caption, int buttons) {
-    return msg_box(text ? text : "", caption ? caption : "", buttons);
+int programSeam(const char* text, const char* caption, int buttons, int defaultAnswer) {
+    return msg_box(text ? text : "", caption ? caption : "", buttons, defaultAnswer);
 }
 
 } // namespace

@@ -109,6 +109,7 @@ TEST_F(RemoteFileOpenTest, CancelAsksAndYesReturnsAtOnce) {
     EXPECT_EQ(messages_.shown()[0].text,
               "Server has not received file from Remote User\n\nAre you sure you want to cancel ?");
     EXPECT_EQ(messages_.shown()[0].caption, "Confirm Cancel");
+    EXPECT_EQ(messages_.shown()[0].defaultButton, AnswerNo);
     // The agent's late answer is left where it lies.
     answer("late.csv", "x");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -166,6 +166,8 @@ TEST_F(InputTest, TypedShownAndStoredForms) {
         input->SetFormat(c.type, c.maxLength, c.flags);
         input->SetValue("");
         focusFirst();
+        ScriptedMessages farDate; // a far date's question answered Yes
+        farDate.answer(AnswerYes);
         QTest::keyClicks(input, c.typed);
         QTest::keyClick(input, Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), inputs_[1]) << name;
@@ -511,6 +513,7 @@ TEST_F(InputTest, FarDateQuestionOnEnter) {
         ASSERT_EQ(messages_.shown().size(), 1u) << c.name;
         EXPECT_EQ(messages_.shown()[0].text, c.question) << c.name;
         EXPECT_EQ(messages_.shown()[0].caption, "Confirm Date") << c.name;
+        EXPECT_EQ(messages_.shown()[0].defaultButton, AnswerNo) << c.name;
         EXPECT_EQ(QApplication::focusWidget(), input) << c.name << ": No keeps the focus";
         messages_.answer(AnswerYes);
         QTest::keyClick(input, Qt::Key_Return);

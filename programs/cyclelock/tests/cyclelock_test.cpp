@@ -15,6 +15,7 @@
 #include "hostconnection.h"
 #include "input.h"
 #include "isam.h"
+#include "nonpostableaccountsdlg.h"
 #include "payrollclose.h"
 #include "payrunfiles.h"
 #include "payytd.h"
@@ -395,9 +396,9 @@ TEST_F(CyclelockTest, GlUpdateAfterTheMonthEnd) {
     EXPECT_EQ(dialog.descriptionInput()->GetValueStr().rfind("Pay ME ", 0), 0u);
     EXPECT_EQ(dialog.countText()->text().toStdString(), "* Number of entries to process : 3 *");
     EXPECT_TRUE(dialog.updateButton()->isEnabled());
-    whenModal<CGLAccountsDlg>([](CGLAccountsDlg* d) {
+    whenModal<CNonPostableAccountsDlg>([](CNonPostableAccountsDlg* d) {
         EXPECT_EQ(d->list()->topLevelItem(0)->text(0).toStdString(), "7000000");
-        EXPECT_EQ(d->list()->topLevelItem(0)->text(1).toStdString(), "Not found");
+        EXPECT_EQ(d->list()->topLevelItem(0)->text(1).toStdString(), "Not Found");
         d->substituteInput()->SetValue("5000000");
         d->accept();
     });

@@ -319,9 +319,14 @@ TEST_F(GlobalChanges, RefusesWhileTheEmployeesProgramRuns) {
     EXPECT_EQ(messages.shown()[0].caption, "Employee File");
     employees.Release();
     messages.clear();
-    CGlobalChangesDlg d;
-    EXPECT_FALSE(d.ended());
-    EXPECT_TRUE(messages.texts().empty());
+    {
+        CGlobalChangesDlg d;
+        EXPECT_FALSE(d.ended());
+        EXPECT_TRUE(messages.texts().empty());
+        // While it runs no employees window takes its lock.
+        EXPECT_FALSE(employees.Hold(pay.file("emplock.01")));
+    }
+    EXPECT_TRUE(employees.Hold(pay.file("emplock.01")));
 }
 
 } // namespace

@@ -318,10 +318,12 @@ TEST_F(PeriodsealTest, ASecondCloseOutIsKeptOut) {
 
 TEST_F(PeriodsealTest, ReportsRunTheModulesReportProgram) {
     ScriptedMessages messages;
-    fs::create_directories(tmp.path() / "programs" / "payroll");
-    tmp.write("programs/payroll/ledgerprint.qor", "#!/bin/sh\necho \"focus=$QORFOCUSMENU args=$#\" > \"" +
-                                                      tmp.file("ran.txt") + "\"\nsleep 0.3\n");
-    fs::permissions(tmp.path() / "programs/payroll/ledgerprint.qor", fs::perms::owner_all);
+    // The build puts the reports program where it puts this one.
+    EXPECT_TRUE(fs::exists(fs::path(QOR_PERIODSEAL).parent_path() / closeout_reportProgram(MODULE_PAY)));
+    fs::create_directories(tmp.path() / "programs");
+    tmp.write("programs/ledgerprint.qor", "#!/bin/sh\necho \"focus=$QORFOCUSMENU args=$#\" > \"" +
+                                              tmp.file("ran.txt") + "\"\nsleep 0.3\n");
+    fs::permissions(tmp.path() / "programs/ledgerprint.qor", fs::perms::owner_all);
     proc_setProgramFolder(tmp.file("programs"));
     EXPECT_TRUE(closeout_runReports(MODULE_PAY));
     EXPECT_EQ(tmp.read("ran.txt"), "focus=NO args=0\n");

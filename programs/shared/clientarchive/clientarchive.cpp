@@ -584,11 +584,11 @@ int archive_restore(const std::string& archivePath, const std::string& typed) {
         return 0;
     if (readable(companyFile(destination))) {
         if (msg_box("Warning, client already exists\n\nOverwrite existing client ?", "Client Exists",
-                    MsgYesNo) != AnswerYes)
+                    MsgYesNo, AnswerNo) != AnswerYes)
             return 0;
         if (info.client != destination && msg_box("Warning, archived client different than destination "
                                                   "client\n\nConfirm Overwrite existing client ?",
-                                                  "Destination Client Exists", MsgYesNo) != AnswerYes)
+                                                  "Destination Client Exists", MsgYesNo, AnswerNo) != AnswerYes)
             return 0;
         if (!passwordGiven(destination))
             return 0;
@@ -614,7 +614,7 @@ int client_duplicate(const std::string& source, const std::string& typed, bool i
     }
     if (readable(companyFile(destination))) {
         if (msg_box("Warning, client already exists\n\nOverwrite existing client ?", "Client Exists",
-                    MsgYesNo) != AnswerYes)
+                    MsgYesNo, AnswerNo) != AnswerYes)
             return 0;
         if (!passwordGiven(destination))
             return 0;

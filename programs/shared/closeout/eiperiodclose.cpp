@@ -49,6 +49,16 @@ void shift(int first, int count) {
     std::strcpy(payytd_field(first), "0.00");
 }
 
+// Locks the record, asking while another program holds it; the employee's slots name it.
+void lockAsking(int file, long address) {
+    while (LOKREC(file, ISAM_LOCK_NOWAIT, address) != 0) {
+        char text[256];
+        std::snprintf(text, sizeof text, "Employee %s (%s) is locked by another user, OK to Retry",
+                      trimmed(paymast_field(EMP_NUMBER)).c_str(), paymast_field(EMP_NAME));
+        msg_box(text, "Locked");
+    }
+}
+
 } // namespace
 
 std::vector<EiPayPeriodRow> eiperiod_countPayPeriods() {
@@ -84,17 +94,20 @@ int eiperiod_closePayPeriod(const std::string& payPeriod) {
         paymast_record().unpack(1);
         if (!employed() || trimmed(paymast_field(kPayPeriodField)) != payPeriod)
             continue;
-        while (LOKREC(PAYMAST_FILE, ISAM_LOCK_NOWAIT, a) != 0) {
-            char text[256];
-            std::snprintf(text, sizeof text, "Employee %s (%s) is locked by another user, OK to Retry",
-                          trimmed(paymast_field(EMP_NUMBER)).c_str(), paymast_field(EMP_NAME));
-            msg_box(text, "Locked");
+        lockAsking(PAYMAST_FILE, a);
+        // Read again under the lock: the holder may have changed the record meanwhile.
+        paymast_record().address = a;
+        paymast_record().unpack(1);
+        if (!employed() || trimmed(paymast_field(kPayPeriodField)) != payPeriod) {
+            LOKREC(PAYMAST_FILE, ISAM_LOCK_FREE, a);
+            continue;
         }
         if (paymast_field(kChequeIssuedField)[0] != 'Y') {
             std::snprintf(payytd_field(YTD_EMPLOYEE), 16, "%s", paymast_field(EMP_NUMBER));
             const std::string ytdKey = payytd_record().slotKeyText(PAYYTD_KEY);
             const long y = EQLKEY(PAYYTD_KEY, ytdKey.c_str());
             if (y != 0) {
+                lockAsking(PAYYTD_FILE, y);
                 payytd_record().address = y;
                 payytd_record().unpack(1);
                 shift(YTD_EI_PERIOD_1, kEiPeriods);

@@ -282,6 +282,8 @@ int closeout_runPAY() {
         readEmployee(a);
         while (LOKREC(PAYMAST_FILE, ISAM_LOCK_NOWAIT, a) != 0)
             msg_box(lockedText("Employee %s (%s) is locked by another user, OK to Retry"), "Locked");
+        // Read again under the lock: the holder may have changed the record meanwhile.
+        readEmployee(a);
         closeout_postProgress(1, -1, 0);
         if (!year) {
             std::snprintf(paymast_field(monthlyFlag), 2, "Y");
@@ -294,6 +296,8 @@ int closeout_runPAY() {
         const long y = EQLKEY(PAYYTD_KEY, ytdKey.c_str());
         if (y == 0)
             continue;
+        while (LOKREC(PAYYTD_FILE, ISAM_LOCK_NOWAIT, y) != 0)
+            msg_box(lockedText("Employee %s (%s) is locked by another user, OK to Retry"), "Locked");
         payytd_record().address = y;
         payytd_record().unpack(1);
         for (int f = YTD_HOURS_1; f <= YTD_HOL_PAY_PAID; ++f)

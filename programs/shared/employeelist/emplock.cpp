@@ -21,11 +21,19 @@ CEmployeeProgramLock::~CEmployeeProgramLock() {
 }
 
 bool CEmployeeProgramLock::Hold(const std::string& path) {
+    return take(path, F_RDLCK);
+}
+
+bool CEmployeeProgramLock::HoldAlone(const std::string& path) {
+    return take(path, F_WRLCK);
+}
+
+bool CEmployeeProgramLock::take(const std::string& path, short type) {
     Release();
     m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (m_fd < 0)
         return false;
-    if (!lockBytes(m_fd, F_RDLCK)) {
+    if (!lockBytes(m_fd, type)) {
         Release();
         return false;
     }

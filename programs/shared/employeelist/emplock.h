@@ -14,6 +14,9 @@ public:
 
     // Creates the file when missing and takes the shared lock without waiting.
     bool Hold(const std::string& path);
+    // The same with the exclusive lock, for work on all employees at once: no employees window
+    // opens while it is held.
+    bool HoldAlone(const std::string& path);
     void Release();
     bool held() const { return m_fd >= 0; }
 
@@ -21,5 +24,6 @@ public:
     static bool IsFree(const std::string& path);
 
 private:
+    bool take(const std::string& path, short type);
     int m_fd = -1;
 };

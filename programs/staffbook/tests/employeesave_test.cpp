@@ -372,6 +372,40 @@ TEST_F(EmployeeSave, DeductionRowsAndTheModifyDialog) {
     EXPECT_EQ(num_parse(paymast_field(37)), 0.0);
 }
 
+TEST_F(EmployeeSave, CancelInModifyDeductionThenSaveChangesNothing) {
+    CEmployeesDlg& d = start(Road::PayAlone);
+    ASSERT_EQ(d.OnEmployeeIdEnter("1"), 0);
+    fillValid(d);
+    ASSERT_TRUE(d.OnSave()) << ::testing::PrintToString(messages.texts());
+    const size_t before = auditTrail().size();
+    ASSERT_EQ(d.OnEmployeeIdEnter("1"), 0);
+    CReportCtrl* rows = d.deductionsPage()->list();
+    // Union Dues is not configured: the dialog proposes its default rule and maximum.
+    std::string proposed;
+    d.setDialogRunner([&](QDialog& dialog) {
+        auto& m = static_cast<CModifyDeductionDlg&>(dialog);
+        proposed = m.ruleLists()->ChosenCode();
+        m.amountInput()->SetValue("3.00");
+        return int(QDialog::Rejected);
+    });
+    rows->SetRowState(2, RPT_SELECT);
+    d.deductionsPage()->OnModify();
+    EXPECT_EQ(proposed, "U");
+    EXPECT_EQ(rows->GetItemText(2, 4), "< Not configured >");
+    ASSERT_TRUE(d.OnSave()) << ::testing::PrintToString(messages.texts());
+    std::vector<std::string> added;
+    const std::vector<AuditEntry> trail = auditTrail();
+    for (size_t i = before; i < trail.size(); ++i)
+        added.push_back(trail[i].message);
+    EXPECT_EQ(added, std::vector<std::string>{});
+    ASSERT_EQ(d.OnEmployeeIdEnter("1"), 0);
+    paymast_record().address = d.currentAddress();
+    paymast_unpackFields(1);
+    EXPECT_EQ(std::string(paymast_field(31)), "0.000");
+    EXPECT_EQ(std::string(paymast_field(32)), "");
+    EXPECT_EQ(num_parse(paymast_field(33)), 0.0);
+}
+
 TEST_F(EmployeeSave, ModifyWithoutAYearToDateRecordAndTheHelpText) {
     CEmployeesDlg& d = start(Road::PayAlone);
     ASSERT_EQ(d.OnEmployeeIdEnter("1"), 0);

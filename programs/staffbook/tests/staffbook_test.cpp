@@ -188,6 +188,28 @@ TEST_F(Staffbook, TabsPayRatesAndNotes) {
     EXPECT_EQ(d.ageLabel()->text().left(5).toStdString(), "Age: ");
 }
 
+TEST_F(Staffbook, OpensNoRecordWhileARunOverAllEmployeesHoldsThem) {
+    CEmployeeProgramLock globalChanges;
+    ASSERT_TRUE(globalChanges.HoldAlone((pay / "emplock.01").string()));
+    CEmployeesDlg& d = start(Road::PayAlone);
+    const std::string refused = "Employee Record is locked by another user (Unknown)";
+    messages.clear();
+    d.OnEmployeeIdEnter("1");
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{refused});
+    EXPECT_NE(d.mode(), EmployeeMode::Edit);
+    messages.clear();
+    d.setIdAsker([](const std::string&) { return std::string("42"); });
+    d.OnNewEmployee();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{refused});
+    EXPECT_EQ(d.mode(), EmployeeMode::Idle);
+    // Once the run has ended the employee opens, and the program holds its lock again.
+    globalChanges.Release();
+    messages.clear();
+    EXPECT_EQ(d.OnEmployeeIdEnter("1"), 0);
+    EXPECT_EQ(d.mode(), EmployeeMode::Edit) << ::testing::PrintToString(messages.texts());
+    EXPECT_FALSE(globalChanges.HoldAlone((pay / "emplock.01").string()));
+}
+
 TEST_F(Staffbook, HoldsTheEmployeeProgramLockWhileOpen) {
     start(Road::PayAlone);
     const std::string lock = (pay / "emplock.01").string();
@@ -348,6 +370,34 @@ TEST_F(Staffbook, DocumentsRunTheDocumentProgramForTheEmployee) {
     EXPECT_TRUE(!after || !*after);
     // No document server answers here, so there is no icon.
     EXPECT_EQ(d.documentsIcon(), 0);
+}
+
+TEST_F(Staffbook, DeleteQuestionsDefaultToNo) {
+    CEmployeesDlg& d = start(Road::PayAlone);
+    struct Case {
+        const char* id;
+        std::vector<int> answers; // then Enter: the default
+        const char* question;
+    };
+    const Case cases[] = {
+        {"3", {}, "Warning, Employee has not been terminated\n\nContinue ?"},
+        {"3", {AnswerYes}, "Delete this employee ?\n\nYou cannot undo this action"},
+        {"9", {}, "Delete this employee ?\n\nYou cannot undo this action"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(d.OnEmployeeIdEnter(c.id), 0) << c.id;
+        messages.clear();
+        for (int a : c.answers)
+            messages.answer(a);
+        d.OnDelete();
+        ASSERT_EQ(messages.shown().size(), c.answers.size() + 1) << c.question;
+        EXPECT_EQ(messages.shown().back().text, c.question);
+        EXPECT_EQ(messages.shown().back().buttons, MsgYesNo) << c.question;
+        EXPECT_EQ(messages.shown().back().defaultButton, AnswerNo) << c.question;
+        EXPECT_EQ(d.mode(), EmployeeMode::Edit) << c.question;
+        d.button("&Cancel")->click();
+    }
+    EXPECT_EQ(test_commandOutput(std::string(QORKIT_PATH) + " count " + (pay / "paymast.01").string()), "4\n");
 }
 
 TEST_F(Staffbook, DeleteStopsAtTheFirstNo) {

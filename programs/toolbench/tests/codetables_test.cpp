@@ -252,6 +252,7 @@ TEST_F(CodeTablePages, DeductionDeactivatedBySaveOnly) {
         ASSERT_EQ(messages.shown().size(), 1u);
         EXPECT_EQ(messages.shown()[0].caption, "Deactivate");
         EXPECT_EQ(messages.shown()[0].buttons, MsgYesNo);
+        EXPECT_EQ(messages.shown()[0].defaultButton, AnswerNo);
         EXPECT_EQ(messages.shown()[0].text.rfind("Deactivating a Deduction removes it from being configured", 0), 0u);
         if (!save) {
             EXPECT_EQ(kit("dump " + payFile("paydeduct.01") + " " + std::to_string(list->GetRowKey(2))), before);
@@ -539,6 +540,7 @@ TEST_F(CodeTablePages, DepartmentTitles) {
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, "About to delete Department\n\n5 - Shop\n\nContinue ?");
     EXPECT_EQ(messages.shown()[0].caption, "Confirm Delete");
+    EXPECT_EQ(messages.shown()[0].defaultButton, AnswerNo);
     EXPECT_EQ(list->GetRowCount(), 4);
 
     // An edit with the title as its default answer, cut to twelve characters.
@@ -680,6 +682,7 @@ TEST_F(CodeTablePages, JobsAddedEditedAndDeleted) {
     page->button(2)->click();
     EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Delete Job Number 7 ?", "Delete Job Number 7 ?"}));
     EXPECT_EQ(messages.shown()[0].caption, "Confirm Delete");
+    EXPECT_EQ(messages.shown()[0].defaultButton, AnswerNo);
     EXPECT_EQ(list->GetRowCount(), 1);
     EXPECT_EQ(EQLKEY(PAYJOBM_KEY, "7      "), 0);
     closeDialog();

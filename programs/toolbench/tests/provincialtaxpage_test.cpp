@@ -103,6 +103,7 @@ TEST_F(ProvincialTaxPageTest, InstallingOntarioForTheCurrentYear) {
     EXPECT_EQ(messages.shown()[0].text, "Install Ontario Provincial Tax Tables ?");
     EXPECT_EQ(messages.shown()[0].caption, "Tax Table");
     EXPECT_EQ(messages.shown()[0].buttons, MsgYesNo);
+    EXPECT_EQ(messages.shown()[0].defaultButton, AnswerNo);
     EXPECT_EQ(payText("payprov.01"), golden("payprov.01"));
     EXPECT_EQ(stored(), (StoredChoice{"ONT", "5", "126", "26", "2026", "1"}));
     EXPECT_EQ(page().provinceLabel()->text(), "Ontario");

@@ -381,8 +381,17 @@ TEST_F(ArchiveTest, RestoreAndDuplicateQuestions) {
                                     "Warning, archived client different than destination client\n\nConfirm "
                                     "Overwrite existing client ?"}));
     EXPECT_EQ(folder.read("payname.06"), before06);
+    // Both overwrite questions default to No: Enter alone keeps the client.
     messages.clear();
+    EXPECT_EQ(archive_restore(archive(), "06"), 0);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].defaultButton, AnswerNo);
+    EXPECT_EQ(folder.read("payname.06"), before06);
+    messages.clear();
+    messages.answer(AnswerYes);
+    messages.answer(AnswerYes);
     EXPECT_EQ(archive_restore(archive(), "6"), 1);
+    EXPECT_EQ(messages.shown()[1].defaultButton, AnswerNo);
     EXPECT_EQ(messages.texts().back(), "Archive restored into client 06");
     EXPECT_EQ(folder.read("paymast.06"), folder.read("paymast.03"));
 

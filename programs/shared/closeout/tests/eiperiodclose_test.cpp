@@ -4,6 +4,7 @@
 #include "eiperiodclose.h"
 #include "isam.h"
 #include "msgseam.h"
+#include "numtext.h"
 #include "paymast.h"
 #include "payrollfixture.h"
 #include "payytd.h"
@@ -93,6 +94,32 @@ protected:
         CLSFIL(PAYYTD_FILE, 3);
         return out;
     }
+    // Another program holds the second weekly employee until told to let go, and raises the
+    // rate first when one is given; the write end of ready tells it holds the lock.
+    pid_t holdSecondEmployee(int ready, int letGo, const char* rate) {
+        CLISAM();
+        const pid_t pid = fork();
+        if (pid != 0)
+            return pid;
+        INTISAM(20, 20, 4);
+        MKN_SETUP(folder.dir().c_str(), "01");
+        paymast_openOrCreate();
+        char key[64];
+        long a = FRSKEY(PAYMAST_ACCOUNT_KEY, key);
+        a = NXTKEY(PAYMAST_ACCOUNT_KEY, key);
+        LOKREC(PAYMAST_FILE, ISAM_LOCK_NOWAIT, a);
+        char b = 1;
+        (void)!::write(ready, &b, 1);
+        (void)!::read(letGo, &b, 1);
+        if (rate) {
+            paymast_record().address = a;
+            paymast_record().unpack(1);
+            std::strcpy(paymast_field(9), rate);
+            paymast_saveRecord(0);
+            paymast_close();
+        }
+        _exit(0);
+    }
     TempFolder folder;
     std::string numbers[3];
 };
@@ -121,21 +148,7 @@ TEST_F(EiPeriodCloseTest, ALockedEmployeeIsAskedForUntilFreed) {
     int ready[2], stop[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(stop), 0);
-    CLISAM();
-    pid_t pid = fork();
-    if (pid == 0) {
-        INTISAM(20, 20, 4);
-        MKN_SETUP(folder.dir().c_str(), "01");
-        paymast_openOrCreate();
-        char key[64];
-        long a = FRSKEY(PAYMAST_ACCOUNT_KEY, key);
-        a = NXTKEY(PAYMAST_ACCOUNT_KEY, key);
-        LOKREC(PAYMAST_FILE, ISAM_LOCK_NOWAIT, a);
-        char b = 1;
-        (void)!::write(ready[1], &b, 1);
-        (void)!::read(stop[0], &b, 1);
-        _exit(0);
-    }
+    const pid_t pid = holdSecondEmployee(ready[1], stop[0], nullptr);
     char b;
     ASSERT_EQ(::read(ready[0], &b, 1), 1);
     INTISAM(20, 60, 4);
@@ -154,6 +167,38 @@ TEST_F(EiPeriodCloseTest, ALockedEmployeeIsAskedForUntilFreed) {
     EXPECT_NE(asked[0].find("is locked by another user, OK to Retry"), std::string::npos);
     EXPECT_EQ(state()[numbers[1]].substr(0, 1), "N");
     for (int fd : {ready[0], ready[1], stop[0], stop[1]})
+        close(fd);
+}
+
+TEST_F(EiPeriodCloseTest, AChangeMadeWhileTheCloseWaitedIsKept) {
+    ASSERT_STREQ(kEmployeeMasterRecord.fields[9].name, "Regular Rate");
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t pid = holdSecondEmployee(ready[1], go[0], "25.00");
+    char b;
+    ASSERT_EQ(::read(ready[0], &b, 1), 1);
+    INTISAM(20, 60, 4);
+    int asked = 0;
+    msg_setHandler([&](const std::string&, const std::string&, int) {
+        if (++asked == 1) {
+            (void)!::write(go[1], &b, 1);
+            waitpid(pid, nullptr, 0);
+        }
+        return static_cast<int>(AnswerOk);
+    });
+    EXPECT_EQ(eiperiod_closePayPeriod("W"), 2);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(state()[numbers[1]].substr(0, 1), "N");
+    MKN_SETUP(folder.dir().c_str(), "01");
+    paymast_openOrCreate();
+    char key[64];
+    paymast_record().address = FRSKEY(PAYMAST_ACCOUNT_KEY, key);
+    paymast_record().address = NXTKEY(PAYMAST_ACCOUNT_KEY, key);
+    paymast_record().unpack(1);
+    EXPECT_EQ(num_parse(paymast_field(9)), 25.0);
+    paymast_close();
+    for (int fd : {ready[0], ready[1], go[0], go[1]})
         close(fd);
 }
 

@@ -5,7 +5,10 @@
 #include "closeoutstate.h"
 #include "datapath.h"
 #include "flatrecordfile.h"
+#include "closeoutprogress.h"
 #include "isam.h"
+#include "msgseam.h"
+#include "numtext.h"
 #include "payadepb.h"
 #include "payengine.h"
 #include "payrollclose.h"
@@ -271,6 +274,62 @@ TEST_F(PayEngineTest, AHeldEmployeeOrPayRunFileStopsTheCloseBeforeAnyChange) {
     EXPECT_EQ(run(CLOSE_MONTH), 0);
     EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Could not open " + folder.file("pay/paychl.01")}));
     EXPECT_EQ(read("paysumtx").substr(0, 7), "2\n1234\n");
+}
+
+TEST_F(PayEngineTest, AChangeMadeWhileTheCloseWaitedIsKept) {
+    ASSERT_STREQ(kEmployeeMasterRecord.fields[9].name, "Regular Rate");
+    const std::string payFolder = in.folder[5].string();
+    int lockNow[2], locked[2], go[2];
+    ASSERT_EQ(pipe(lockNow), 0);
+    ASSERT_EQ(pipe(locked), 0);
+    ASSERT_EQ(pipe(go), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        // Another program takes the first employee once the lock scan has passed, raises the
+        // rate and lets go.
+        char b = 1;
+        (void)!::read(lockNow[0], &b, 1);
+        INTISAM(20, 20, 4);
+        MKN_SETUP(payFolder.c_str(), "01");
+        paymast_openOrCreate();
+        char key[64];
+        const long a = FRSKEY(PAYMAST_ACCOUNT_KEY, key);
+        LOKREC(PAYMAST_FILE, ISAM_LOCK_NOWAIT, a);
+        (void)!::write(locked[1], &b, 1);
+        (void)!::read(go[0], &b, 1);
+        paymast_record().address = a;
+        paymast_record().unpack(1);
+        std::strcpy(paymast_field(9), "25.00");
+        paymast_saveRecord(0);
+        paymast_close();
+        _exit(0);
+    }
+    char b = 1;
+    CloseoutProgressSink sink;
+    sink.status = [&](int, const std::string& text, int) {
+        if (text == "Updating Employees...") {
+            (void)!::write(lockNow[1], &b, 1);
+            (void)!::read(locked[0], &b, 1);
+        }
+    };
+    const CloseoutProgressSink before = closeout_setProgressSink(sink);
+    int asked = 0;
+    msg_setHandler([&](const std::string&, const std::string&, int) {
+        if (++asked == 1) {
+            (void)!::write(go[1], &b, 1);
+            waitpid(pid, nullptr, 0);
+        }
+        return static_cast<int>(AnswerOk);
+    });
+    g_closeout.closeMode = CLOSE_MONTH;
+    EXPECT_EQ(closeout_runPAY(), 1);
+    msg_setHandler({});
+    closeout_setProgressSink(before);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(employees(monthlyFlag()), "Y|Y|Y|");
+    EXPECT_EQ(num_parse(employees(9).c_str()), 25.0);
+    for (int fd : {lockNow[0], lockNow[1], locked[0], locked[1], go[0], go[1]})
+        close(fd);
 }
 
 TEST_F(PayEngineTest, AYearEndWithTheMonthOpenRunsTheMonthEndFirst) {

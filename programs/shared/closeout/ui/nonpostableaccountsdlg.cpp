@@ -1,7 +1,9 @@
 #include "nonpostableaccountsdlg.h"
 
+#include "glupdate.h"
 #include "input.h"
 #include "msgseam.h"
+#include "qorcommon.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -77,4 +79,20 @@ void CNonPostableAccountsDlg::accept() {
     }
     substitute_ = account;
     QDialog::accept();
+}
+
+bool glupdate_chooseSubstitute(CGlUpdate& update, std::string& substitute, QWidget* parent) {
+    _messagewindow_settext("Scanning Entries...");
+    const std::vector<GlUnpostable> unpostable = update.Scan();
+    _messagewindow_settext("");
+    if (unpostable.empty())
+        return true;
+    CNonPostableAccountsDlg accounts(substitute, [&update](const std::string& a) { return update.CheckSubstitute(a); },
+                                     parent);
+    for (const GlUnpostable& u : unpostable)
+        accounts.AddAccount(u.account, u.reason);
+    if (accounts.exec() != QDialog::Accepted)
+        return false;
+    substitute = accounts.substitute();
+    return true;
 }

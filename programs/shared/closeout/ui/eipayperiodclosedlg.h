@@ -1,5 +1,6 @@
 #pragma once
-// "EI Pay Period": the pay periods whose cheques were issued, each closed for the EI history.
+// "EI Pay Period": the pay periods whose cheques were issued, each closed for the EI history
+// (the close-out program and the period close program show it alike).
 
 #include <QDialog>
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class CGlUpdate;
 class CQOR_Input;
 class QTreeWidget;
 
@@ -37,3 +38,8 @@ private:
     QTreeWidget* list_ = nullptr;
     CQOR_Input* input_ = nullptr;
 };
+
+// The step both GL update dialogs take after the scan: the accounts the run cannot post to are
+// shown for a substitute (preset to the one given, which takes the choice). False when the user
+// cancels; nothing asked when every account can be posted to.
+bool glupdate_chooseSubstitute(CGlUpdate& update, std::string& substitute, QWidget* parent);
