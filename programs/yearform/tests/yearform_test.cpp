@@ -1,13 +1,14 @@
 #include "datapath.h"
+#include "datetext.h"
 #include "deductiondefinition.h"
 #include "deductionsetupdlg.h"
+#include "exportsummarydlg.h"
 #include "isam.h"
+#include "pdftools.h"
 #include "pensionsetupdlg.h"
+#include "printerlayer.h"
 #include "qorservices.h"
 #include "questionrecord.h"
-#include "exportsummarydlg.h"
-#include "pdftools.h"
-#include "printerlayer.h"
 #include "reportctrl.h"
 #include "schemacheck.h"
 #include "scriptedfiledialogs.h"
@@ -475,7 +476,8 @@ TEST_F(Yearform, CsvExportInARemoteSession) {
 TEST_F(Yearform, PrintTheSelectedSlips) {
     fs::create_directories("resource");
     const fs::path programs = std::getenv("QOR_PROGRAM_DIR");
-    for (const char* image : {"T4.2025.P1.jpg", "T4Form.P2.jpg", "T4Summary.P1.jpg", "T4Summary.P2.jpg"})
+    for (const char* image :
+         {"T4.2025.P1.jpg", "T4.2026.P1.jpg", "T4Form.P2.jpg", "T4Summary.P1.jpg", "T4Summary.P2.jpg"})
         fs::copy_file(programs / "resource" / image, fs::path("resource") / image);
     CT4SlipsDlg& d = start();
     const fs::path queue = tmp.path() / "queue";
@@ -492,7 +494,9 @@ TEST_F(Yearform, PrintTheSelectedSlips) {
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(d.SelectedEmployees(), (std::vector<std::string>{"00001", "00002"}));
     d.OnPrint();
-    EXPECT_TRUE(messages.texts().empty());
+    const std::string pdfPath = (pay / "T4s.pdf").string();
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"The 2025 T4 slips of 2 employee(s) are written to " + pdfPath});
     EXPECT_TRUE(fs::exists(pay / "T4s.pdf"));
     EXPECT_FALSE(fs::exists(pay / "PAYT4s.01"));
     bool request = false;
@@ -500,11 +504,68 @@ TEST_F(Yearform, PrintTheSelectedSlips) {
         request = request || readFile(entry.path().string()).find("OpenPDF") != std::string::npos;
     EXPECT_TRUE(request);
     // Employee copies file the historical copies too.
+    messages.clear();
     d.copyCombo()->setCurrentIndex(0);
     d.OnPrint();
     EXPECT_TRUE(fs::exists(pay / "PAYT4s.01" / "00001" / "2025.pdf"));
     EXPECT_TRUE(fs::exists(pay / "PAYT4s.01" / "00002" / "2025.pdf"));
-    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{
+                                    "The 2025 T4 slips of 2 employee(s) are written to " + pdfPath +
+                                    "\n\nEach employee's copy is kept in " + (pay / "PAYT4s.01").string()});
+}
+
+// The T4 year starts as the year the data holds: the last payment's year of the employees the
+// active year-to-date file holds pay of, else the year before today; the slips, their form and
+// the historical copies follow it.
+TEST_F(Yearform, TheT4YearIsTheYearOfTheData) {
+    fs::create_directories("resource");
+    const fs::path programs = std::getenv("QOR_PROGRAM_DIR");
+    for (const char* image : {"T4.2025.P1.jpg", "T4.2026.P1.jpg", "T4Form.P2.jpg"})
+        fs::copy_file(programs / "resource" / image, fs::path("resource") / image);
+    // After the year end the active file starts empty: a 2026 client whose pay is all of 2026.
+    std::vector<T4FixtureEmployee> staff = t4Fixture_sampleEmployees();
+    for (T4FixtureEmployee& e : staff)
+        e.cheques.clear();
+    fs::remove_all(pay);
+    fs::create_directories(pay);
+    t4Fixture_createClient(pay, "01", 5, staff);
+    EfileSettings().write(pay);
+    char today[8];
+    std::snprintf(today, sizeof today, "%.2s", date_todayYYMMDD());
+    const int yearBefore = 2000 + std::atoi(today) - 1;
+    EXPECT_EQ(start().run().year, yearBefore) << "no pay yet: the year before today";
+
+    T4FixtureCheque cheque;
+    cheque.date = "20260109";
+    cheque.gross = cheque.insurable = cheque.cppEarnings = 2000;
+    cheque.tax = 300;
+    cheque.cpp = 110;
+    cheque.ei = 33;
+    const std::vector<T4FixtureCheque> paid = {cheque, [&] {
+                                                   T4FixtureCheque later = cheque;
+                                                   later.date = "20261225";
+                                                   return later;
+                                               }()};
+    CLISAM();
+    INTISAM(12, 40, 4);
+    MKN_SETUP((pay.string() + "/").c_str(), "01");
+    t4Fixture_postCheques(pay, "01", "00001", paid, true);
+    CLISAM();
+    CT4SlipsDlg& d = start();
+    EXPECT_EQ(d.run().year, 2026);
+    EXPECT_EQ(d.windowTitle().toStdString(),
+              "01 - Tax Year 2026 T4 Slips - Active Data (Sample Payroll Co.)");
+    EXPECT_EQ(cell("1", "Income - 14"), "4,000.00");
+    d.list()->QTableView::selectRow(0);
+    ASSERT_EQ(d.SelectedEmployees(), std::vector<std::string>{"00001"});
+    messages.clear();
+    d.OnPrint();
+    EXPECT_TRUE(fs::exists(pay / "PAYT4s.01" / "00001" / "2026.pdf"));
+    EXPECT_FALSE(fs::exists(pay / "PAYT4s.01" / "00001" / "2025.pdf"));
+    ASSERT_TRUE(fs::exists(pay / "T4s.pdf")) << ::testing::PrintToString(messages.texts());
+    const std::string text = pdftools_text((pay / "T4s.pdf").string());
+    EXPECT_NE(text.find("2026"), std::string::npos) << text;
+    EXPECT_EQ(messages.texts().size(), 1u);
 }
 
 TEST_F(Yearform, T4SummaryDialog) {
@@ -546,7 +607,7 @@ protected:
         Yearform::SetUp();
         fs::create_directories("resource");
         const fs::path programs = std::getenv("QOR_PROGRAM_DIR");
-        for (const char* image : {"T4.2025.P1.jpg", "T4Form.P2.jpg"})
+        for (const char* image : {"T4.2025.P1.jpg", "T4.2026.P1.jpg", "T4Form.P2.jpg"})
             fs::copy_file(programs / "resource" / image, fs::path("resource") / image);
     }
     // Selects the rows of the employees (their ID cells) and adds them to the batch.
@@ -586,8 +647,9 @@ protected:
 };
 
 TEST_F(YearformEfile, TheStartCheckOfTheSettings) {
-    const std::string head = "CRA E-Filing is not fully configured.\n\nIf you'd like to E-File please close T4s and "
-                             "go to Configuration and select T4 E-File";
+    const std::string head =
+        "CRA E-Filing is not fully configured.\n\nIf you'd like to E-File please close T4s and "
+        "go to Configuration, Administration and select T4 E-File";
     fs::remove(pay / "pyt4sum.01");
     start();
     EXPECT_EQ(messages.texts(), std::vector<std::string>{head});
@@ -784,7 +846,8 @@ protected:
         Yearform::SetUp();
         fs::create_directories("resource");
         const fs::path programs = std::getenv("QOR_PROGRAM_DIR");
-        for (const char* image : {"T4.2025.P1.jpg", "T4Form.P2.jpg", "T4Summary.P1.jpg", "T4Summary.P2.jpg"})
+        for (const char* image :
+             {"T4.2025.P1.jpg", "T4.2026.P1.jpg", "T4Form.P2.jpg", "T4Summary.P1.jpg", "T4Summary.P2.jpg"})
             fs::copy_file(programs / "resource" / image, fs::path("resource") / image);
     }
     void TearDown() override {
@@ -899,7 +962,8 @@ TEST_F(YearformPrinting, TheViewerOfTheSettingShowsThePdfsInARemoteSession) {
     const std::string summary = folder + "T4summary-" + std::to_string(g_session.userId) + ".pdf";
     EXPECT_EQ(tmp.readOnceWritten("viewer.rec", "end"), "-restrict\n" + summary + "\nend\n");
     EXPECT_EQ(pdftools_info(summary).pages, 2);
-    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"The 2025 T4 slips of 1 employee(s) are written to " + slips});
     QSettings("TessalyData", "Payroll").remove("PdfViewer");
 }
 
