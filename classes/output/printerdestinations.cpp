@@ -9,8 +9,10 @@
 #include "sessionenvironment.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -115,7 +117,9 @@ void PrinterDestinations::readPrinterFile() {
         f = std::fopen(path.c_str(), "rb");
     }
     if (!f) {
-        msg_box(path);
+        const int error = errno;
+        msg_box("The list of printers could not be read from " + path + " (" + std::strerror(error) +
+                "), so only this computer's own destinations are offered");
     } else {
         char skipped[3];
         if (std::fread(skipped, 1, sizeof skipped, f) != sizeof skipped)

@@ -348,7 +348,9 @@ TEST_F(CalculateTest, TheScanAndTheChecksStopBeforeAnyWrite) {
         LockHolder holder(QORKIT, pay.string() + "/paymast.01", EQLKEY(PAYMAST_ACCOUNT_KEY, "00002"));
         ASSERT_TRUE(holder.locked());
         process();
-        EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Employee number 2 is in use by another user (), cannot proceed"}));
+        EXPECT_EQ(messages.texts(),
+                  (std::vector<std::string>{
+                      "Employee number 2 is in use by another user (Unknown), cannot proceed"}));
         EXPECT_EQ(messages.shown()[0].caption, "Employee Locked");
     }
     payytd_record().address = EQLKEY(PAYYTD_KEY, "00002");
