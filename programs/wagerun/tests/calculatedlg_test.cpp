@@ -283,6 +283,10 @@ TEST_F(CalculateTest, UpdateWithoutPrintingPostsAndEmptiesTheList) {
     dialog->SelectRows(paymentRows());
     dialog->OnProcessSelected();
     EXPECT_TRUE(delivered.empty()) << "nothing printed";
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"2 payments were posted without printing: no cheque or "
+                                                         "stub went to a printer.\n\nThe pay stubs are kept in " +
+                                                         (pay / "PAYSTUBS.01").string()});
+    EXPECT_TRUE(fs::is_directory(pay / "PAYSTUBS.01"));
     EXPECT_EQ(dialog->list()->GetRowCount(), 0) << "posted rows and their heading gone";
     EXPECT_EQ(dialog->nextCheque()->GetValueStr(), "1001");
     EXPECT_EQ(dialog->nextDeposit()->GetValueStr(), "2");
