@@ -968,3 +968,33 @@ TEST_F(YearformPrinting, TheViewerOfTheSettingShowsThePdfsInARemoteSession) {
 }
 
 } // namespace
+
+namespace {
+
+// The README's road on the demo's own data: the demo's data tool, its pay run, then the T4 slips
+// of the year of the data filed electronically; the return is valid against the CRA's schema.
+TEST_F(YearformEfile, TheDemosRoadWritesAValidReturn) {
+    fs::remove_all(pay);
+    ASSERT_EQ(std::system((std::string(QOR_DEMODATA) + " '" + pay.string() + "' >/dev/null").c_str()), 0);
+    ASSERT_EQ(
+        std::system((std::string(QOR_POSTRUN) + " '" + pay.string() + "/' 01 0115C6 >/dev/null").c_str()), 0);
+    CT4SlipsDlg& d = start();
+    EXPECT_EQ(d.run().year, 2026) << "the year of the demo's pay run";
+    EXPECT_TRUE(messages.texts().empty()) << ::testing::PrintToString(messages.texts());
+    ASSERT_GE(d.list()->GetRowCount(), 8);
+    std::vector<std::string> ids;
+    for (int r = 0; r < d.list()->GetRowCount(); ++r)
+        ids.push_back(d.list()->GetItemText(r, 0));
+    d.efileRadio()->click();
+    add(ids);
+    EXPECT_TRUE(messages.texts().empty())
+        << "every demo SIN is valid: " << ::testing::PrintToString(messages.texts());
+    const std::string saved = tmp.file("demo-return.xml");
+    files.answer(saved);
+    exportBatch(true);
+    ASSERT_TRUE(fs::exists(saved)) << ::testing::PrintToString(messages.texts());
+    EXPECT_EQ(schemaCheck(saved), "");
+    EXPECT_NE(readFile(saved).find("<sin>464542000</sin>"), std::string::npos);
+}
+
+} // namespace
