@@ -61,9 +61,12 @@ std::vector<std::string> figuresAfter(const std::string& text, const std::string
             continue;
         std::istringstream words(line.substr(at + label.size()));
         std::vector<std::string> figures;
+        // The text stub and the form stub write the current amount with different pictures:
+        // the figures are compared without their thousands' commas.
         for (std::string word; figures.size() < 2 && words >> word;) {
             if (word.find_first_not_of("0123456789,.-") != std::string::npos)
                 break;
+            std::erase(word, ',');
             figures.push_back(word);
         }
         if (!figures.empty())
@@ -82,6 +85,9 @@ protected:
         picture.fill(Qt::gray);
         for (const char* name : {"resource/find.bmp", "resource/calendar.bmp"})
             picture.save(QString::fromStdString(tmp.file(name)), "BMP");
+        // The installation's stub form, which the copies are drawn over.
+        fs::copy_file(fs::path(std::getenv("QOR_PROGRAM_DIR")) / "resource/paystubs.pcl.dfl",
+                      tmp.path() / "resource/paystubs.pcl.dfl");
     }
     void TearDown() override {
         dialog.reset();
@@ -179,9 +185,9 @@ TEST_F(DemoPayRun, UpdateAndPrintGivesTheChequesAsAPdfAndAStubCopyEach) {
             ASSERT_EQ(onPrinted.size(), 2u) << name << " " << label << "\n" << printedStub.substr(0, 3000);
             EXPECT_EQ(onCopy, onPrinted) << name << " " << label << "\n" << kept;
         }
-        EXPECT_EQ(figuresAfter(kept, "GROSS")[1],
-                  num_formatPicture("#,###,###.##", w.ytdAmount[YtdGross] + w.results.gross))
+        EXPECT_EQ(figuresAfter(kept, "GROSS")[1], num_fixed(w.ytdAmount[YtdGross] + w.results.gross, 2))
             << name;
+        EXPECT_EQ(kept.find("Could not open layout file"), std::string::npos) << "drawn over the stub form";
     }
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Printing complete, continue with update ?"});
 }
