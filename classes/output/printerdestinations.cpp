@@ -1,6 +1,7 @@
 #include "printerdestinations.h"
 
 #include "datapath.h"
+#include "errorreason.h"
 #include "filetext.h"
 #include "msgseam.h"
 #include "prefs.h"
@@ -12,7 +13,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -118,7 +118,7 @@ void PrinterDestinations::readPrinterFile() {
     }
     if (!f) {
         const int error = errno;
-        msg_box("The list of printers could not be read from " + path + " (" + std::strerror(error) +
+        msg_box("The list of printers could not be read from " + path + " (" + text_errorReason(error) +
                 "), so only this computer's own destinations are offered");
     } else {
         char skipped[3];

@@ -217,7 +217,7 @@ TEST_F(PrinterDestinationsTest, MissingControlFilesLeaveThePseudoDestinations) {
     t.fill("Unix", "gl", 0);
     EXPECT_EQ(messages_.texts(),
               std::vector<std::string>{"The list of printers could not be read from " + folder_.dir() +
-                                       "qor.ctl (No such file or directory), so only this "
+                                       "qor.ctl (it does not exist), so only this "
                                        "computer's own destinations are offered"});
     EXPECT_EQ(listedTexts(t),
               (std::vector<std::string>{"<E-Mail>", "<E-Mail with Desktop Program>", "<Local>", "<PDF>"}));
