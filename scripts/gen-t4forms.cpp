@@ -1,8 +1,8 @@
 // Draws the T4 form images the T4 program prints on: our own plain drawings of box outlines and
 // box numbers at the places the program writes its texts, 612 x 792 pixels (one per point).
 //   gen-t4forms <resource folder>
-// writes T4.2025.P1.jpg (two slips), T4Form.P2.jpg (the back), T4Summary.P1.jpg and
-// T4Summary.P2.jpg.
+// writes T4.<year>.P1.jpg (two slips) for every T4 year the program takes, T4Form.P2.jpg (the
+// back), T4Summary.P1.jpg and T4Summary.P2.jpg.
 
 #include <QFont>
 #include <QGuiApplication>
@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPen>
 #include <QString>
+
+#include "t4years.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,15 +37,15 @@ struct Page {
         painter.drawRect(QRectF(x - 4, y - 13, width, 17));
         label(x - 4, y - 15, caption.isEmpty() ? number : number + "  " + caption);
     }
-    bool save(const char* folder, const char* name) {
+    bool save(const char* folder, const QString& name) {
         painter.end();
         const QString path = QString::fromLocal8Bit(folder) + "/" + name;
         return image.save(path, "JPG", 90);
     }
 };
 
-void slip(Page& p, double drop, double otherDrop) {
-    p.label(20, 14 + drop, "T4 - Statement of Remuneration Paid", 8);
+void slip(Page& p, int year, double drop, double otherDrop) {
+    p.label(20, 14 + drop, QString("T4 (%1) - Statement of Remuneration Paid").arg(year), 8);
     p.box(300, 25 + drop, 40, "Year");
     p.box(55, 38 + drop, 230, "Employer's name");
     p.box(70, 93 + drop, 150, "54", "Employer's account number");
@@ -89,12 +91,12 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
     bool ok = true;
-    {
+    for (int year = kFirstT4Year; year <= kLastT4Year; ++year) {
         Page front;
-        slip(front, 0, 0);
+        slip(front, year, 0, 0);
         front.painter.drawLine(0, 396, kWidth, 396);
-        slip(front, 400, 405);
-        ok = front.save(argv[1], "T4.2025.P1.jpg") && ok;
+        slip(front, year, 400, 405);
+        ok = front.save(argv[1], QString("T4.%1.P1.jpg").arg(year)) && ok;
     }
     {
         Page back;

@@ -1,6 +1,7 @@
 #include "printerdestinations.h"
 
 #include "datapath.h"
+#include "errorreason.h"
 #include "filetext.h"
 #include "msgseam.h"
 #include "prefs.h"
@@ -9,6 +10,7 @@
 #include "sessionenvironment.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -115,7 +117,9 @@ void PrinterDestinations::readPrinterFile() {
         f = std::fopen(path.c_str(), "rb");
     }
     if (!f) {
-        msg_box(path);
+        const int error = errno;
+        msg_box("The list of printers could not be read from " + path + " (" + text_errorReason(error) +
+                "), so only this computer's own destinations are offered");
     } else {
         char skipped[3];
         if (std::fread(skipped, 1, sizeof skipped, f) != sizeof skipped)

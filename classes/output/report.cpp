@@ -2,6 +2,7 @@
 
 #include "pcl.h"
 
+#include "childprogram.h"
 #include "datapath.h"
 #include "msgseam.h"
 #include "numtext.h"
@@ -307,14 +308,8 @@ int report_endJob() {
     case ReportModeFile: {
         std::string viewed = s.screenFile;
         report_closeFile();
-        if (!viewed.empty()) {
-            SpawnOptions detached;
-            detached.detached = true;
-            // The viewer is not one of ours: it never sees the sign-on password.
-            const std::vector<std::string> environment = session_outsideEnvironment();
-            detached.environment = &environment;
-            proc_spawn(proc_resolveProgram("screenread.qor"), {"screenread.qor", viewed, viewed}, detached);
-        }
+        if (!viewed.empty())
+            viewer_launch(g_session.moduleNumber, viewed.c_str());
         break;
     }
     case ReportModeSpreadsheet:

@@ -1,5 +1,6 @@
 #include "reportdelivery.h"
 
+#include "childprogram.h"
 #include "deliverytext.h"
 #include "emailrules.h"
 #include "hostconnection.h"
@@ -166,23 +167,14 @@ int startViewer(const std::string& path, bool print) {
     return 0;
 }
 
-// "Screen": the outside viewer reads its own copy of the print file.
+// "Screen": the suite's own viewer shows its own copy of the print file.
 int deliverToScreen(const char* localPath) {
     mkdir("tmpdata", 0755);
     char target[64];
     std::snprintf(target, sizeof target, "tmpdata/printtmp.%d", g_session.userId);
     if (!copyOrSay(text(localPath), target))
         return 0;
-    SpawnResult r =
-        startOutside(proc_resolveProgram("screenread.qor"), {"screenread.qor", target, target}, false);
-    if (r.pid < 0) {
-        char message[512];
-        std::snprintf(message, sizeof message, "Error :%ld trying to load %s", static_cast<long>(r.error),
-                      "screenread.qor");
-        msg_box(message);
-        return 0;
-    }
-    return 1;
+    return viewer_launch(g_session.moduleNumber, target) ? 1 : 0;
 }
 
 // Has the server turn the print file into "<localPath>.PDF"; 0 when it could not.

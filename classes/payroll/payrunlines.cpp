@@ -19,8 +19,8 @@ constexpr Part kParty{0, 6}, kReference{6, 11}, kDate{17, 7}, kDebit{24, 8}, kCr
     kAmount{48, 8}, kSubType{56, 2}, kLineType{58, 1}, kPostingMark{60, 4}, kAudit{64, 4};
 static_assert(kAudit.at + kAudit.width == kGlDetailLineSize);
 
-constexpr Part kCheque{0, 8}, kEmployee{8, 8}, kChequeAmount{16, 8}, kChequeDate{24, 7}, kStatus{31, 1},
-    kBank{32, 8};
+constexpr Part kCheque{0, 8}, kEmployee{8, 8}, kChequeAmount{16, 8}, kChequeDate{24, 7},
+    kStatus{kChequeListStatusAt, 1}, kBank{32, 8};
 static_assert(kBank.at + kBank.width == kChequeListRecordSize);
 
 std::string text(const unsigned char* image, Part p) {

@@ -7,6 +7,7 @@
 
 inline constexpr int kGlDetailLineSize = 68;
 inline constexpr int kChequeListRecordSize = 40;
+inline constexpr int kChequeListStatusAt = 31; // the status character, set alone by a status change
 
 struct GlDetailLine {
     std::string party;     // employee number on payroll lines, or "EMPLR"

@@ -1,5 +1,6 @@
 #include "childprogram.h"
 
+#include "errorreason.h"
 #include "msgseam.h"
 #include "process.h"
 #include "sessionenvironment.h"
@@ -162,7 +163,14 @@ void child_writeReply() {
     std::exit(0);
 }
 
-void viewer_launch(int moduleNumber, const char* file) {
+std::string child_programPlace(const std::string& program) {
+    const std::string resolved = proc_resolveProgram(program);
+    if (resolved.find('/') != std::string::npos || proc_programFolder().empty())
+        return resolved;
+    return proc_programFolder() + "/" + program;
+}
+
+bool viewer_launch(int moduleNumber, const char* file) {
     // A developer or profile start hands the viewer no user of its own.
     if (g_session.startFlags & 0x10)
         setenv("QORUSER", "", 1);
@@ -172,12 +180,10 @@ void viewer_launch(int moduleNumber, const char* file) {
     setenv("QORDOCKMENUHWND", "", 1);
     SpawnOptions options;
     options.detached = true;
-    SpawnResult r = proc_spawn(proc_resolveProgram("pagepeek.qor"), {}, options);
-    if (r.pid < 0) {
-        char text[512];
-        std::snprintf(text, sizeof text, "Error :%ld trying to load %s", static_cast<long>(r.error),
-                      "pagepeek.qor");
-        msg_box(text);
-    }
+    const std::string viewer = proc_resolveProgram("pagepeek.qor");
+    SpawnResult r = proc_spawn(viewer, {}, options);
+    if (r.pid < 0)
+        msg_box(text_startFailure("pagepeek.qor", child_programPlace("pagepeek.qor"), r.error));
     setenv("QORLINENO", "", 1);
+    return r.pid >= 0;
 }

@@ -41,5 +41,9 @@ void child_setReply(const std::string& text);
 // no wininitchild?" and exit code 1.
 void child_writeReply();
 
-// Starts the report viewer "pagepeek.qor" on the file without waiting for it.
-void viewer_launch(int moduleNumber, const char* file);
+// Where a program of the suite is looked for: its file in the program folder.
+std::string child_programPlace(const std::string& program);
+
+// Starts the report viewer "pagepeek.qor" on the file without waiting for it; false, with the
+// message shown, when it could not start.
+bool viewer_launch(int moduleNumber, const char* file);

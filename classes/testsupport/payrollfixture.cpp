@@ -43,6 +43,9 @@ public:
         SetCreateWhenMissing(true);
     }
     void add(std::initializer_list<std::pair<int, std::string>> fields) {
+        add(std::vector<std::pair<int, std::string>>(fields));
+    }
+    void add(const std::vector<std::pair<int, std::string>>& fields) {
         ClearFields();
         for (const auto& [field, text] : fields)
             SetField(field, text.c_str());
@@ -136,21 +139,35 @@ void payrollFixture_createClient(const std::filesystem::path& folder, const std:
         std::string overtimeRate;
         if (options.overtime && p.category == "H")
             overtimeRate = num_printf("%.2f", num_parse(p.rate) * 1.5);
-        employees.add({{EMP_NUMBER, p.number},
-                       {EMP_NAME, p.name},
-                       {104, p.first},
-                       {105, p.last},
-                       {14, p.category},
-                       {9, p.rate},
-                       {8, weekly ? "52" : "26"},
-                       {10, overtimeRate},
-                       {3, manitoba ? "Winnipeg" : "Ottawa"},
-                       {109, manitoba ? "MB" : "ON"},
-                       {7, "031585"},
-                       {11, federalClaim},
-                       {99, provincialClaim(manitoba ? ProvMAN : ProvONT)},
-                       {18, "0102C4"},
-                       {20, "5000100"}});
+        std::vector<std::pair<int, std::string>> fields = {
+            {EMP_NUMBER, p.number},
+            {EMP_NAME, p.name},
+            {104, p.first},
+            {105, p.last},
+            {14, p.category},
+            {9, p.rate},
+            {8, weekly ? "52" : "26"},
+            {10, overtimeRate},
+            {3, manitoba ? "Winnipeg" : "Ottawa"},
+            {109, manitoba ? "MB" : "ON"},
+            {7, "031585"},
+            {11, federalClaim},
+            {99, provincialClaim(manitoba ? ProvMAN : ProvONT)},
+            {18, "0102C4"},
+            {20, "5000100"}};
+        if (options.demoDetails) {
+            // Test SINs with a right check digit, none a person's: address 2, postal code 4,
+            // phone 5, SIN 6.
+            static const char* const kSins[] = {"464542000", "464542075", "464542141", "464542216",
+                                                "464542281", "464542356", "464542422", "464542497",
+                                                "464542562", "464542638", "464542703", "464542778"};
+            const int n = static_cast<int>(i);
+            fields.push_back({2, num_printf("%d %s Street", 10 + 7 * n, manitoba ? "Portage" : "Bank")});
+            fields.push_back({4, manitoba ? "R3C 0A5" : "K1P 5J2"});
+            fields.push_back({5, num_printf("%s-555-01%02d", manitoba ? "204" : "613", n + 1)});
+            fields.push_back({6, kSins[i % (sizeof kSins / sizeof kSins[0])]});
+        }
+        employees.add(fields);
         ytd.add({{YTD_EMPLOYEE, p.number}});
     }
     FixtureTable& deductions = table("paydeduct", kDeductionRecord);
@@ -190,6 +207,18 @@ void payrollFixture_createClient(const std::filesystem::path& folder, const std:
         t->CloseFiles();
 
     writeBytes(folder / ("payadepb." + client), "0\n1\n");
+    if (options.demoDetails) {
+        // The Auto Deposit settings: the bank's format, originator, client name, processing
+        // centre, credit code, file name and folder (the data folder), the return and
+        // settlement accounts, and the client's own account.
+        const std::vector<std::string> lines = {
+            "Royal", "1234567890", options.companyName, "00310", "200", "", dir, "", "", "", "", "N",
+            "12345", "004",        "7654321",           "N",     "",    "N"};
+        std::string bytes;
+        for (const std::string& line : lines)
+            bytes += line + "\n";
+        writeBytes(folder / ("paydepinfo." + client), bytes);
+    }
     int pending = std::min(options.pendingPayments, static_cast<int>(staff.size()));
     if (pending > 0) {
         if (paytp_open() != 1)

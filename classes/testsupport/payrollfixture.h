@@ -24,6 +24,10 @@ struct PayrollFixtureOptions {
     std::string companyName = "Sample Payroll Co.";
     int weeklyEvery = 0;   // every n-th employee is paid weekly, the others bi-weekly
     bool overtime = false; // hourly employees get an overtime rate and their pending payments 4 overtime hours
+    // What a clerk's walk through the demo needs: every employee a street address, postal code,
+    // phone number and a valid (test) SIN, and the Auto Deposit settings filled so that the
+    // first employee, who has a bank account, is paid by deposit.
+    bool demoDetails = false;
 };
 
 // Creates the client's files in the folder (which must exist). Leaves no kit file open and

@@ -316,7 +316,7 @@ bool type_parseMoment(std::string_view text, long long* seconds) {
     return true;
 }
 
-std::string type_cellDisplay(std::string_view input, int type, int width, const char* picture) {
+std::string type_cellDisplay(std::string_view input, int type, int /*width*/, const char* picture) {
     std::string text = text_trimmedRight(input);
     bool hasPicture = picture != nullptr && picture[0] != '\0';
     switch (type) {
@@ -330,10 +330,9 @@ std::string type_cellDisplay(std::string_view input, int type, int width, const 
         text = type_numberDisplay(text, -1, false, false);
         double value = leadingValue(text);
         if (value != 0.0) {
+            // Every digit stays, whatever the column's width: a cut amount would read back as
+            // another amount, as the input control never lets happen.
             text = type_moneyTwoDecimals(text);
-            // A hidden column (width 0) keeps its amount whole.
-            if (width > 0 && static_cast<int>(text.size()) > width)
-                text.resize(static_cast<size_t>(width));
             if (hasPicture)
                 text = text_trimmedRight(num_formatPicture(picture, leadingValue(text)));
         } else {

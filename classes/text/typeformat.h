@@ -60,7 +60,8 @@ int type_monthNumber(std::string_view name);
 bool type_parseMoment(std::string_view text, long long* seconds);
 
 // The display form of a value for a list column of that type, width in characters and number
-// picture (empty for none), from its stored form with trailing blanks already removed.
+// picture (empty for none), from its stored form with trailing blanks already removed. An amount
+// keeps every digit, however narrow its column.
 std::string type_cellDisplay(std::string_view text, int type, int width, const char* picture);
 // The stored form of a shown value for a list column of that type and width.
 std::string type_cellStored(std::string_view shown, int type, int width);

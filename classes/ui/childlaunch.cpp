@@ -3,13 +3,16 @@
 #include "childprogram.h"
 #include "msgseam.h"
 #include "process.h"
+#include "processwindows.h"
 #include "sessionwindow.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -28,8 +31,24 @@ void showStartError(long error, const char* path) {
     msg_box(text);
 }
 
+// A click on the waiting parent brings the modal child forward, as a modal window of the
+// parent's own would come.
+class ChildRaiser : public QObject {
+public:
+    explicit ChildRaiser(pid_t pid) : pid_(pid) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::NonClientAreaMouseButtonPress)
+            ui_activateProcessWindows(pid_);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    pid_t pid_;
+};
+
 // Polls the child every 10 ms; the parent's windows keep repainting and its timers fire.
-void waitForChild(pid_t pid) {
+void waitForChild(pid_t pid, QWidget* parent) {
     if (!QCoreApplication::instance()) {
         while (!proc_hasEnded(pid))
             std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
@@ -37,6 +56,19 @@ void waitForChild(pid_t pid) {
     }
     if (proc_hasEnded(pid))
         return;
+    // The parent is disabled meanwhile: its window, not its widgets, still hears the click.
+    ChildRaiser raiser(pid);
+    QPointer<QWindow> window = parent && parent->window() ? parent->window()->windowHandle() : nullptr;
+    if (window)
+        window->installEventFilter(&raiser);
+    struct Removal {
+        QPointer<QWindow>& window;
+        ChildRaiser& raiser;
+        ~Removal() {
+            if (window)
+                window->removeEventFilter(&raiser);
+        }
+    } removal{window, raiser};
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
@@ -86,7 +118,7 @@ void child_launchModal(const char* programPath, QWidget* parent, int wantReply, 
         else
             parent->setEnabled(false);
     }
-    waitForChild(child.pid);
+    waitForChild(child.pid, guarded);
     if (guarded)
         guarded->setEnabled(true);
 

@@ -8,6 +8,8 @@
 
 #include <QSettings>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -68,6 +70,15 @@ void help_show() {
         char text[1200];
         std::snprintf(text, sizeof text, "%s::/%s.htm", manual.c_str(), topic.c_str());
         msg_box(text);
+    }
+    // Without the manual the viewer would only fail to open it: say where it belongs.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(manual, ec)) {
+        const std::string where = std::filesystem::absolute(manual, ec).lexically_normal().string();
+        msg_box("The manual is not installed on this computer.\n\nIt belongs at " + where +
+                    ", beside the programs; copy the product's manual there to open it from Help.",
+                "Help");
+        return;
     }
     pdfviewer_start(manual, topic);
 }

@@ -19,5 +19,6 @@ std::vector<std::string> pdfviewer_arguments(const std::string& file, const std:
 // shows "Error :%ld trying to load %s". False when it did not start.
 bool pdfviewer_start(const std::string& file, const std::string& namedDest);
 
-// Opens the manual at the window's help topic.
+// Opens the manual at the window's help topic; a manual that is not installed is reported with
+// the place it belongs.
 void help_show();

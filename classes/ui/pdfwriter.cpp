@@ -253,11 +253,13 @@ void CPdfWriter::ApplyFont() {
     useFont(fontName_, fontSize_);
 }
 
-void CPdfWriter::useFont(const std::string& face, double size) {
+void CPdfWriter::useFont(const std::string& face, double size, bool bold, bool italic) {
     if (!painter_)
         return;
     QFont font(pdf_fontFamily(face));
     font.setPointSizeF(size > 0 ? size : 10);
+    font.setBold(bold);
+    font.setItalic(italic);
     font.setStyleHint(pdf_fontFamily(face) == "Liberation Mono" ? QFont::TypeWriter : QFont::SansSerif);
     font.setKerning(false);
     painter_->setFont(font);
@@ -484,15 +486,17 @@ void CPdfWriter::fillRect(int y, int x, int height, int width, int shading) {
 }
 
 void CPdfWriter::setFont(double size, int bold, int italic, const char* face) {
-    (void)size;
-    (void)bold;
-    (void)italic;
     std::string name = face ? face : "";
     QString lower = QString::fromStdString(name).toLower();
     if (lower == "times")
         name = "arial";
+    // A layout's captions keep their size and weight, as on the printed form: one size for
+    // every text set them over one another. Courier's size is a pitch, the others' points.
+    double points = 10;
+    if (size > 0)
+        points = lower == "courier" ? 120.0 / size : size;
     if (ensurePage())
-        useFont(name, 10);
+        useFont(name, points, bold != 0, italic != 0);
 }
 
 void CPdfWriter::resetFont() {
@@ -501,8 +505,10 @@ void CPdfWriter::resetFont() {
 }
 
 void CPdfWriter::text(const char* text) {
-    if (text)
-        TextOut(position_.x, position_.y + kPdfTextDrop, printableLine(text, false).c_str());
+    // A print position is where the text's top stands, as the shapes' are their top edges.
+    if (text && ensurePage())
+        TextOut(position_.x, position_.y + kPdfTextDrop + QFontMetricsF(painter_->font()).ascent(),
+                printableLine(text, false).c_str());
 }
 
 void CPdfWriter::setColour(int red, int green, int blue) {

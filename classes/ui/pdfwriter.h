@@ -122,7 +122,7 @@ public:
 private:
     bool ensurePage();
     void applyScale();
-    void useFont(const std::string& face, double size);
+    void useFont(const std::string& face, double size, bool bold = false, bool italic = false);
     bool writeEmptyDocument();
 
     std::string file_;

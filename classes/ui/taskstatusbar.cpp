@@ -5,6 +5,7 @@
 #include "help.h"
 #include "menumessage.h"
 #include "msgseam.h"
+#include "processwindows.h"
 #include "resources.h"
 #include "sessionenvironment.h"
 #include "statusbarparts.h"
@@ -160,8 +161,11 @@ void CTaskStatusBar::OnTaskCommand(int id) {
         msg_box("Unknown Task");
         return;
     }
-    // The desktop gives no program the windows of another one to raise; the menu that
-    // listed the task is the one that can switch to it.
+    // The task's own windows come forward through the window manager.
+    const Task& t = tasks_[static_cast<std::size_t>(i)];
+    if (!ui_activateProcessWindows(static_cast<pid_t>(t.processId)))
+        msg_box("The task " + t.title.toStdString() + " shows no window on this desktop to bring forward",
+                "Tasks");
 }
 
 void statusbar_create(QWidget* window) {

@@ -32,8 +32,9 @@ bool CBankLinkFiles::Open() {
     m_client = g_session.payClient;
     // Nothing is created for a client whose deposits were never configured.
     if (!paydepinfo_isEnabled()) {
-        msg_box("Auto Deposit has not been configured\n\nTo configure please go into Client Configuration and "
-                "select Auto Deposit",
+        msg_box(std::string("Auto Deposit has not been configured\n\nTo configure please go into ") +
+                    (g_session.payAlone ? "Configuration, Administration" : "Client Configuration") +
+                    " and select Auto Deposit",
                 "Auto Deposit");
         CLISAM();
         return false;

@@ -193,8 +193,9 @@ bool CDepositSubmission::WriteFile(const std::string& date, std::vector<Item>& i
     writer.SetDates(date.c_str(), date.c_str());
     const std::string settings = db_makeFileName("paydepinfo.");
     if (!writer.ReadSettings(settings.c_str())) {
-        msg_box("Auto Deposit has not been configured\n\nTo configure please go into Client Configuration and "
-                "select Auto Deposit",
+        msg_box(std::string("Auto Deposit has not been configured\n\nTo configure please go into ") +
+                    (g_session.payAlone ? "Configuration, Administration" : "Client Configuration") +
+                    " and select Auto Deposit",
                 "Auto Deposit");
         return false;
     }

@@ -1,5 +1,7 @@
 #include "modulelauncher.h"
 
+#include "childprogram.h"
+#include "errorreason.h"
 #include "msgseam.h"
 #include "process.h"
 
@@ -94,10 +96,7 @@ CRunningModules::Start CRunningModules::start(const std::string& program, const 
     else
         result = proc_spawn(path);
     if (result.pid <= 0) {
-        char text[200];
-        std::snprintf(text, sizeof text, "Error :%ld trying to load %s", static_cast<long>(result.error),
-                      program.c_str());
-        msg_box(text);
+        msg_box(text_startFailure(program, path.empty() ? child_programPlace(program) : path, result.error));
         return Start::Failed;
     }
     m_entries.push_back(RunningModule{result.pid, program.substr(0, 30), title.substr(0, 60)});

@@ -302,7 +302,35 @@ bool CPaymentReversal::isChequeCleared(const std::string& employee, long cheque)
     return false;
 }
 
+long CPaymentReversal::chequeListEntry(const std::string& employee, long cheque, const std::string& payDate,
+                                       char* status) {
+    unsigned char image[kChequeListRecordSize];
+    const std::string number = std::to_string(cheque);
+    // The newest entry of the payment: a cheque number used again later is another cheque.
+    for (long n = m_files.Count(CPayRunFiles::ChequeList); n >= 1; --n) {
+        if (!m_files.Read(CPayRunFiles::ChequeList, n, image))
+            continue;
+        const ChequeListRecord c = chequelist_unpack(image);
+        if (c.chequeNumber == number && c.employee == employee && c.date.compare(0, 6, payDate, 0, 6) == 0) {
+            *status = c.status;
+            return n;
+        }
+    }
+    return 0;
+}
+
+bool CPaymentReversal::cancelChequeListEntry(long record) {
+    if (record == 0)
+        return true;
+    unsigned char image[kChequeListRecordSize];
+    if (!m_files.Read(CPayRunFiles::ChequeList, record, image))
+        return false;
+    image[kChequeListStatusAt] = '2';
+    return m_files.Rewrite(CPayRunFiles::ChequeList, record, image);
+}
+
 CPaymentReversal::Result CPaymentReversal::Reverse(const std::string& employee, long record) {
+    m_done.clear();
     if (!m_open)
         return Refused;
     if (EQLKEY(PAYYTD_KEY, employee.c_str()) == 0) {
@@ -351,6 +379,15 @@ CPaymentReversal::Result CPaymentReversal::Reverse(const std::string& employee, 
     if (m_reconcile && !autoDeposit && isChequeCleared(employee, s.chequeNumber)) {
         giveBack();
         msg_box("Payment has already been cleared in the GL, cannot reverse", "Already Cleared");
+        return Refused;
+    }
+    char listStatus = '0';
+    const long listRecord = chequeListEntry(employee, s.chequeNumber, s.chequeDate, &listStatus);
+    if (!autoDeposit && listRecord != 0 && listStatus == '1') {
+        giveBack();
+        msg_box("Cheque " + std::to_string(s.chequeNumber) +
+                    " is marked Cashed in the cheque list, cannot reverse",
+                "Already Cleared");
         return Refused;
     }
     long depositRecord = 0;
@@ -416,6 +453,7 @@ CPaymentReversal::Result CPaymentReversal::Reverse(const std::string& employee, 
            reverseSummaryAndCosting(*p);
     if (good && !autoDeposit && m_reconcile)
         glreconcile_addChequeReversal(*p);
+    good = good && cancelChequeListEntry(listRecord);
     good = good && m_files.WriteCounters();
     if (good && p->hasLive && !p->payPeriodDate.empty())
         reverseEiPeriod(*p);
@@ -433,8 +471,17 @@ CPaymentReversal::Result CPaymentReversal::Reverse(const std::string& employee, 
         msg_box("The payment could not be reversed, nothing of it was written", "Reverse");
         return Refused;
     }
+    std::string stub;
     if (p->hasLive && !p->transactionDate.empty())
-        renameStubPdf(employee, p->transactionDate, s.chequeNumber);
+        stub = renameStubPdf(employee, p->transactionDate, s.chequeNumber);
+    m_done = std::string(autoDeposit ? "Deposit " : "Cheque ") + std::to_string(s.chequeNumber) +
+             " of employee " + text_skipLeadingZeros(employee.c_str()) +
+             " is reversed: the year to date, the job totals and the EI week no longer hold it";
+    if (listRecord != 0)
+        m_done += ", and the cheque list shows it Canceled";
+    m_done += ".";
+    if (!stub.empty())
+        m_done += "\n\nIts stub copy is now " + stub;
     return Reversed;
 }
 
@@ -815,12 +862,15 @@ void CPaymentReversal::reverseEiPeriod(const Payment& p) {
                          -p.insurableEarnings);
 }
 
-void CPaymentReversal::renameStubPdf(const std::string& employee, const std::string& payDate, long cheque) {
+std::string CPaymentReversal::renameStubPdf(const std::string& employee, const std::string& payDate,
+                                            long cheque) {
     const std::string date = longDate(payDate);
     char name[512];
     std::snprintf(name, sizeof name, "%sPAYSTUBS.%s/%s/%s-%ld", m_options.dataFolder.c_str(), m_options.client.c_str(),
                   employee.c_str(), date.c_str(), cheque);
     const std::string from = std::string(name) + ".pdf";
-    if (fileExists(from))
-        std::rename(from.c_str(), (std::string(name) + "-reverse.pdf").c_str());
+    const std::string to = std::string(name) + "-reverse.pdf";
+    if (fileExists(from) && std::rename(from.c_str(), to.c_str()) == 0)
+        return to;
+    return fileExists(to) ? to : std::string();
 }

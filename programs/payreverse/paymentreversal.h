@@ -71,6 +71,8 @@ public:
     // Reverses the payment at the record of "paysumty" (the user has confirmed): the refusals
     // are shown through the message seam and change nothing.
     Result Reverse(const std::string& employee, long record);
+    // What the last reversal did and where the payment's stub copy now lies, for the user.
+    const std::string& Done() const { return m_done; }
 
     // Whether "paysumty" (open) holds a reversal of the payment.
     bool isAlreadyReversed(const std::string& employee, long cheque, const std::string& payDate);
@@ -84,13 +86,18 @@ private:
     struct Payment;
     bool OpenSummaryFiles();
     bool isChequeCleared(const std::string& employee, long cheque);
+    // The payment's entry in the cheque list (record number, 0 when it has none) and its status.
+    long chequeListEntry(const std::string& employee, long cheque, const std::string& payDate, char* status);
+    // The entry marked Canceled, as the cheque reconcile program marks a cancelled cheque.
+    bool cancelChequeListEntry(long record);
     bool reverseLiveTransaction(Payment& p);
     bool reverseGlDistribution(Payment& p);
     bool reverseYearToDate(Payment& p);
     bool reverseSummaryAndCosting(Payment& p);
     void glreconcile_addChequeReversal(const Payment& p);
     void reverseEiPeriod(const Payment& p);
-    void renameStubPdf(const std::string& employee, const std::string& payDate, long cheque);
+    // The stub copy's new name; empty when the payment had none.
+    std::string renameStubPdf(const std::string& employee, const std::string& payDate, long cheque);
     bool glBatch_addLine(const std::string& account, double amount, int kind);
     bool glDetail_addLine(const std::string& debit, const std::string& credit, double amount, long cheque,
                           const std::string& name);
@@ -107,6 +114,7 @@ private:
     bool m_glLive = false;
     bool m_reconcile = false;
     std::string m_problem;
+    std::string m_done;
     bool m_problemShown = false;
     std::map<int, std::string> m_deductionKinds; // deduction code -> its rule letters
     std::string m_today;

@@ -228,6 +228,7 @@ void CReversePaymentsDlg::OnReverseEntry() {
                 break;
             }
         }
+        msg_box(m_reversal->Done(), "Reverse");
     }
 }
 

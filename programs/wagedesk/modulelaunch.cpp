@@ -1,7 +1,9 @@
 #include "modulelaunch.h"
 
+#include "childprogram.h"
 #include "datapath.h"
 #include "deskstate.h"
+#include "errorreason.h"
 #include "filetext.h"
 #include "msgseam.h"
 #include "paytp.h"
@@ -87,10 +89,7 @@ int launch_module(const std::string& program, QWidget* owner, const std::string&
     else
         started = proc_spawn(path);
     if (started.pid <= 0) {
-        char text[300];
-        std::snprintf(text, sizeof text, "Error :%ld trying to load %s", static_cast<long>(started.error),
-                      program.c_str());
-        msg_box(text);
+        msg_box(text_startFailure(program, path.empty() ? child_programPlace(program) : path, started.error));
         return 0;
     }
     if (!wait) {

@@ -57,7 +57,11 @@ void CBlankChequesDlg::Start() {
     MKN_SETUP(g_session.payPath.c_str(), g_session.payClient.c_str());
     payname_loadHeader();
     m_count->SetValueInt(1);
-    m_printer->FillList("Unix", "pay", g_companyHeader.line13Number);
+    // Payroll alone prints on this computer and keeps no list of the suite's printers.
+    if (g_session.payAlone)
+        m_printer->setEnabled(false);
+    else
+        m_printer->FillList("Unix", "pay", g_companyHeader.line13Number);
     cheque_initPrintSettings();
 }
 

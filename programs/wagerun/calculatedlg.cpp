@@ -784,6 +784,8 @@ void CCalculateDlg::OnProcessSelected() {
     status("Employee Records updated");
     sys_waitSeconds(2);
     status("");
+    if (mode == ProcessUpdateOnly)
+        msg_box(payrun_updatedWithoutPrintingText(copiesPosted.size(), stubcopy_folder()), "Update");
     if (!result.leftOut.empty()) {
         std::string names;
         for (const std::string& e : result.leftOut)

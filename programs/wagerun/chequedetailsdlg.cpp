@@ -62,7 +62,8 @@ CChequeDetailsDlg::CChequeDetailsDlg(WorkRecord* payment, int mode, QWidget* par
     m_timeSheet->setObjectName("timeSheet");
     m_deductions = makeList(this, {{"Title", '@', 12}, {"Amount", 'C', 8}, {"Rule", '@', 12}, {"Explanation", '@', 12}});
     m_deductions->setObjectName("deductions");
-    m_deductions->horizontalHeader()->setStretchLastSection(true);
+    for (CReportCtrl* list : {m_summary, m_timeSheet, m_deductions})
+        list->horizontalHeader()->setStretchLastSection(true);
 
     m_override = new QComboBox(this);
     for (const OverrideChoice& c : chequedetails_overrideChoices(*payment, mode))
@@ -102,8 +103,10 @@ void CChequeDetailsDlg::FillLists() {
     fill(m_summary, chequedetails_summaryRows(*m_payment, m_mode));
     fill(m_timeSheet, chequedetails_timeSheetRows(*m_payment));
     fill(m_deductions, chequedetails_deductionRows(*m_payment));
-    m_summary->FitColumnsToClient(1, 0);
-    m_timeSheet->FitColumnsToClient(1, 0);
+    // Each column as wide as its texts, the last one taking what is left: the lists are filled
+    // before the window has its size, so a fit to the window's width would cut every label.
+    for (CReportCtrl* list : {m_summary, m_timeSheet, m_deductions})
+        list->resizeColumnsToContents();
 }
 
 bool CChequeDetailsDlg::Edit(OverrideValues& values) {

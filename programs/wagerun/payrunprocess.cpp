@@ -26,8 +26,9 @@ std::string withoutLeadingZeros(const char* employee) {
 }
 
 std::string lockUser(const std::string& folder, long address) {
+    // Payroll alone keeps no lock advice: the holder is not known, as the advice says of a lock it lacks.
     if (folder.empty())
-        return "";
+        return "Unknown";
     CLockAdviseFile advice;
     advice.OpenFiles(folder.c_str(), "qor");
     std::string user = advice.GetLockUser(g_session.payClient.c_str(), "paymast", address);
@@ -147,4 +148,11 @@ int payrun_deliverStubs(CPrinterCombo& printer, const std::string& file, const c
     const std::string name = file.substr(file.find_last_of('/') + 1);
     return printer.DeliverReport(name.c_str(), file.c_str(), printer.selectedDestination().c_str(), subject,
                                  g_companyHeader.line22, "");
+}
+
+std::string payrun_updatedWithoutPrintingText(std::size_t posted, const std::string& stubFolder) {
+    const std::string count = posted == 1 ? "1 payment was" : std::to_string(posted) + " payments were";
+    return count +
+           " posted without printing: no cheque or stub went to a printer.\n\nThe pay stubs are kept in " +
+           stubFolder;
 }

@@ -47,6 +47,10 @@ std::vector<const WorkRecord*> payrun_afterUpdate(const PayRunDriverResult& resu
                                                   const std::string& stubMessage,
                                                   const std::function<void(const std::string&)>& status);
 
+// What "Update without Printing" tells the user once the payments are posted: how many, that no
+// cheque was printed, and where their stub copies are.
+std::string payrun_updatedWithoutPrintingText(std::size_t posted, const std::string& stubFolder);
+
 // Hands a print file of cheques and pay stubs to its destination: payroll alone to the local
 // printer (or the pay-stub preview on a company set up for it), in the suite to the chosen
 // destination with `subject` for an e-mail. What DeliverReport returns.

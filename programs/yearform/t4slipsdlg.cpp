@@ -46,10 +46,12 @@
 #include <QSettings>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -199,6 +201,13 @@ void CT4SlipsDlg::OpenData() {
     MKN_SETUP(g_session.payPath.c_str(), g_session.payClient.c_str());
     m_files = std::make_unique<CT4Files>();
     m_files->Open(m_run.year);
+    // The slips are for the year the data holds, within the years the program has tables for.
+    const int today = 2000 + std::atoi(std::string(date_todayYYMMDD()).substr(0, 2).c_str());
+    const int year = std::clamp(m_files->DataYear(today), kFirstT4Year, kLastT4Year);
+    if (year != m_run.year) {
+        m_run.year = year;
+        m_files->LoadTaxTables(year);
+    }
     m_run.live = &m_files->Live();
     m_run.detail = &m_files->Detail();
     m_eiFactor = m_files->EiFactor();
@@ -401,7 +410,8 @@ void CT4SlipsDlg::OnT4Year() {
     if (answer.empty())
         return;
     const int year = std::atoi(answer.c_str());
-    if (year < 2012 || year > 2026 || answer.find_first_not_of("0123456789 ") != std::string::npos) {
+    if (year < kFirstT4Year || year > kLastT4Year ||
+        answer.find_first_not_of("0123456789 ") != std::string::npos) {
         msg_box("Unsupported T4 year", "T4 Year");
         return;
     }
@@ -493,7 +503,7 @@ void CT4SlipsDlg::OnPrint() {
         _messagewindow_settext("Generating PDF...");
         // The desktop's viewer, or with a local queue the user's PC, shows the finished file.
         T4PdfDocument doc;
-        if (t4pdf_open(doc, path.c_str(), 1) != 0) {
+        if (t4pdf_open(doc, path.c_str(), 1, m_run.year) != 0) {
             _messagewindow_settext("");
             return;
         }
@@ -502,7 +512,11 @@ void CT4SlipsDlg::OnPrint() {
             t4pdf_drawSlip(doc, slip, employer ? T4EmployerCopy : T4EmployeeCopy, 30, header);
         }
         _messagewindow_settext("");
-        t4pdf_close(doc);
+        if (t4pdf_close(doc) == 0)
+            msg_box(num_printf("The %d T4 slips of %zu employee(s) are written to %s", m_run.year,
+                               employees.size(), path.c_str()) +
+                        (!employer ? "\n\nEach employee's copy is kept in " + t4history_folder() : ""),
+                    "T4 Slips");
         return;
     }
     FILE* stream = nullptr;

@@ -215,7 +215,10 @@ TEST_F(PrinterDestinationsTest, SlotsAndCodes) {
 TEST_F(PrinterDestinationsTest, MissingControlFilesLeaveThePseudoDestinations) {
     PrinterDestinations t;
     t.fill("Unix", "gl", 0);
-    EXPECT_EQ(messages_.texts(), std::vector<std::string>{folder_.dir() + "qor.ctl"});
+    EXPECT_EQ(messages_.texts(),
+              std::vector<std::string>{"The list of printers could not be read from " + folder_.dir() +
+                                       "qor.ctl (it does not exist), so only this "
+                                       "computer's own destinations are offered"});
     EXPECT_EQ(listedTexts(t),
               (std::vector<std::string>{"<E-Mail>", "<E-Mail with Desktop Program>", "<Local>", "<PDF>"}));
 

@@ -257,11 +257,12 @@ TEST(ReportWriter, ScreenJobWritesThePrivateFileAndStartsTheViewer) {
     InFolder here;
     g_reportOutput = ReportOutputState{};
     g_session.userId = 42;
+    g_session.moduleNumber = 5;
+    // The suite's own viewer gets the file and the module as the programs hand them over.
     here.folder.write(
-        "screenread.qor",
-        "#!/bin/sh\nprintf '%s|' \"$@\" \"${QORPASS-unset}\" > viewer.args\necho end >> viewer.args\n");
-    setenv("QORPASS", "s3cret", 1);
-    ::chmod(here.folder.file("screenread.qor").c_str(), 0755);
+        "pagepeek.qor",
+        "#!/bin/sh\nprintf '%s|%s|' \"$QORCE\" \"$QORLINENO\" > viewer.args\necho end >> viewer.args\n");
+    ::chmod(here.folder.file("pagepeek.qor").c_str(), 0755);
     proc_setProgramFolder(here.folder.path().string());
 
     ASSERT_EQ(report_startJob(ReportToScreen), ReportStarted);
@@ -272,8 +273,7 @@ TEST(ReportWriter, ScreenJobWritesThePrivateFileAndStartsTheViewer) {
     ASSERT_EQ(::stat("tmpdata/output.42", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     std::string args = here.folder.readOnceWritten("viewer.args", "end");
-    unsetenv("QORPASS");
-    EXPECT_EQ(args, "tmpdata/output.42|tmpdata/output.42|unset|end\n");
+    EXPECT_EQ(args, "tmpdata/output.42|5|end\n");
 
     // A link in the file's place is never followed, and the failed job starts no viewer.
     std::filesystem::remove("viewer.args");

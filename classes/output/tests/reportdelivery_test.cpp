@@ -166,21 +166,30 @@ protected:
     ScriptedMessages messages_;
 };
 
+// "Screen" shows the print file's own copy in the suite's viewer, handed the file and the module
+// as every program hands them.
 TEST_F(ReportDeliveryTest, ScreenCopiesThePrintFileForTheViewer) {
+    const std::string record = folder_.file("pagepeek.rec");
+    folder_.write("bin/pagepeek.qor", "#!/bin/sh\nprintf 'ce=%s\\nline=%s\\n' \"$QORCE\" \"$QORLINENO\" > '" +
+                                          record + ".tmp' && /bin/mv '" + record + ".tmp' '" + record +
+                                          "'\n");
+    chmod(folder_.file("bin/pagepeek.qor").c_str(), 0755);
+    g_session.moduleNumber = 5;
     for (const char* destination : {"<Screen>", "My screen"}) {
-        ::unlink(folder_.file("screenread.qor.rec").c_str());
+        ::unlink(record.c_str());
         EXPECT_EQ(deliver(destination), 1) << destination;
         EXPECT_EQ(folder_.read("tmpdata/printtmp.7"), "\x1b"
                                                       "E report text")
             << destination;
-        EXPECT_EQ(started("screenread.qor"),
-                  (std::vector<std::string>{"tmpdata/printtmp.7", "tmpdata/printtmp.7", "pass=unset"}))
+        EXPECT_EQ(started("pagepeek"), (std::vector<std::string>{"ce=tmpdata/printtmp.7", "line=5"}))
             << destination;
     }
-    ::unlink(folder_.file("bin/screenread.qor").c_str());
+    EXPECT_FALSE(exists("screenread.qor.rec")) << "no outside viewer";
+    ::unlink(folder_.file("bin/pagepeek.qor").c_str());
     EXPECT_EQ(deliver("<Screen>"), 0);
-    ASSERT_EQ(messages_.texts().size(), 1u);
-    EXPECT_EQ(messages_.texts()[0].rfind("Error :", 0), 0u);
+    EXPECT_EQ(messages_.texts(),
+              std::vector<std::string>{"Could not start pagepeek.qor (looked for " +
+                                       folder_.file("bin/pagepeek.qor") + "): it does not exist"});
 }
 
 TEST_F(ReportDeliveryTest, AServerPrinterGetsThePrintRequest) {

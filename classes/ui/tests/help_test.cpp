@@ -49,6 +49,17 @@ TEST_F(Viewers, HelpOpensTheManualAtTheWindowsTopic) {
     setenv("QORPASS", "secret", 1);
     g_session.payAlone = 1;
     session_windowTitle("PAY", "Calculate Payroll");
+    // Without the manual installed Help says where it belongs and starts no viewer.
+    help_show();
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{
+                  "The manual is not installed on this computer.\n\nIt belongs at " +
+                  tmp.file("QORHelp/wagedesk.pdf") +
+                  ", beside the programs; copy the product's manual there to open it from Help."});
+    EXPECT_FALSE(fs::exists(tmp.file("record")));
+    messages.clear();
+    fs::create_directories(tmp.file("QORHelp"));
+    tmp.write("QORHelp/wagedesk.pdf", "%PDF-1.4\n");
     help_show();
     std::string rec = recorded();
     EXPECT_EQ(rec.substr(0, rec.find("QORPIPENAME")),
@@ -97,5 +108,7 @@ TEST_F(Viewers, ReportViewerGetsTheFileAndModule) {
     proc_setProgramFolder(tmp.file("empty"));
     fs::remove(tmp.file("pagepeek.qor"));
     viewer_launch(5, "x");
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Error :2 trying to load pagepeek.qor"});
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"Could not start pagepeek.qor (looked for " + tmp.file("empty") +
+                                       "/pagepeek.qor): it does not exist"});
 }

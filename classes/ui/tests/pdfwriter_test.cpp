@@ -64,8 +64,8 @@ TEST(PdfConversions, FaceNames) {
     EXPECT_EQ(pdf_fontFamily("Verdana"), "Verdana");
 }
 
-// Lines and rectangles drop 10 points below their position, texts 2: read back from the
-// drawn page (one pixel a point) and from the text positions.
+// Lines and rectangles drop 10 points below their position, texts 2 (their top): read back
+// from the drawn page (one pixel a point) and from the text positions.
 TEST_F(PdfWriterTest, PrimitivesLandWhereTheConversionsSay) {
     std::string pdf = tmp.file("shapes.pdf");
     CPdfWriter writer;
@@ -102,8 +102,10 @@ TEST_F(PdfWriterTest, PrimitivesLandWhereTheConversionsSay) {
     PdfWord undropped = pdftools_word(words, "Undropped");
     ASSERT_FALSE(dropped.text.empty());
     EXPECT_NEAR(dropped.xMin, 100, 0.5);
-    EXPECT_NEAR(dropped.yMin, direct.yMin, 0.01);
-    EXPECT_NEAR(dropped.yMax - undropped.yMax, 2, 0.01);
+    // A print position is the text's top, as a shape's is its top edge: 300 and the drop of 2.
+    EXPECT_NEAR(dropped.yMin, 302, 0.01);
+    EXPECT_GT(dropped.yMin, direct.yMin) << "TextOut's position is the baseline";
+    EXPECT_GT(undropped.yMax, undropped.yMin);
     EXPECT_EQ(pdftools_text(pdf).find("&a12L"), std::string::npos);
 }
 

@@ -14,6 +14,7 @@
 #include "scriptedmessages.h"
 #include "session.h"
 #include "sessionenvironment.h"
+#include "tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 using namespace banklinktest;
@@ -483,4 +485,66 @@ TEST(BankLinkSubmission, KilledAtEachWriteTheSubmissionIsWholeOrAbsent) {
             << " reconciliation";
     }
     EXPECT_GT(killed, 0);
+}
+
+// The README's road on the demo's own data, without a window: the demo's data tool writes the
+// clients, the pay run posts client 01's pending payments, and Bank Submission writes the
+// direct deposit of the demo's one employee paid by deposit into the archive and the copy.
+TEST(BankLinkSubmission, TheDemosRoadWritesTheBankFile) {
+    TempFolder tmp;
+    const fs::path old = fs::current_path();
+    fs::current_path(tmp.path());
+    const fs::path data = tmp.path() / "demo";
+    ASSERT_EQ(std::system((std::string(QOR_DEMODATA) + " '" + data.string() + "' >/dev/null").c_str()), 0);
+    const std::string post = std::string(QOR_POSTRUN) + " '" + data.string() + "/' 01 0115C6 >/dev/null";
+    ASSERT_EQ(std::system(post.c_str()), 0);
+    ScriptedMessages messages;
+    g_session = SessionEnvironment{};
+    setenv("QORPAYALONE", "YES", 1);
+    setenv("QORPAYCL", "01", 1);
+    setenv("QORPAYPATH", (data.string() + "/").c_str(), 1);
+    std::string archive;
+    const std::string copy = (tmp.path() / "to-the-bank.adep").string();
+    {
+        session_start("PAY", nullptr, 0);
+        CBankLinkFiles files;
+        ASSERT_TRUE(files.Open()) << ::testing::PrintToString(messages.texts());
+        CDepositSubmission submission(files);
+        ASSERT_TRUE(submission.Generate(kDate, 1, answer(copy)))
+            << ::testing::PrintToString(messages.texts());
+        EXPECT_EQ(submission.Count(), 1) << "Adams, the demo's direct deposit";
+        EXPECT_GT(submission.TotalCents(), 0);
+        archive = submission.ArchivePath();
+    }
+    for (const char* name : {"QORPAYALONE", "QORPAYCL", "QORPAYPATH"})
+        unsetenv(name);
+    CLISAM();
+    db_forgetSetUp();
+    g_session = SessionEnvironment{};
+    const std::string bytes = readFile(archive);
+    ASSERT_FALSE(bytes.empty()) << archive;
+    EXPECT_EQ(readFile(copy), bytes);
+    EXPECT_EQ(archive.find(data.string() + "/PAYADEPARCHIVE.01/"), 0u) << archive;
+    // CPA 005: logical records of 1464 characters, a header "A", the credit "C", a trailer "Z".
+    std::vector<std::string> records;
+    for (std::size_t at = 0; at < bytes.size(); at = bytes.find('\n', at) + 1) {
+        std::size_t end = bytes.find('\n', at);
+        if (end == std::string::npos)
+            end = bytes.size();
+        std::string line = bytes.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            records.push_back(line);
+        if (end == bytes.size())
+            break;
+    }
+    ASSERT_GE(records.size(), 3u) << bytes.substr(0, 200);
+    EXPECT_EQ(records.front()[0], 'A');
+    EXPECT_EQ(records[1][0], 'C');
+    EXPECT_EQ(records.back()[0], 'Z');
+    for (const std::string& r : records)
+        EXPECT_EQ(r.size(), 1464u) << r.substr(0, 40);
+    EXPECT_TRUE(messages.texts().empty()) << ::testing::PrintToString(messages.texts());
+    fs::current_path(old);
 }

@@ -300,7 +300,8 @@ TEST_F(Launchpad, EveryButtonStartsItsModuleWithTheHandOver) {
     menu.tabs()->setCurrentIndex(5);
     messages.clear();
     menu.moduleButtons()[14]->click();
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Error :2 trying to load formdesign.qor"});
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Could not start formdesign.qor (looked for " +
+                                                         tmp.file("bin/formdesign.qor") + "): it does not exist"});
     EXPECT_TRUE(modules_list().entries().empty());
     EXPECT_TRUE(brief.empty());
 }

@@ -35,6 +35,7 @@ TEST(LedgerprintScreens, ChequeListingWithItsPreview) {
     PayrollFixtureOptions o;
     o.employees = 6;
     o.pendingPayments = 6;
+    o.demoDetails = true; // the employee list's every column filled
     payrollFixture_createClient(pay, "01", o);
     fs::copy_file(fs::path(QOR_REPORTDEFS_FILES) / "totals.pym", pay / "totals.pym");
     SpawnResult r = proc_spawn(QOR_POSTRUN, {"qor-postrun", pay.string() + "/", "01", "0116C6"});
@@ -50,6 +51,12 @@ TEST(LedgerprintScreens, ChequeListingWithItsPreview) {
         ASSERT_TRUE(dialog.Start());
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        dialog.SelectReport(CPayReportsDlg::EmployeeList);
+        dialog.previewButton()->click();
+        EXPECT_GE(dialog.preview()->pageCount(), 1);
+        QTest::qWait(400);
+        EXPECT_FALSE(testScreenshot(&dialog, "ledgerprint-employee-list").empty());
+
         dialog.SelectReport(CPayReportsDlg::ChequeListing);
         dialog.previewButton()->click();
         EXPECT_GE(dialog.preview()->pageCount(), 1);

@@ -294,3 +294,55 @@ TEST(ReversalList, ListsByDateWithoutReversals) {
 }
 
 } // namespace
+
+// The reversed cheque's entry in the cheque list shows it Canceled, as the cheque reconcile
+// program marks a cancelled cheque; a cheque the list shows Cashed is not reversed.
+TEST_F(ReversalRefusals, TheChequeListMarksTheReversedChequeCanceledAndACashedOneIsRefused) {
+    auto entries = [&] {
+        std::vector<ChequeListRecord> out;
+        for (const std::string& r : ReversalFixture::records(folder, "paychl.01", kChequeListRecordSize))
+            out.push_back(chequelist_unpack(reinterpret_cast<const unsigned char*>(r.data())));
+        return out;
+    };
+    auto statusOf = [&](const std::string& employee) {
+        for (const ChequeListRecord& c : entries())
+            if (c.employee == employee)
+                return c.status;
+        return '?';
+    };
+    ASSERT_EQ(statusOf("00002"), '0');
+    // Cashed: refused, nothing written.
+    {
+        std::vector<std::string> records =
+            ReversalFixture::records(folder, "paychl.01", kChequeListRecordSize);
+        std::string bytes = folder.read("paychl.01");
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (chequelist_unpack(reinterpret_cast<const unsigned char*>(records[i].data())).employee ==
+                "00002")
+                bytes[(i + 1) * kChequeListRecordSize + kChequeListStatusAt] = '1';
+        folder.write("paychl.01", bytes);
+        ASSERT_EQ(statusOf("00002"), '1');
+        CPaymentReversal reversal(optionsFor(folder, false));
+        ASSERT_TRUE(reversal.Open()) << reversal.Problem();
+        expectRefused("00002", recordOf(reversal, "00002"),
+                      "Cheque " + std::to_string(cheque.chequeNumber) +
+                          " is marked Cashed in the cheque list, cannot reverse",
+                      reversal);
+        reversal.Close();
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (chequelist_unpack(reinterpret_cast<const unsigned char*>(records[i].data())).employee ==
+                "00002")
+                bytes[(i + 1) * kChequeListRecordSize + kChequeListStatusAt] = '0';
+        folder.write("paychl.01", bytes);
+    }
+    // Outstanding: reversed, and the list shows it Canceled; the other entries stay.
+    CPaymentReversal reversal(optionsFor(folder, false));
+    ASSERT_TRUE(reversal.Open()) << reversal.Problem();
+    const char depositBefore = statusOf("00001");
+    ASSERT_EQ(reversal.Reverse("00002", recordOf(reversal, "00002")), CPaymentReversal::Reversed);
+    reversal.Close();
+    EXPECT_EQ(statusOf("00002"), '2');
+    EXPECT_EQ(statusOf("00001"), depositBefore);
+    EXPECT_NE(reversal.Done().find("the cheque list shows it Canceled"), std::string::npos)
+        << reversal.Done();
+}

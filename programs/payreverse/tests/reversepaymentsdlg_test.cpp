@@ -84,7 +84,11 @@ TEST_F(ReversePaymentsWindow, ListsAndReversesAPayment) {
     messages.clear();
     messages.answer(AnswerYes);
     window.OnReverseEntry();
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Reverse this Payment ?\n\nThis action cannot be undone"});
+    EXPECT_EQ(messages.texts(),
+              (std::vector<std::string>{
+                  "Reverse this Payment ?\n\nThis action cannot be undone",
+                  "Cheque 1000 of employee 2 is reversed: the year to date, the job totals and "
+                  "the EI week no longer hold it, and the cheque list shows it Canceled."}));
     EXPECT_EQ(window.list()->GetRowCount(), 0);
     EXPECT_EQ(ReversalFixture::records(pay, "paysumty.01", 632).size(), 4u);
 

@@ -48,5 +48,7 @@ int main(int argc, char** argv) {
             std::fclose(f);
         }
     }
+    if (result == CPaymentReversal::Reversed)
+        std::printf("%s\n", reversal.Done().c_str());
     return result == CPaymentReversal::Reversed ? 0 : 1;
 }

@@ -170,6 +170,69 @@ void stub_printDeductionLine(const WorkRecord& w, int d, int nameWidth, const in
     picture("######.##", ytd);
 }
 
+// One printed pay line: hours x rate is its amount, so a code paid at several rates prints a line
+// a rate; when that leaves no room (18 lines), lines of no pay make way first and then such a
+// code prints merged, without a rate.
+struct StubPayLine {
+    int code;
+    double hours;
+    double rate;
+    double amount;
+    bool showRate;
+};
+
+constexpr std::size_t kStubPayLineSlots = 18;
+
+std::vector<StubPayLine> stubPayLines(const WorkRecord& w) {
+    const WorkResults& r = w.results;
+    const PayTransaction& t = w.payTransaction;
+    const int codes = payCodeCount();
+    std::vector<StubPayLine> merged, split;
+    bool anySplit = false;
+    for (int c = 1; c <= codes; ++c) {
+        merged.push_back({c, r.hoursByPayCode[c], r.rateByPayCode[c], r.wagesByPayCode[c], true});
+        std::vector<StubPayLine> byRate;
+        for (int n = 1; n <= r.lineCount && n <= kPayTransactionLines; ++n) {
+            if (t.payCode[n - 1] != c || r.deductionLineMark[n] ||
+                (std::fabs(r.lineHours[n]) < 0.00001 && std::fabs(r.lineAmount[n]) < 0.00001))
+                continue;
+            auto same = std::find_if(byRate.begin(), byRate.end(),
+                                     [&](const StubPayLine& l) { return l.rate == t.rate[n - 1]; });
+            if (same == byRate.end()) {
+                byRate.push_back({c, r.lineHours[n], t.rate[n - 1], r.lineAmount[n], true});
+            } else {
+                same->hours += r.lineHours[n];
+                same->amount = num_roundCents(same->amount + r.lineAmount[n]);
+            }
+        }
+        if (byRate.size() > 1) {
+            anySplit = true;
+            split.insert(split.end(), byRate.begin(), byRate.end());
+        } else {
+            split.push_back(merged.back());
+        }
+    }
+    if (!anySplit)
+        return merged;
+    auto paid = [](const StubPayLine& l) {
+        return std::fabs(l.hours) >= 0.00001 || std::fabs(l.amount) >= 0.00001;
+    };
+    for (std::vector<StubPayLine>* lines : {&split, &merged}) {
+        if (lines->size() > kStubPayLineSlots)
+            lines->erase(
+                std::remove_if(lines->begin(), lines->end(), [&](const StubPayLine& l) { return !paid(l); }),
+                lines->end());
+        if (lines->size() <= kStubPayLineSlots) {
+            if (lines == &merged)
+                for (StubPayLine& l : merged)
+                    l.showRate = std::count_if(split.begin(), split.end(),
+                                               [&](const StubPayLine& s) { return s.code == l.code; }) < 2;
+            return *lines;
+        }
+    }
+    return merged;
+}
+
 double ytdWith(const WorkRecord& w, int field, double amount, int flags) {
     return w.ytdAmount[field] + ((flags & StubAfterPosting) ? 0 : amount);
 }
@@ -562,7 +625,8 @@ int stub_printText(const char* number, const WorkRecord& w, const char* message,
         return stub_printForm(number, w, message, flags);
     message = message ? message : "";
     const WorkResults& r = w.results;
-    const int codes = payCodeCount();
+    const std::vector<StubPayLine> payLines = stubPayLines(w);
+    const int codes = static_cast<int>(payLines.size());
     const int deductions = deductionCount();
     const bool textOnly = flags & StubTextOnly;
     const bool pclFonts = s.pclStyle && !textOnly;
@@ -601,15 +665,19 @@ int stub_printText(const char* number, const WorkRecord& w, const char* message,
             }
             boldHeading(pclFonts, compressed, false);
         } else if (line <= 9) {
-            for (int c : {line, line + 9}) {
-                if (c > codes)
+            for (int slot : {line, line + 9}) {
+                if (slot > codes)
                     continue;
-                if (c > 9)
+                const StubPayLine& p = payLines[static_cast<std::size_t>(slot - 1)];
+                if (slot > 9)
                     tab(38);
-                put("%-9.9s ", g_payCodeTable.entry[c].name);
-                put("%7.2f ", r.hoursByPayCode[c]);
-                put("%9.3f  ", r.rateByPayCode[c]);
-                picture("#####.##", r.wagesByPayCode[c]);
+                put("%-9.9s ", g_payCodeTable.entry[p.code].name);
+                put("%7.2f ", p.hours);
+                if (p.showRate)
+                    put("%9.3f  ", p.rate);
+                else
+                    put("%11s", "");
+                picture("#####.##", p.amount);
             }
         } else if (line == 10) {
             boldHeading(pclFonts, compressed, true);
@@ -683,7 +751,6 @@ int stub_printForm(const char* number, const WorkRecord& w, const char* message,
     g_lines = 0;
     message = message ? message : "";
     const WorkResults& r = w.results;
-    const int codes = payCodeCount();
     if (!g_session.payAlone && !(flags & StubTextOnly)) {
         stub_refreshTemplate();
         layout_print("paystubs.pcl", 1, db_client().c_str());
@@ -735,18 +802,22 @@ int stub_printForm(const char* number, const WorkRecord& w, const char* message,
     }
     put("\n\n\n");
 
+    const std::vector<StubPayLine> payLines = stubPayLines(w);
     for (int line = 1; line <= 9; ++line) {
-        for (int c : {line, line + 9}) {
-            if (c > codes)
+        for (int slot : {line, line + 9}) {
+            if (slot > static_cast<int>(payLines.size()))
                 continue;
-            tab(c > 9 ? 70 : 1);
-            put("%s", g_payCodeTable.entry[c].name);
-            tab(c > 9 ? 97 : 30);
-            put("%9.2f", r.hoursByPayCode[c]);
-            tab(c > 9 ? 111 : 44);
-            put("%9.3f", r.rateByPayCode[c]);
-            tab(c > 9 ? 125 : 58);
-            picture("#####.##", r.wagesByPayCode[c]);
+            const StubPayLine& p = payLines[static_cast<std::size_t>(slot - 1)];
+            tab(slot > 9 ? 70 : 1);
+            put("%s", g_payCodeTable.entry[p.code].name);
+            tab(slot > 9 ? 97 : 30);
+            put("%9.2f", p.hours);
+            if (p.showRate) {
+                tab(slot > 9 ? 111 : 44);
+                put("%9.3f", p.rate);
+            }
+            tab(slot > 9 ? 125 : 58);
+            picture("#####.##", p.amount);
         }
         put("\n");
     }

@@ -65,7 +65,9 @@ void drawPage(CPdfWriter& pdf, const char* client, const std::string& text) {
     pdf.SetFontSize(7);
     pdf.PrintLayout("paystubs.pcl", client);
     pdf.SetFont("Courier", 7);
-    pdf.TextBlock(20, 28, 10, 592, 764, text.c_str());
+    // The text's lines stand where the printed stub's stand on the form (text line n at form
+    // row 0.815 n, 40.75 dots): 32 points down and 40.75 dots a line, as the form is drawn.
+    pdf.TextBlock(20, 32, 40.75 / 4.1, 592, 764, text.c_str());
 }
 
 } // namespace

@@ -14,6 +14,9 @@
 
 namespace {
 
+// The employee master's province code (the tax province), beside the city line.
+constexpr int kProvinceField = 109;
+
 // Addresses of every employee in the order of the key.
 std::vector<long> employeesInOrder(char sortOrder) {
     std::vector<long> out;
@@ -53,6 +56,19 @@ void listHeading(const PayReportContext& c, const EmployeeListCriteria& k, int p
 
 } // namespace
 
+std::string employeeList_cityAndProvince(const char* city, const char* province) {
+    std::string line = city ? city : "";
+    const std::string code = province ? province : "";
+    if (code.empty())
+        return line;
+    if (line.empty())
+        return code;
+    // A city typed with its province keeps it once.
+    if (line.size() >= code.size() && line.compare(line.size() - code.size(), code.size(), code) == 0)
+        return line;
+    return line + ", " + code;
+}
+
 void employeeList_generate(const PayReportContext& c, const EmployeeListCriteria& k) {
     int page = 1, lines = 0;
     listHeading(c, k, page);
@@ -67,17 +83,24 @@ void employeeList_generate(const PayReportContext& c, const EmployeeListCriteria
             listHeading(c, k, ++page);
             lines = 0;
         }
-        report_printf("%s", text_skipLeadingZeros(paymast_field(EMP_NUMBER)));
+        // Each value under its heading, cut to the room before the next one, whatever the
+        // fields before it hold or leave empty.
+        report_printf("%.8s", text_skipLeadingZeros(paymast_field(EMP_NUMBER)));
         report_tabTo(9);
         report_printf("%-25.25s", paymast_field(EMP_NAME));
         report_tabTo(38);
-        report_printf("%s", paymast_field(2));
+        report_printf("%.27s", paymast_field(2));
         report_tabTo(66);
-        report_printf("%s   ", paymast_field(3));
-        report_printf("%s   ", paymast_field(4));
-        report_printf("%s  ", paymast_field(5));
-        report_printf("%s   ", paymast_field(EMP_TD1_FEDERAL));
-        report_printf("%s\n", paymast_field(21));
+        report_printf("%.27s",
+                      employeeList_cityAndProvince(paymast_field(3), paymast_field(kProvinceField)).c_str());
+        report_tabTo(94);
+        report_printf("%.9s", paymast_field(4));
+        report_tabTo(104);
+        report_printf("%.13s", paymast_field(5));
+        report_tabTo(118);
+        report_printf("%.8s", paymast_field(EMP_TD1_FEDERAL));
+        report_tabTo(127);
+        report_printf("%.3s\n", paymast_field(21));
         ++lines;
     }
     report_printf("\r\f");

@@ -19,4 +19,6 @@ struct EmployeeRecordCriteria {
 };
 
 void employeeList_generate(const PayReportContext& context, const EmployeeListCriteria& criteria);
+// The list's "CITY & PROV" value: the city line and the province code, the code once.
+std::string employeeList_cityAndProvince(const char* city, const char* province);
 void employeeRecord_generate(const PayReportContext& context, const EmployeeRecordCriteria& criteria);

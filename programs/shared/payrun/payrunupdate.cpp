@@ -649,12 +649,15 @@ bool CPayRunUpdate::UpdateYtd(const WorkRecord& w, const std::array<double, kYtd
     payytd_record().address = address;
     payytd_unpackFields(1);
     for (int f = 1; f <= kYtdFieldCount; ++f) {
+        const double stored = num_roundCents(work_textNumber(payytd_field(f)) * 0.01);
+        m_ytdWritten[static_cast<size_t>(f)] = stored;
         if (added[static_cast<size_t>(f)] == 0)
             continue;
-        double value = num_roundCents(work_textNumber(payytd_field(f)) * 0.01) + added[static_cast<size_t>(f)];
+        double value = stored + added[static_cast<size_t>(f)];
         if (f == YtdCppEarnings)
             value = std::min(value, g_taxYear.CPP2_MAX_EARNINGS);
         setSlot(payytd_field(f), trimmedHundredths(value));
+        m_ytdWritten[static_cast<size_t>(f)] = value;
     }
     (void)w;
     payytd_saveRecord(0);
@@ -719,6 +722,8 @@ bool CPayRunUpdate::PostPayment(WorkRecord& input) {
         return false;
     }
     m_posted.push_back(employee);
+    for (int f = 1; f <= kYtdFieldCount; ++f)
+        input.ytdAmount[f] = m_ytdWritten[static_cast<size_t>(f)];
     return true;
 }
 

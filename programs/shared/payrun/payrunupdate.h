@@ -63,7 +63,9 @@ public:
     // written over; what it carried of the employer's share is taken on when the date is its own.
     bool Begin(const std::vector<WorkRecord*>& payments, const std::string& chequeDate);
     // Posts one payment (numbered by the caller) in one kit group. A left-out payment is not
-    // posted. False when the group could not be committed: nothing of it is written.
+    // posted. False when the group could not be committed: nothing of it is written. A posted
+    // payment's year-to-date amounts become those written, so that what is printed of it
+    // afterwards (its stub copy) shows the year to date that holds it.
     bool PostPayment(WorkRecord& payment);
     // The run totals, the counters and the run state's end in one group; then the files are
     // closed, the next numbers saved and the state removed.
@@ -143,6 +145,7 @@ private:
     std::vector<std::string> m_leftOut;
     std::vector<std::string> m_posted;
     std::string m_problem;
+    std::array<double, kYtdFieldCount + 1> m_ytdWritten{}; // the last payment's year to date as written
     int m_paymentsPosted = 0;
 
     static int s_crashPayment;

@@ -645,7 +645,7 @@ T4ReturnResult t4efile_writeReturn(const std::string& batchBytes, const std::vec
 
 std::string t4efile_settingsMessage(const std::string& transmitterPath, const std::string& employerPath,
                                     bool payAlone) {
-    const std::string where = payAlone ? "Configuration" : "Utilities";
+    const std::string where = payAlone ? "Configuration, Administration" : "Utilities";
     const std::string head = "CRA E-Filing is not fully configured.\n\nIf you'd like to E-File please close T4s "
                              "and go to " +
                              where + " and select T4 E-File";

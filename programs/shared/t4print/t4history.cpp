@@ -47,7 +47,7 @@ bool t4history_write(const T4Run& run, const std::vector<std::string>& employees
         if (::unlink(file.c_str()) != 0 && errno != ENOENT)
             continue;
         T4PdfDocument doc;
-        if (t4pdf_open(doc, file.c_str(), 0) != 0)
+        if (t4pdf_open(doc, file.c_str(), 0, run.year) != 0)
             return true;
         t4_buildSlip(run, number, &slip);
         t4pdf_drawSlip(doc, slip, T4HistoricalCopy, 30, header);

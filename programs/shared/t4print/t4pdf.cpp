@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include <string>
 #include <utility>
 
 namespace {
@@ -80,12 +81,17 @@ bool t4pdf_isOtherInformation(int box) {
     return box >= 30 && box <= 86 && !(box >= 43 && box <= 56) && !(box >= 61 && box <= 65);
 }
 
-int t4pdf_open(T4PdfDocument& doc, const char* path, int openWhenDone) {
+std::string t4pdf_frontImage(int year) {
+    return "resource/T4." + std::to_string(year) + ".P1.jpg";
+}
+
+int t4pdf_open(T4PdfDocument& doc, const char* path, int openWhenDone, int year) {
     doc.slips = 0;
     doc.newPage = true;
     doc.path = path ? path : "";
     doc.openWhenDone = openWhenDone != 0;
-    for (auto [image, name] : {std::pair{&doc.front, kT4FrontImage}, std::pair{&doc.back, kT4BackImage}}) {
+    const std::string front = t4pdf_frontImage(year);
+    for (auto [image, name] : {std::pair{&doc.front, front.c_str()}, std::pair{&doc.back, kT4BackImage}}) {
         if (!image->load(QString::fromLatin1(name))) {
             char text[512];
             std::snprintf(text, sizeof text, "Could not load form image %s", name);

@@ -39,13 +39,13 @@ struct T4PdfDocument {
     bool newPage = true;  // the next two-per-page slip starts a page
 };
 
-// The form images, under the working folder.
-inline constexpr const char* kT4FrontImage = "resource/T4.2025.P1.jpg";
+// The form images, under the working folder: the front of the year's form, and the back.
+std::string t4pdf_frontImage(int year);
 inline constexpr const char* kT4BackImage = "resource/T4Form.P2.jpg";
 
-// 0 when the document is open on the file with the page state reset; 1 after "Could not load
-// form image %s" (nothing written) or "Could not write PDF %s".
-int t4pdf_open(T4PdfDocument& doc, const char* path, int openWhenDone);
+// 0 when the document is open on the file with the page state reset and the form images of the
+// year loaded; 1 after "Could not load form image %s" (nothing written) or "Could not write PDF %s".
+int t4pdf_open(T4PdfDocument& doc, const char* path, int openWhenDone, int year);
 // Draws one employee's slip from the other-information box startBox on (30 for a slip, the
 // first box left over for a continuation).
 void t4pdf_drawSlip(T4PdfDocument& doc, const T4SlipData& slip, int mode, int startBox,

@@ -1,6 +1,7 @@
 #include "t4files.h"
 
 #include "datapath.h"
+#include "datetext.h"
 #include "deductionfile.h"
 #include "deductiontable.h"
 #include "isam.h"
@@ -12,9 +13,14 @@
 #include "payytd.h"
 #include "taxchoice.h"
 #include "taxtable.h"
+#include "text.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -90,6 +96,34 @@ void CT4Files::CloseYearToDate() {
     CLSFIL(PAYYTD_FILE, 3);
     CLSFIL(PAYYTD_KEY, 3);
     m_ytdOpen = false;
+}
+
+int CT4Files::DataYear(int todayYear) {
+    OpenYearToDate(0);
+    std::vector<std::string> paid;
+    char key[64] = {};
+    for (long a = FRSKEY(PAYYTD_KEY, key); a != 0; a = NXTKEY(PAYYTD_KEY, key)) {
+        payytd_record().address = a;
+        payytd_unpackFields(1);
+        if (std::fabs(num_parse(payytd_field(YTD_GROSS))) >= 0.5)
+            paid.emplace_back(key, strnlen(key, 5));
+    }
+    CloseYearToDate();
+    std::string last;
+    for (const std::string& employee : paid) {
+        for (long a = m_live.FindKey(CPayrollLiveFile::kEmpChqKey, employee.c_str()); a != 0;
+             a = m_live.FindNextKey(CPayrollLiveFile::kEmpChqKey, employee.c_str())) {
+            m_live.ReadRecord(1);
+            char date[16] = {};
+            text_copyBounded(date, m_live.GetField(PL_DATE), 7);
+            if (std::strlen(date) != 6 || date_check(date) != 0)
+                continue;
+            date_toLongForm(date, 0);
+            if (last < date)
+                last = date;
+        }
+    }
+    return last.empty() ? todayYear - 1 : std::atoi(last.substr(0, 4).c_str());
 }
 
 void CT4Files::Close() {

@@ -33,6 +33,10 @@ public:
     void OpenYearToDate(int priorYear);
     void CloseYearToDate();
     void Close();
+    // The year of the data: the year of the last payment of the employees the active
+    // year-to-date file holds pay of; the year before todayYear when it holds none (after a
+    // year end, before the first pay run). Leaves the year-to-date pair closed.
+    int DataYear(int todayYear);
 
     CPayrollLiveFile& Live() { return m_live; }
     CPayrollLiveDetailFile& Detail() { return m_detail; }

@@ -8,6 +8,7 @@
 // through the two record objects of the run.
 
 #include "boxformula.h"
+#include "t4years.h"
 
 #include <array>
 #include <string>

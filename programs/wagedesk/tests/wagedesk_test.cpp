@@ -331,7 +331,7 @@ TEST_F(Wagedesk, TheStampDecidesWhatStartUpDoes) {
         {"ytd step", 215, "0", false, -1, 232, false, true, true, nullptr},
         {"newer", 233, "0", false, -1, 233, false, false, false, nullptr},
         {"converter left exit.tmp", 100, "0", true, -1, 100, true, true, false, nullptr},
-        {"converter missing", 100, nullptr, false, 1, 100, false, false, false, "Error :2 trying to load dataconvert.qor"},
+        {"converter missing", 100, nullptr, false, 1, 100, false, false, false, "Could not start dataconvert.qor"},
         {"converter failing", 300, "3", false, 1, 300, true, false, false, nullptr},
     };
     client("01");
@@ -476,7 +476,8 @@ TEST_F(Wagedesk, EveryButtonStartsItsProgramAndMode) {
     // A program that is not there says so.
     fs::remove(tmp.path() / "bin/hourgrid.qor");
     window.button(1014)->click();
-    EXPECT_EQ(messages.texts().back(), "Error :2 trying to load hourgrid.qor");
+    EXPECT_EQ(messages.texts().back(),
+              "Could not start hourgrid.qor (looked for " + tmp.file("bin/hourgrid.qor") + "): it does not exist");
 }
 
 TEST_F(Wagedesk, TimeSheetResetEmptiesThePayTransactions) {

@@ -283,6 +283,10 @@ TEST_F(CalculateTest, UpdateWithoutPrintingPostsAndEmptiesTheList) {
     dialog->SelectRows(paymentRows());
     dialog->OnProcessSelected();
     EXPECT_TRUE(delivered.empty()) << "nothing printed";
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"2 payments were posted without printing: no cheque or "
+                                                         "stub went to a printer.\n\nThe pay stubs are kept in " +
+                                                         (pay / "PAYSTUBS.01").string()});
+    EXPECT_TRUE(fs::is_directory(pay / "PAYSTUBS.01"));
     EXPECT_EQ(dialog->list()->GetRowCount(), 0) << "posted rows and their heading gone";
     EXPECT_EQ(dialog->nextCheque()->GetValueStr(), "1001");
     EXPECT_EQ(dialog->nextDeposit()->GetValueStr(), "2");
@@ -348,7 +352,9 @@ TEST_F(CalculateTest, TheScanAndTheChecksStopBeforeAnyWrite) {
         LockHolder holder(QORKIT, pay.string() + "/paymast.01", EQLKEY(PAYMAST_ACCOUNT_KEY, "00002"));
         ASSERT_TRUE(holder.locked());
         process();
-        EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Employee number 2 is in use by another user (), cannot proceed"}));
+        EXPECT_EQ(messages.texts(),
+                  (std::vector<std::string>{
+                      "Employee number 2 is in use by another user (Unknown), cannot proceed"}));
         EXPECT_EQ(messages.shown()[0].caption, "Employee Locked");
     }
     payytd_record().address = EQLKEY(PAYYTD_KEY, "00002");

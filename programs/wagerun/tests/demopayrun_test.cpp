@@ -1,6 +1,7 @@
 // The demo's pay run without a window: the demo's own data, Calculate's Update and Print with
 // the print dialog scripted to a raw queue of our own scheduler, then each pay stub's PDF copy.
 #include "calculatedlg.h"
+#include "isam.h"
 #include "numtext.h"
 #include "paytp.h"
 #include "pdftools.h"
@@ -11,7 +12,7 @@
 #include "sessionenvironment.h"
 #include "tempfolder.h"
 #include "testcups.h"
-#include "isam.h"
+#include "text.h"
 #include "workrecord.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,30 @@ std::string waitForPdf(const TestCups& cups, const std::string& queue) {
     }
 }
 
+// The two figures after a total line's label (its current amount and its year to date, as
+// written to two decimals), the first such line of the text.
+std::vector<std::string> figuresAfter(const std::string& text, const std::string& label) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find_first_not_of(' ');
+        if (at == std::string::npos || line.compare(at, label.size(), label) != 0)
+            continue;
+        std::istringstream words(line.substr(at + label.size()));
+        std::vector<std::string> figures;
+        // The text stub and the form stub write the current amount with different pictures:
+        // the figures are compared without their thousands' commas.
+        for (std::string word; figures.size() < 2 && words >> word;) {
+            if (word.find_first_not_of("0123456789,.-") != std::string::npos)
+                break;
+            std::erase(word, ',');
+            figures.push_back(word);
+        }
+        if (!figures.empty())
+            return figures;
+    }
+    return {};
+}
+
 class DemoPayRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -60,6 +85,9 @@ protected:
         picture.fill(Qt::gray);
         for (const char* name : {"resource/find.bmp", "resource/calendar.bmp"})
             picture.save(QString::fromStdString(tmp.file(name)), "BMP");
+        // The installation's stub form, which the copies are drawn over.
+        fs::copy_file(fs::path(std::getenv("QOR_PROGRAM_DIR")) / "resource/paystubs.pcl.dfl",
+                      tmp.path() / "resource/paystubs.pcl.dfl");
     }
     void TearDown() override {
         dialog.reset();
@@ -138,6 +166,29 @@ TEST_F(DemoPayRun, UpdateAndPrintGivesTheChequesAsAPdfAndAStubCopyEach) {
     EXPECT_EQ(copies.size(), 8u);
     for (const fs::path& copy : copies)
         EXPECT_GE(pdftools_info(copy.string()).pages, 1) << copy;
+    // Each stub copy is the printed stub's twin: the same current and year-to-date figures on
+    // its total lines, the year to date holding this payment.
+    for (const WorkRecord& w : payments) {
+        const std::string name = text_trimmedRight(w.employeeFields[1]);
+        const std::size_t at = text.find(name);
+        ASSERT_NE(at, std::string::npos) << name;
+        const std::string printedStub = text.substr(at);
+        fs::path copy;
+        for (const fs::path& c : copies)
+            if (c.parent_path().filename() == text_trimmedRight(w.employee))
+                copy = c;
+        ASSERT_FALSE(copy.empty()) << w.employee;
+        const std::string kept = pdftools_text(copy.string());
+        for (const char* label : {"GROSS", "TAX", "CPP", "E.I.", "NET PAY"}) {
+            const std::vector<std::string> onPrinted = figuresAfter(printedStub, label);
+            const std::vector<std::string> onCopy = figuresAfter(kept, label);
+            ASSERT_EQ(onPrinted.size(), 2u) << name << " " << label << "\n" << printedStub.substr(0, 3000);
+            EXPECT_EQ(onCopy, onPrinted) << name << " " << label << "\n" << kept;
+        }
+        EXPECT_EQ(figuresAfter(kept, "GROSS")[1], num_fixed(w.ytdAmount[YtdGross] + w.results.gross, 2))
+            << name;
+        EXPECT_EQ(kept.find("Could not open layout file"), std::string::npos) << "drawn over the stub form";
+    }
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Printing complete, continue with update ?"});
 }
 

@@ -2,6 +2,7 @@
 
 #include "blankchequesdlg.h"
 #include "calculatedlg.h"
+#include "chequedetailsdlg.h"
 #include "issueadvancesdlg.h"
 #include "reportctrl.h"
 #include "eiperioddlg.h"
@@ -63,6 +64,22 @@ TEST(WagerunScreens, CalculateDialogWithItsList) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         QTest::qWait(500);
         EXPECT_FALSE(testScreenshot(&dialog, "wagerun-calculate").empty());
+        // Cheque Details of the first payment at its default size: every label and figure whole.
+        bool shown = false;
+        dialog.SetDetailRunner([&shown](CChequeDetailsDlg& details) {
+            details.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&details));
+            QTest::qWait(400);
+            EXPECT_FALSE(testScreenshot(&details, "wagerun-cheque-details").empty());
+            shown = true;
+        });
+        for (int r = 0; r < dialog.list()->GetRowCount(); ++r)
+            if (dialog.list()->GetRowKey(r) >= 0) {
+                dialog.SelectRows({r});
+                break;
+            }
+        dialog.OnChequeDetail();
+        EXPECT_TRUE(shown);
         dialog.reject();
     }
     for (const char* name : {"QORPAYALONE", "QORPAYCL", "QORPAYPATH"})

@@ -82,7 +82,7 @@ TEST(YearformScreens, ElectronicFilingBatchAndExportSummary) {
     ASSERT_TRUE(t4xml_writeSettings((pay / "pyt4sum.01").c_str(), employer, nullptr));
     fs::create_directories("resource");
     const fs::path programs = std::getenv("QOR_PROGRAM_DIR");
-    for (const char* image : {"T4.2025.P1.jpg", "T4Form.P2.jpg"})
+    for (const char* image : {"T4.2025.P1.jpg", "T4.2026.P1.jpg", "T4Form.P2.jpg"})
         fs::copy_file(programs / "resource" / image, fs::path("resource") / image);
     setenv("QORPAYALONE", "YES", 1);
     setenv("QORPAYCL", "01", 1);

@@ -493,7 +493,8 @@ TEST_F(Yearform, CsvExportInARemoteSession) {
 TEST_F(Yearform, PrintTheSelectedSlips) {
     fs::create_directories("resource");
     const fs::path programs = std::getenv("QOR_PROGRAM_DIR");
-    for (const char* image : {"T4.2025.P1.jpg", "T4Form.P2.jpg", "T4Summary.P1.jpg", "T4Summary.P2.jpg"})
+    for (const char* image :
+         {"T4.2025.P1.jpg", "T4.2026.P1.jpg", "T4Form.P2.jpg", "T4Summary.P1.jpg", "T4Summary.P2.jpg"})
         fs::copy_file(programs / "resource" / image, fs::path("resource") / image);
     CT4SlipsDlg& d = start();
     const fs::path queue = tmp.path() / "queue";
@@ -510,7 +511,9 @@ TEST_F(Yearform, PrintTheSelectedSlips) {
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(d.SelectedEmployees(), (std::vector<std::string>{"00001", "00002"}));
     d.OnPrint();
-    EXPECT_TRUE(messages.texts().empty());
+    const std::string pdfPath = (pay / "T4s.pdf").string();
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"The 2025 T4 slips of 2 employee(s) are written to " + pdfPath});
     EXPECT_TRUE(fs::exists(pay / "T4s.pdf"));
     EXPECT_FALSE(fs::exists(pay / "PAYT4s.01"));
     bool request = false;
@@ -518,11 +521,68 @@ TEST_F(Yearform, PrintTheSelectedSlips) {
         request = request || readFile(entry.path().string()).find("OpenPDF") != std::string::npos;
     EXPECT_TRUE(request);
     // Employee copies file the historical copies too.
+    messages.clear();
     d.copyCombo()->setCurrentIndex(0);
     d.OnPrint();
     EXPECT_TRUE(fs::exists(pay / "PAYT4s.01" / "00001" / "2025.pdf"));
     EXPECT_TRUE(fs::exists(pay / "PAYT4s.01" / "00002" / "2025.pdf"));
-    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{
+                                    "The 2025 T4 slips of 2 employee(s) are written to " + pdfPath +
+                                    "\n\nEach employee's copy is kept in " + (pay / "PAYT4s.01").string()});
+}
+
+// The T4 year starts as the year the data holds: the last payment's year of the employees the
+// active year-to-date file holds pay of, else the year before today; the slips, their form and
+// the historical copies follow it.
+TEST_F(Yearform, TheT4YearIsTheYearOfTheData) {
+    fs::create_directories("resource");
+    const fs::path programs = std::getenv("QOR_PROGRAM_DIR");
+    for (const char* image : {"T4.2025.P1.jpg", "T4.2026.P1.jpg", "T4Form.P2.jpg"})
+        fs::copy_file(programs / "resource" / image, fs::path("resource") / image);
+    // After the year end the active file starts empty: a 2026 client whose pay is all of 2026.
+    std::vector<T4FixtureEmployee> staff = t4Fixture_sampleEmployees();
+    for (T4FixtureEmployee& e : staff)
+        e.cheques.clear();
+    fs::remove_all(pay);
+    fs::create_directories(pay);
+    t4Fixture_createClient(pay, "01", 5, staff);
+    EfileSettings().write(pay);
+    char today[8];
+    std::snprintf(today, sizeof today, "%.2s", date_todayYYMMDD());
+    const int yearBefore = 2000 + std::atoi(today) - 1;
+    EXPECT_EQ(start().run().year, yearBefore) << "no pay yet: the year before today";
+
+    T4FixtureCheque cheque;
+    cheque.date = "20260109";
+    cheque.gross = cheque.insurable = cheque.cppEarnings = 2000;
+    cheque.tax = 300;
+    cheque.cpp = 110;
+    cheque.ei = 33;
+    const std::vector<T4FixtureCheque> paid = {cheque, [&] {
+                                                   T4FixtureCheque later = cheque;
+                                                   later.date = "20261225";
+                                                   return later;
+                                               }()};
+    CLISAM();
+    INTISAM(12, 40, 4);
+    MKN_SETUP((pay.string() + "/").c_str(), "01");
+    t4Fixture_postCheques(pay, "01", "00001", paid, true);
+    CLISAM();
+    CT4SlipsDlg& d = start();
+    EXPECT_EQ(d.run().year, 2026);
+    EXPECT_EQ(d.windowTitle().toStdString(),
+              "01 - Tax Year 2026 T4 Slips - Active Data (Sample Payroll Co.)");
+    EXPECT_EQ(cell("1", "Income - 14"), "4,000.00");
+    d.list()->QTableView::selectRow(0);
+    ASSERT_EQ(d.SelectedEmployees(), std::vector<std::string>{"00001"});
+    messages.clear();
+    d.OnPrint();
+    EXPECT_TRUE(fs::exists(pay / "PAYT4s.01" / "00001" / "2026.pdf"));
+    EXPECT_FALSE(fs::exists(pay / "PAYT4s.01" / "00001" / "2025.pdf"));
+    ASSERT_TRUE(fs::exists(pay / "T4s.pdf")) << ::testing::PrintToString(messages.texts());
+    const std::string text = pdftools_text((pay / "T4s.pdf").string());
+    EXPECT_NE(text.find("2026"), std::string::npos) << text;
+    EXPECT_EQ(messages.texts().size(), 1u);
 }
 
 // Box 10 prints the CRA's province code, as the return does, and box 54 the business number of
@@ -591,7 +651,7 @@ protected:
         Yearform::SetUp();
         fs::create_directories("resource");
         const fs::path programs = std::getenv("QOR_PROGRAM_DIR");
-        for (const char* image : {"T4.2025.P1.jpg", "T4Form.P2.jpg"})
+        for (const char* image : {"T4.2025.P1.jpg", "T4.2026.P1.jpg", "T4Form.P2.jpg"})
             fs::copy_file(programs / "resource" / image, fs::path("resource") / image);
     }
     // Selects the rows of the employees (their ID cells) and adds them to the batch.
@@ -657,8 +717,9 @@ protected:
 };
 
 TEST_F(YearformEfile, TheStartCheckOfTheSettings) {
-    const std::string head = "CRA E-Filing is not fully configured.\n\nIf you'd like to E-File please close T4s and "
-                             "go to Configuration and select T4 E-File";
+    const std::string head =
+        "CRA E-Filing is not fully configured.\n\nIf you'd like to E-File please close T4s and "
+        "go to Configuration, Administration and select T4 E-File";
     fs::remove(pay / "pyt4sum.01");
     start();
     EXPECT_EQ(messages.texts(), std::vector<std::string>{head});
@@ -879,7 +940,8 @@ protected:
         Yearform::SetUp();
         fs::create_directories("resource");
         const fs::path programs = std::getenv("QOR_PROGRAM_DIR");
-        for (const char* image : {"T4.2025.P1.jpg", "T4Form.P2.jpg", "T4Summary.P1.jpg", "T4Summary.P2.jpg"})
+        for (const char* image :
+             {"T4.2025.P1.jpg", "T4.2026.P1.jpg", "T4Form.P2.jpg", "T4Summary.P1.jpg", "T4Summary.P2.jpg"})
             fs::copy_file(programs / "resource" / image, fs::path("resource") / image);
     }
     void TearDown() override {
@@ -994,8 +1056,39 @@ TEST_F(YearformPrinting, TheViewerOfTheSettingShowsThePdfsInARemoteSession) {
     const std::string summary = folder + "T4summary-" + std::to_string(g_session.userId) + ".pdf";
     EXPECT_EQ(tmp.readOnceWritten("viewer.rec", "end"), "-restrict\n" + summary + "\nend\n");
     EXPECT_EQ(pdftools_info(summary).pages, 2);
-    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"The 2025 T4 slips of 1 employee(s) are written to " + slips});
     QSettings("TessalyData", "Payroll").remove("PdfViewer");
+}
+
+} // namespace
+
+namespace {
+
+// The README's road on the demo's own data: the demo's data tool, its pay run, then the T4 slips
+// of the year of the data filed electronically; the return is valid against the CRA's schema.
+TEST_F(YearformEfile, TheDemosRoadWritesAValidReturn) {
+    fs::remove_all(pay);
+    ASSERT_EQ(std::system((std::string(QOR_DEMODATA) + " '" + pay.string() + "' >/dev/null").c_str()), 0);
+    ASSERT_EQ(
+        std::system((std::string(QOR_POSTRUN) + " '" + pay.string() + "/' 01 0115C6 >/dev/null").c_str()), 0);
+    CT4SlipsDlg& d = start();
+    EXPECT_EQ(d.run().year, 2026) << "the year of the demo's pay run";
+    EXPECT_TRUE(messages.texts().empty()) << ::testing::PrintToString(messages.texts());
+    ASSERT_GE(d.list()->GetRowCount(), 8);
+    std::vector<std::string> ids;
+    for (int r = 0; r < d.list()->GetRowCount(); ++r)
+        ids.push_back(d.list()->GetItemText(r, 0));
+    d.efileRadio()->click();
+    add(ids);
+    EXPECT_TRUE(messages.texts().empty())
+        << "every demo SIN is valid: " << ::testing::PrintToString(messages.texts());
+    const std::string saved = tmp.file("demo-return.xml");
+    files.answer(saved);
+    exportBatch(true);
+    ASSERT_TRUE(fs::exists(saved)) << ::testing::PrintToString(messages.texts());
+    EXPECT_EQ(schemaCheck(saved), "");
+    EXPECT_NE(readFile(saved).find("<sin>464542000</sin>"), std::string::npos);
 }
 
 } // namespace

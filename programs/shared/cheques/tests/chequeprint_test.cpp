@@ -362,3 +362,72 @@ TEST_F(ChequeTest, PayPeriodStartFollowsTheStubSetting) {
     EXPECT_EQ(alone.find('\033'), std::string::npos);
     EXPECT_NE(alone.find("NORTHWIND TRADING LTD"), std::string::npos);
 }
+
+// One code paid at two rates: every printed line's hours times its rate is its amount, in the
+// text stub and the form stub alike; a code paid at one rate keeps its one line.
+TEST_F(ChequeTest, ACodeAtTwoRatesPrintsALineARate) {
+    WorkRecord w = payment();
+    PayTransaction& t = w.payTransaction;
+    WorkResults& r = w.results;
+    // 80 hours at 21.50 and 8 at 6.50 of Regular (the code's merged rate would be the last one),
+    // 4 hours of Overtime at 32.25.
+    const struct {
+        int code;
+        double hours, rate;
+    } lines[] = {{1, 40, 21.50}, {1, 8, 6.50}, {2, 4, 32.25}, {1, 40, 21.50}};
+    r.lineCount = t.lineCount = 4;
+    for (int c : {1, 2})
+        r.hoursByPayCode[c] = r.wagesByPayCode[c] = r.rateByPayCode[c] = 0;
+    for (int n = 1; n <= 4; ++n) {
+        const auto& l = lines[n - 1];
+        t.payCode[n - 1] = l.code;
+        t.hours[n - 1] = l.hours;
+        t.rate[n - 1] = l.rate;
+        r.lineHours[n] = l.hours;
+        r.lineAmount[n] = num_roundCents(l.hours * l.rate);
+        r.hoursByPayCode[l.code] += l.hours;
+        r.wagesByPayCode[l.code] += r.lineAmount[n];
+        r.rateByPayCode[l.code] = l.rate;
+    }
+    struct Want {
+        const char* name;
+        double hours, rate, amount;
+    };
+    const Want want[] = {{"REGULAR", 80, 21.5, 1720}, {"REGULAR", 8, 6.5, 52}, {"OVERTIME", 4, 32.25, 129}};
+    struct Case {
+        const char* name;
+        int style;
+        bool laser;
+        const char *hoursFormat, *rateFormat;
+        size_t nameAt, hoursAt, rateAt, amountAt;
+    };
+    const Case cases[] = {
+        {"text stub", 2, false, "%7.2f", "%9.3f", 0, 10, 18, 29},
+        {"form stub", 66, true, "%9.2f", "%9.3f", 1, 30, 44, 58},
+    };
+    for (const Case& c : cases) {
+        settingsFor(c.style, c.laser, false);
+        const std::string stub = printed([&] {
+            if (c.style == 66)
+                stub_printForm("1234", w, "", StubTextOnly);
+            else
+                stub_printText("1234", w, "", 0, StubTextOnly);
+        });
+        std::vector<std::string> payLines;
+        for (const std::string& row : linesOf(stub))
+            if (row.find("REGULAR") != std::string::npos || row.find("OVERTIME") != std::string::npos)
+                payLines.push_back(row);
+        ASSERT_EQ(payLines.size(), 3u) << c.name << "\n" << stub;
+        for (size_t i = 0; i < 3; ++i) {
+            const Want& p = want[i];
+            const std::string& row = payLines[i];
+            const std::string hours = num_printf(c.hoursFormat, p.hours),
+                              rate = num_printf(c.rateFormat, p.rate);
+            EXPECT_EQ(row.substr(c.nameAt, std::strlen(p.name)), p.name) << c.name << ": " << row;
+            EXPECT_EQ(row.substr(c.hoursAt, hours.size()), hours) << c.name << ": " << row;
+            EXPECT_EQ(row.substr(c.rateAt, rate.size()), rate) << c.name << ": " << row;
+            EXPECT_EQ(row.substr(c.amountAt, 8), num_formatPicture("#####.##", p.amount))
+                << c.name << ": " << row;
+        }
+    }
+}

@@ -4,6 +4,7 @@
 #include "pdftools.h"
 
 #include <QSettings>
+#include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -71,6 +72,15 @@ TEST_F(StubCopyTest, OnePdfPerPaymentInTheEmployeesFolder) {
     EXPECT_NE(text.find("1,000.00"), std::string::npos);
     EXPECT_EQ(text.find("2,000.00"), std::string::npos);
     EXPECT_TRUE(messages.texts().empty());
+    // For a person to look at: the copy as a picture among the screenshots.
+    if (const char* dir = std::getenv("QOR_SCREENSHOT_DIR")) {
+        std::filesystem::create_directories(dir);
+        std::string out;
+        EXPECT_EQ(pdftools_run("pdftoppm",
+                               {"-png", "-r", "110", "-singlefile", pdf, std::string(dir) + "/stubcopy"},
+                               &out),
+                  0);
+    }
     mode_t mask = umask(0);
     umask(mask);
     struct stat st {};

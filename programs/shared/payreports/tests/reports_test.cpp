@@ -16,6 +16,7 @@
 #include "payrolllivefile.h"
 #include "payrunlines.h"
 #include "scriptedmessages.h"
+#include "text.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,62 @@ TEST(PayReports, ChequeRegisterStopsAtTheLastWholeRecord) {
     EXPECT_EQ(text.find("partial"), std::string::npos);
     std::remove(client.file("paychl.01").c_str());
     EXPECT_EQ(client.run([&] { chequeRegister_generate(client.context(), k); }), "") << "a missing file: no text";
+}
+
+// Each value of the employee list stands under its heading, whatever the fields before it hold
+// or leave empty, and the city shows its province.
+TEST(PayReports, EmployeeListValuesStandUnderTheirHeadings) {
+    ReportClient client({.employees = 4, .posted = 0});
+    client.open();
+    struct Case {
+        const char* employee;
+        const char* address;
+        const char* city;
+        const char* postal;
+        const char* phone;
+        const char* cityShown;
+    };
+    const Case cases[] = {
+        {"00001", "12 Elm Street", "Ottawa", "K1A 0B1", "613-555-0101", "Ottawa, ON"},
+        {"00002", "", "Ottawa", "", "", "Ottawa, ON"},
+        {"00003", "1200 Very Long Boulevard Name Apt 1701", "Kingston ON", "", "613-555-0103", "Kingston ON"},
+        {"00004", "7 Bay Road", "", "K7L 2N8", "", "ON"},
+    };
+    for (const Case& c : cases) {
+        paymast_record().address = EQLKEY(PAYMAST_ACCOUNT_KEY, c.employee);
+        ASSERT_NE(paymast_record().address, 0) << c.employee;
+        paymast_unpackFields(1);
+        std::snprintf(paymast_field(2), 36, "%s", c.address);
+        std::snprintf(paymast_field(3), 26, "%s", c.city);
+        std::snprintf(paymast_field(4), 8, "%s", c.postal);
+        std::snprintf(paymast_field(5), 13, "%s", c.phone);
+        std::snprintf(paymast_field(109), 3, "%s", "ON");
+        std::snprintf(paymast_field(21), 3, "%s", "07");
+        paymast_saveRecord(0);
+    }
+    const std::string text = client.run([&] {
+        employeeList_generate(client.context(), {'N', 'A', false, ""});
+    });
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    ASSERT_GE(lines.size(), 9u) << text;
+    const std::string& heading = lines[3];
+    auto at = [&](const char* title) { return heading.find(title); };
+    for (size_t i = 0; i < 4; ++i) {
+        const Case& c = cases[i];
+        const std::string& row = lines[5 + i];
+        auto value = [&](size_t column, size_t width) {
+            return column < row.size() ? text_trimmedRight(row.substr(column, width)) : std::string();
+        };
+        EXPECT_EQ(value(0, 8), std::string(1, c.employee[4])) << row;
+        EXPECT_EQ(value(at("ADDRESS"), 27), std::string(c.address).substr(0, 27)) << row;
+        EXPECT_EQ(value(at("CITY & PROV"), 27), c.cityShown) << row;
+        EXPECT_EQ(value(at("PC CODE"), 9), c.postal) << row;
+        EXPECT_EQ(value(at("PHONE NUMBER"), 13), c.phone) << row;
+        EXPECT_EQ(value(at("TD1 AMT"), 8).substr(0, 5), "16452") << row;
+        EXPECT_EQ(value(at("DEP"), 3), "07") << row;
+    }
 }
 
 TEST(PayReports, EmployeeListAndRecord) {

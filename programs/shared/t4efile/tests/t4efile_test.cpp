@@ -403,8 +403,9 @@ TEST_F(T4Efile, SettingsTheReturnRefuses) {
 TEST(T4EfileSettings, TheStartCheckNamesWhatIsMissing) {
     TempFolder tmp;
     const std::string transmitter = tmp.file("pyt619.01"), employer = tmp.file("pyt4sum.01");
-    const std::string head = "CRA E-Filing is not fully configured.\n\nIf you'd like to E-File please close T4s and "
-                             "go to Configuration and select T4 E-File";
+    const std::string head =
+        "CRA E-Filing is not fully configured.\n\nIf you'd like to E-File please close T4s and "
+        "go to Configuration, Administration and select T4 E-File";
     EXPECT_EQ(t4efile_settingsMessage(transmitter, employer, true), head);
     Settings settings = completeSettings();
     ASSERT_TRUE(t4xml_writeSettings(transmitter.c_str(), settings.transmitter, nullptr));

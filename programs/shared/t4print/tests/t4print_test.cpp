@@ -40,7 +40,8 @@ protected:
         fs::current_path(tmp.path());
         fs::create_directories("resource");
         const fs::path programs = std::getenv("QOR_PROGRAM_DIR");
-        for (const char* image : {"T4.2025.P1.jpg", "T4Form.P2.jpg", "T4Summary.P1.jpg", "T4Summary.P2.jpg"})
+        for (const char* image :
+             {"T4.2025.P1.jpg", "T4.2026.P1.jpg", "T4Form.P2.jpg", "T4Summary.P1.jpg", "T4Summary.P2.jpg"})
             fs::copy_file(programs / "resource" / image, fs::path("resource") / image);
         fs::create_directories(pay);
         t4Fixture_createClient(pay, "01", 5, t4Fixture_sampleEmployees());
@@ -74,7 +75,7 @@ protected:
     }
     std::string print(int mode, const std::vector<T4SlipData>& slips, const char* name = "t4.pdf") {
         T4PdfDocument doc;
-        EXPECT_EQ(t4pdf_open(doc, tmp.file(name).c_str(), 0), 0);
+        EXPECT_EQ(t4pdf_open(doc, tmp.file(name).c_str(), 0, run.year), 0);
         for (const T4SlipData& s : slips)
             t4pdf_drawSlip(doc, s, mode, 30, header);
         EXPECT_EQ(t4pdf_close(doc), 0);
@@ -230,7 +231,7 @@ TEST_F(T4Print, HistoricalCopies) {
 TEST_F(T4Print, MissingFormImage) {
     fs::remove("resource/T4Form.P2.jpg");
     T4PdfDocument doc;
-    EXPECT_EQ(t4pdf_open(doc, tmp.file("none.pdf").c_str(), 0), 1);
+    EXPECT_EQ(t4pdf_open(doc, tmp.file("none.pdf").c_str(), 0, 2025), 1);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Could not load form image resource/T4Form.P2.jpg"});
     EXPECT_FALSE(fs::exists(tmp.file("none.pdf")));
 }
