@@ -165,7 +165,7 @@ CT4SlipsDlg::CT4SlipsDlg(QWidget* parent) : QDialog(parent) {
 
     // The start, in the program's order.
     session_start("PAY", this, 0x19);
-    m_run.year = CT4Files::StartYear(g_session.payPath, g_session.payClient);
+    m_run.year = kLastT4Year;
     SetTitle();
     m_type->setCurrentIndex(0);
     m_copy->setCurrentIndex(0);
@@ -201,9 +201,13 @@ void CT4SlipsDlg::OpenData() {
     MKN_SETUP(g_session.payPath.c_str(), g_session.payClient.c_str());
     m_files = std::make_unique<CT4Files>();
     m_files->Open(m_run.year);
-    // The slips are for the year the data holds, within the years the program has tables for.
+    // The slips are for the year the data holds, or the year a year end just closed, within the
+    // years the program has tables for.
     const int today = 2000 + std::atoi(std::string(date_todayYYMMDD()).substr(0, 2).c_str());
-    const int year = std::clamp(m_files->DataYear(today), kFirstT4Year, kLastT4Year);
+    const int data = m_files->DataYear();
+    m_activeYear = std::clamp(data > 0 ? data : today - 1, kFirstT4Year, kLastT4Year);
+    const int closed = payytd_newestClosedYear(g_session.payPath, g_session.payClient);
+    const int year = std::clamp(CT4Files::StartYear(data, closed, today), kFirstT4Year, kLastT4Year);
     if (year != m_run.year) {
         m_run.year = year;
         m_files->LoadTaxTables(year);
@@ -301,10 +305,9 @@ void CT4SlipsDlg::ChooseYearData() {
             m_run.source = T4Source::DateRange;
         } else if (choice == 1) {
             // The active payments are titled and taxed by their own year, never the closed one's.
-            const int active = payytd_taxYear(g_session.payPath, g_session.payClient);
-            if (active != m_run.year) {
-                m_run.year = active;
-                m_files->LoadTaxTables(active);
+            if (m_activeYear != m_run.year) {
+                m_run.year = m_activeYear;
+                m_files->LoadTaxTables(m_activeYear);
             }
         }
     }

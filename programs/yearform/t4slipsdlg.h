@@ -83,6 +83,8 @@ protected:
     void reject() override;
 
 private:
+    // The year of the active data's payments (the year before today's when it holds none).
+    int m_activeYear = 0;
     void SetTitle();
     void OpenData();
     bool AskDateRange();

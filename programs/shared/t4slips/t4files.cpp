@@ -68,12 +68,10 @@ bool CT4Files::PriorYearExists(int year) {
     return std::filesystem::exists(db_makeFileName(name.c_str()), ec);
 }
 
-int CT4Files::StartYear(const std::string& folder, const std::string& client) {
-    const int data = payytd_dataYear(folder, client);
-    const int closed = payytd_newestClosedYear(folder, client);
-    if (closed > 0 && (data == 0 || data == closed + 1))
-        return closed;
-    return payytd_taxYear(folder, client);
+int CT4Files::StartYear(int dataYear, int closedYear, int todayYear) {
+    if (closedYear > 0 && (dataYear == 0 || dataYear == closedYear + 1))
+        return closedYear;
+    return dataYear > 0 ? dataYear : todayYear - 1;
 }
 
 void CT4Files::OpenYearToDate(int priorYear) {
@@ -98,7 +96,7 @@ void CT4Files::CloseYearToDate() {
     m_ytdOpen = false;
 }
 
-int CT4Files::DataYear(int todayYear) {
+int CT4Files::DataYear() {
     OpenYearToDate(0);
     std::vector<std::string> paid;
     char key[64] = {};
@@ -123,7 +121,7 @@ int CT4Files::DataYear(int todayYear) {
                 last = date;
         }
     }
-    return last.empty() ? todayYear - 1 : std::atoi(last.substr(0, 4).c_str());
+    return last.empty() ? 0 : std::atoi(last.substr(0, 4).c_str());
 }
 
 void CT4Files::Close() {

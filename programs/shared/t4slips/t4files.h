@@ -23,20 +23,20 @@ public:
     void LoadTaxTables(int year);
     // "payytd-<year>" exists in the data folder.
     static bool PriorYearExists(int year);
-    // The T4 year the program starts on, for the client's folder: the newest year closed by a
-    // year end while the active data holds no payments or those of the year after it (its slips
-    // are the ones due; the start then offers its file first); else the year of the active
-    // payments; else the year before today's.
-    static int StartYear(const std::string& folder, const std::string& client);
+    // The T4 year the program starts on: the newest year closed by a year end while the active
+    // data holds no payments or those of the year after it (its slips are the ones due; the
+    // start then offers its file first); else the year of the active payments; else the year
+    // before today's. dataYear and closedYear are 0 when there is none.
+    static int StartYear(int dataYear, int closedYear, int todayYear);
     // Opens the year-to-date pair: a prior year's when priorYear is non-zero, else the active
     // one; a wrong record size ends the program.
     void OpenYearToDate(int priorYear);
     void CloseYearToDate();
     void Close();
     // The year of the data: the year of the last payment of the employees the active
-    // year-to-date file holds pay of; the year before todayYear when it holds none (after a
-    // year end, before the first pay run). Leaves the year-to-date pair closed.
-    int DataYear(int todayYear);
+    // year-to-date file holds pay of; 0 when it holds none (after a year end, before the first
+    // pay run). Leaves the year-to-date pair closed.
+    int DataYear();
 
     CPayrollLiveFile& Live() { return m_live; }
     CPayrollLiveDetailFile& Detail() { return m_detail; }

@@ -1,5 +1,4 @@
 #include "datapath.h"
-#include "datetext.h"
 #include "deductiondefinition.h"
 #include "isam.h"
 #include "payrolllivefile.h"
@@ -13,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -287,36 +285,16 @@ TEST_F(T4Totals, CsvExports) {
 // The year the slips start on follows the data: after a year end the closed year (its slips are
 // the ones due), also after the new year's first pays; otherwise the year of the payments.
 TEST(T4StartYear, FollowsTheDataAndTheLastClose) {
-    // A yearly summary whose payments are dated as given (MMDDYY).
-    auto summary = [](const std::vector<std::string>& dates) {
-        std::string bytes(632 * (dates.size() + 1), '\0');
-        const std::string head = std::to_string(dates.size()) + "\n";
-        bytes.replace(0, head.size(), head);
-        for (size_t i = 0; i < dates.size(); ++i)
-            bytes.replace(632 * (i + 1) + 6, 6, dates[i]);
-        return bytes;
-    };
     struct Case {
         const char* name;
-        std::vector<std::string> payments;
-        std::vector<int> closed;
-        int start;
+        int data, closed, start;
     } const cases[] = {
-        {"payments of 2026, nothing closed", {"061226", "121926"}, {}, 2026},
-        {"2026 closed, no payment since", {}, {2025, 2026}, 2026},
-        {"2026 closed, the first pays of 2027", {"010827"}, {2026}, 2026},
-        {"2025 closed long ago, payments of 2027", {"010827"}, {2025}, 2027},
-        {"nothing at all: the year before today's", {}, {}, 2026},
+        {"payments of 2026, nothing closed", 2026, 0, 2026},
+        {"2026 closed, no payment since", 0, 2026, 2026},
+        {"2026 closed, the first pays of 2027", 2027, 2026, 2026},
+        {"2025 closed long ago, payments of 2027", 2027, 2025, 2027},
+        {"nothing at all: the year before today's", 0, 0, 2026},
     };
-    std::tm noon{};
-    noon.tm_year = 127, noon.tm_mon = 0, noon.tm_mday = 20, noon.tm_hour = 12, noon.tm_isdst = -1;
-    date_setNow(std::mktime(&noon));
-    for (const Case& c : cases) {
-        TempFolder folder;
-        folder.write("paysumty.01", c.payments.empty() ? std::string("0\n") : summary(c.payments));
-        for (int year : c.closed)
-            folder.write("payytd-" + std::to_string(year) + ".01", "closed");
-        EXPECT_EQ(CT4Files::StartYear(folder.path().string(), "01"), c.start) << c.name;
-    }
-    date_setNow(0);
+    for (const Case& c : cases)
+        EXPECT_EQ(CT4Files::StartYear(c.data, c.closed, 2027), c.start) << c.name;
 }
