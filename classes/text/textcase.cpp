@@ -1,5 +1,7 @@
 #include "textcase.h"
 
+#include <QString>
+
 #include <algorithm>
 
 namespace {

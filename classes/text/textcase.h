@@ -3,10 +3,11 @@
 // tolower and strcasecmp follow the locale a Qt program adopts; in a Turkish one they leave 'i'
 // and 'I' alone, in a Latin-1 one they fold bytes a UTF-8 text holds. These fold by fixed tables.
 
-#include <QString>
-
 #include <string>
 #include <string_view>
+
+// Declared only: the header serves code that never includes Qt (whose keywords are macros).
+class QString;
 
 // ASCII letters only, every other byte unchanged: codes, keys built by text_zeroPadUpper,
 // protocol words and UTF-8 texts, whose multi-byte characters must never be touched.

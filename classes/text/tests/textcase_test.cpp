@@ -2,6 +2,7 @@
 
 #include "localeswitch.h"
 
+#include <QString>
 #include <gtest/gtest.h>
 
 #include <string>
