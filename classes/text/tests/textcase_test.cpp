@@ -7,10 +7,17 @@
 
 #include <string>
 
-TEST(TextCase, CodePageLettersFoldByTheirOwnTableUnderATurkishLocale) {
-    LocaleSwitch turkish(kTurkishLocale);
-    if (!turkish.active())
-        GTEST_SKIP() << "the locale tr_TR.UTF-8 is not generated here (scripts/install-deps generates it)";
+// Every case under a Turkish locale, where the C library's toupper leaves 'i' alone.
+class TextCase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!turkish.active())
+            GTEST_SKIP() << "the locale tr_TR.UTF-8 is not generated here (scripts/install-deps generates it)";
+    }
+    LocaleSwitch turkish{kTurkishLocale};
+};
+
+TEST_F(TextCase, CodePageLettersFoldByTheirOwnTableUnderATurkishLocale) {
     struct Case {
         const char* name;
         std::string text, upper, lower, upperAscii, lowerAscii;
@@ -44,10 +51,7 @@ TEST(TextCase, CodePageLettersFoldByTheirOwnTableUnderATurkishLocale) {
     }
 }
 
-TEST(TextCase, CompareNoCaseUnderATurkishLocale) {
-    LocaleSwitch turkish(kTurkishLocale);
-    if (!turkish.active())
-        GTEST_SKIP() << "the locale tr_TR.UTF-8 is not generated here (scripts/install-deps generates it)";
+TEST_F(TextCase, CompareNoCaseUnderATurkishLocale) {
     struct Case {
         const char* a;
         const char* b;
@@ -76,10 +80,7 @@ TEST(TextCase, CompareNoCaseUnderATurkishLocale) {
     EXPECT_FALSE(text_endsWithNoCase("pdf", ".pdf"));
 }
 
-TEST(TextCase, QtTextsFoldTheCodePagesLettersOnlyUnderATurkishLocale) {
-    LocaleSwitch turkish(kTurkishLocale);
-    if (!turkish.active())
-        GTEST_SKIP() << "the locale tr_TR.UTF-8 is not generated here (scripts/install-deps generates it)";
+TEST_F(TextCase, QtTextsFoldTheCodePagesLettersOnlyUnderATurkishLocale) {
     struct Case {
         const char* name;
         QString text, upper, lower;

@@ -372,6 +372,19 @@ TEST_F(AppServerTest, RefusedLogInsTellNothingAndAreSlowedAndLoggedShort) {
         << log();
 }
 
+// A log-in from 127.0.0.1 spoken byte by byte: the user line after its prompt, the password line
+// and whatever follows it after the next; the connection, or -1.
+int sendLogIn(int port, const std::string& user, const std::string& passwordAndMore) {
+    int fd = connectFrom("127.0.0.1", port);
+    if (fd >= 0) {
+        readUntil(fd, "Username: ");
+        sendAll(fd, user + "\n");
+        readUntil(fd, "Password:  ");
+        sendAll(fd, passwordAndMore);
+    }
+    return fd;
+}
+
 // The server's own account of the waits of a user's log-ins: a busy machine can stretch any
 // refusal past a bound, but never shortens the wait it logs.
 std::vector<std::string> loggedWaits(const std::string& log, const std::string& user) {
@@ -449,12 +462,8 @@ TEST_F(AppServerTest, ACarriageReturnInsideALogInLineRefusesTheLogIn) {
         {"clerk", "clerk-pass", "Welcome clerk\n"},
     };
     for (const Case& c : cases) {
-        int fd = connectFrom("127.0.0.1", port);
+        int fd = sendLogIn(port, c.user, std::string(c.password) + "\n");
         ASSERT_GE(fd, 0);
-        readUntil(fd, "Username: ");
-        sendAll(fd, std::string(c.user) + "\n");
-        readUntil(fd, "Password:  ");
-        sendAll(fd, std::string(c.password) + "\n");
         EXPECT_NE(readUntil(fd, "\n").find(c.answer), std::string::npos) << "case " << (&c - cases);
         sendAll(fd, "bye\n");
         close(fd);
@@ -467,12 +476,8 @@ TEST_F(AppServerTest, TheLogStaysUnderItsBoundWhileAClientSendsMegabytesOfUnknow
     ASSERT_TRUE(start("logkilobytes=64\n")) << log();
     const std::string commands = repeated(std::string(99, 'x') + "\n", 250); // 25 KB a conversation
     for (int i = 0; i < 100; ++i) {
-        int fd = connectFrom("127.0.0.1", port);
+        int fd = sendLogIn(port, "clerk", "clerk-pass\n" + commands + "bye\n");
         ASSERT_GE(fd, 0);
-        readUntil(fd, "Username: ");
-        sendAll(fd, "clerk\n");
-        readUntil(fd, "Password:  ");
-        sendAll(fd, "clerk-pass\n" + commands + "bye\n");
         readUntil(fd, "(the end of the conversation)");
         close(fd);
         ASSERT_LE(fs::file_size(folder.file("server.log")), 64u * 1024) << "conversation " << i;
