@@ -10,10 +10,12 @@ build: deps
 	@cmake --preset $(PRESET) >/dev/null
 	@cmake --build --preset $(PRESET)
 
-# The second run is a French Canadian desktop's: numbers in files and print streams must not follow it.
+# The second run is a desktop whose locale breaks both numbers and letters: French Canadian
+# numbers (the decimal comma) with Turkish letters (toupper leaves 'i' alone). Numbers in files
+# and print streams and case-blind compares of codes and names must follow neither.
 test: build
 	@ctest --preset $(PRESET)
-	@LANG=fr_CA.UTF-8 LC_ALL=fr_CA.UTF-8 ctest --preset $(PRESET)
+	@env -u LC_ALL LANG=fr_CA.UTF-8 LC_CTYPE=tr_TR.UTF-8 LC_COLLATE=tr_TR.UTF-8 ctest --preset $(PRESET)
 
 demo: build
 	@bash scripts/demo

@@ -3,6 +3,7 @@
 #include "prefs.h"
 #include "session.h"
 #include "sessionenvironment.h"
+#include "textcase.h"
 
 #include <QDir>
 #include <QSettings>
@@ -31,7 +32,7 @@ bool fileReadable(const std::string& path) {
 
 std::string lower(std::string text) {
     for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        c = text_lowerAscii(c);
     return text;
 }
 

@@ -3,6 +3,7 @@
 #include "datetext.h"
 #include "msgseam.h"
 #include "numtext.h"
+#include "textcase.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,7 +12,7 @@
 namespace {
 
 bool beginsBlind(const std::string& text, const char* prefix) {
-    return strncasecmp(text.c_str(), prefix, std::strlen(prefix)) == 0;
+    return text_startsWithNoCase(text, prefix);
 }
 
 } // namespace

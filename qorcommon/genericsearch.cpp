@@ -6,6 +6,7 @@
 #include "numtext.h"
 #include "otherfiles.h"
 #include "text.h"
+#include "textcase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,7 +18,7 @@ namespace {
 
 std::string upper(std::string text) {
     for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        c = text_upperAscii(c);
     return text;
 }
 

@@ -12,6 +12,7 @@
 #include "sessionenvironment.h"
 #include "text.h"
 #include "tracker.h"
+#include "textcase.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -47,7 +48,7 @@ std::string keyBytes(const std::vector<char>& record, int field) {
 
 std::string lowerCopy(std::string text) {
     for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        c = text_lowerLetter(c);
     return text;
 }
 

@@ -7,6 +7,7 @@
 #include "numtext.h"
 #include "otherlayouts.h"
 #include "text.h"
+#include "textcase.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,7 +35,7 @@ constexpr int kTypeAhead = -1;
 
 std::string upper(std::string text) {
     for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        c = text_upperAscii(c);
     return text;
 }
 

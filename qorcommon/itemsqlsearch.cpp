@@ -18,6 +18,7 @@
 #include "text.h"
 #include "themecolors.h"
 #include "typeformat.h"
+#include "textcase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -37,7 +38,7 @@ bool wildcard(const std::string& text) {
 
 std::string upper(std::string text) {
     for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        c = text_upperAscii(c);
     return text;
 }
 

@@ -1,4 +1,5 @@
 #include "sqlsearchquery.h"
+#include "textcase.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -152,7 +153,7 @@ SqlSearchConfig sqlsearch_parseConfig(const std::string& text, int kind, SqlFiel
         at += 1; // a number the search does not use
         if (at < lines.size()) {
             for (char c : lines[at])
-                config.unit += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                config.unit += text_upperAscii(c);
         }
         at += 1;
     }

@@ -1,6 +1,7 @@
 #include "searchdefinition.h"
 
 #include "otherlayouts.h"
+#include "textcase.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -96,7 +97,7 @@ int decimal(const std::string& text) {
 
 std::string upper(std::string text) {
     for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        c = text_upperAscii(c);
     return text;
 }
 
@@ -179,7 +180,7 @@ GenericSearchDefinition searchdef_build(int kind, const std::string& file) {
             continue;
         const int field = decimal(spec.substr(0, p));
         int source = SourceMaster;
-        if (p < spec.size() && std::toupper(static_cast<unsigned char>(spec[p])) == 'E') {
+        if (p < spec.size() && text_upperAscii(spec[p]) == 'E') {
             source = SourceExtra;
             ++p;
         }

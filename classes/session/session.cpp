@@ -14,6 +14,7 @@
 #include "sessionwindowsteps.h"
 #include "setupinf.h"
 #include "text.h"
+#include "textcase.h"
 
 #include <QSettings>
 #include <QString>
@@ -397,7 +398,7 @@ void session_start(const char* moduleCode, QWidget* window, int flags) {
         configureError("Configure Error - Program started incorrectly");
     if (!(flags & StartDeveloperAllowed)) {
         const std::string login = loginName();
-        if (login.empty() || strcasecmp(user, login.c_str()) != 0)
+        if (login.empty() || !text_equalNoCase(user, login))
             configureError("Configure Error - Program started incorrectly");
     }
 

@@ -1,6 +1,7 @@
 #include "handover.h"
 
 #include "isam.h"
+#include "textcase.h"
 
 #include <pwd.h>
 #include <signal.h>
@@ -91,7 +92,7 @@ void test_handOverSuite(const fs::path& workFolder, const fs::path& winBase,
     for (const auto& entry : moduleFolders) {
         std::string name = "QOR";
         for (char c : entry.first)
-            name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            name += text_upperAscii(c);
         setenv((name + "CL").c_str(), client.c_str(), 1);
     }
     setenv("QORFOCUSMENU", "NO", 1);

@@ -7,6 +7,8 @@
 #include <string>
 
 inline constexpr const char* kFrenchCanadianLocale = "fr_CA.UTF-8";
+// Upper-cases 'i' as 'İ' and lower-cases 'I' as 'ı': the C library's toupper leaves both alone.
+inline constexpr const char* kTurkishLocale = "tr_TR.UTF-8";
 
 class LocaleSwitch {
 public:

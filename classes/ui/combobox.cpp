@@ -11,6 +11,7 @@
 #include "searchdispatch.h"
 #include "text.h"
 #include "typeformat.h"
+#include "textcase.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -164,7 +165,7 @@ int CQOR_ComboBox::AddItem(const std::string& code, const std::string& displayTe
     int at = count();
     if (m_optionFlags & OptionSorted) {
         at = 0;
-        while (at < count() && QString::compare(itemText(at), qcode, Qt::CaseInsensitive) <= 0)
+        while (at < count() && text_compareNoCaseQt(itemText(at), qcode) <= 0)
             ++at;
     }
     insertItem(at, qcode);
@@ -706,7 +707,7 @@ void CQOR_ComboBox::keyPressEvent(QKeyEvent* event) {
     QString typed = event->text();
     bool upper = m_type == 'A' || (m_formatFlags & 0x02);
     if (upper && typed.size() == 1 && typed.at(0).isLower()) {
-        QKeyEvent capital(event->type(), event->key(), event->modifiers(), typed.toUpper(),
+        QKeyEvent capital(event->type(), event->key(), event->modifiers(), text_upperQt(typed),
                           event->isAutoRepeat(), static_cast<ushort>(event->count()));
         QComboBox::keyPressEvent(&capital);
         return;

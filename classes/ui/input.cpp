@@ -13,6 +13,7 @@
 #include "taskstatusbar.h"
 #include "text.h"
 #include "typeformat.h"
+#include "textcase.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -71,7 +72,7 @@ public:
             input.size() > owner_->m_lastLength)
             return Invalid;
         if (owner_->m_upperCase)
-            input = input.toUpper();
+            input = text_upperQt(input);
         return Acceptable;
     }
 

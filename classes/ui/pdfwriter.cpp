@@ -3,6 +3,7 @@
 #include "ansitext.h"
 #include "layoutfile.h"
 #include "msgseam.h"
+#include "textcase.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -160,7 +161,7 @@ double print_toPdfLength(int dots, int direction) {
 
 QString pdf_fontFamily(const std::string& face) {
     QString name = QString::fromStdString(face).trimmed();
-    QString lower = name.toLower();
+    QString lower = text_lowerQt(name);
     if (lower == "courier" || lower == "courier new")
         return "Liberation Mono";
     if (lower == "arial")
@@ -487,7 +488,7 @@ void CPdfWriter::fillRect(int y, int x, int height, int width, int shading) {
 
 void CPdfWriter::setFont(double size, int bold, int italic, const char* face) {
     std::string name = face ? face : "";
-    QString lower = QString::fromStdString(name).toLower();
+    QString lower = text_lowerQt(QString::fromStdString(name));
     if (lower == "times")
         name = "arial";
     // A layout's captions keep their size and weight, as on the printed form: one size for

@@ -3,6 +3,7 @@
 #include "ansitext.h"
 #include "resources.h"
 #include "syscolors.h"
+#include "textcase.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -12,7 +13,7 @@
 namespace {
 
 bool styleIsThemed(const QWidget* widget) {
-    return widget->style()->name().compare("windows", Qt::CaseInsensitive) != 0;
+    return text_compareNoCaseQt(widget->style()->name(), QStringLiteral("windows")) != 0;
 }
 
 } // namespace

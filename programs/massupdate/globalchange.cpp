@@ -9,6 +9,7 @@
 #include "numtext.h"
 #include "paymast.h"
 #include "text.h"
+#include "textcase.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -188,7 +189,7 @@ std::string writtenValue(const GlobalChangeField& field, const std::string& type
             value += c;
     if (field.kind == GlobalChangeField::YesNo || field.kind == GlobalChangeField::Category)
         for (char& c : value)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            c = text_upperAscii(c);
     if (field.kind == GlobalChangeField::Td1)
         value = globalchange_td1Operation(value).operand;
     return value;

@@ -19,6 +19,7 @@
 #include "taxtable.h"
 #include "text.h"
 #include "workrecord.h"
+#include "textcase.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -560,7 +561,7 @@ bool CPaymentReversal::reverseLiveTransaction(Payment& p) {
             int code = std::atoi(line[PLD_CODE].c_str());
             std::string rule = line[PLD_RULE].size() > 9 ? line[PLD_RULE].substr(9) : std::string();
             for (char& c : rule)
-                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                c = text_upperAscii(c);
             m_deductionKinds.emplace(code, rule);
         }
     }

@@ -9,6 +9,7 @@
 #include "payname.h"
 #include "settingsstore.h"
 #include "taxchoice.h"
+#include "textcase.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -135,7 +136,7 @@ CHTMLCtrl::CHTMLCtrl(QWidget* parent) : QTextBrowser(parent) {
     setContextMenuPolicy(Qt::NoContextMenu);
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
         const std::string target = url.toString().toStdString();
-        if (target.size() >= 4 && QString::fromStdString(target.substr(0, 4)).compare("app:", Qt::CaseInsensitive) == 0)
+        if (target.size() >= 4 && text_equalNoCase(target.substr(0, 4), "app:"))
             OnAppCommand(target.substr(4));
     });
 }

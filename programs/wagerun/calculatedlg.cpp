@@ -35,6 +35,7 @@
 #include "text.h"
 #include "themecolors.h"
 #include "workfields.h"
+#include "textcase.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -737,7 +738,7 @@ void CCalculateDlg::OnProcessSelected() {
         status("Printing...");
         if (!g_session.payAlone) {
             const std::string where = m_printer->selectedDestination();
-            if (where == "<PDF>" || strncasecmp(where.c_str(), "<E-mail", 7) == 0)
+            if (where == "<PDF>" || text_startsWithNoCase(where, "<E-mail"))
                 g_chequePrintSettings.pclStyle = 1;
         }
         std::string file;

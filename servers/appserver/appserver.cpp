@@ -11,6 +11,7 @@
 #include "rawprinter.h"
 #include "searchdefinition.h"
 #include "text.h"
+#include "textcase.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -45,13 +46,20 @@ constexpr std::size_t kMaxLine = 4096;
 constexpr int kMaxSearchAnswers = 600;
 // What a log line keeps of a text a program sent.
 constexpr std::size_t kLoggedText = 64;
-// Refused log-ins from one address before the next ones wait, the first wait, its cap, and
-// how long after the last refusal they are forgotten.
+// Refused log-ins of one account (or from one peer) before the next ones wait, the first wait,
+// its cap, and how long after the last refusal they are forgotten.
 constexpr int kQuickRefusals = 5;
 constexpr auto kFirstLoginDelay = std::chrono::seconds(1);
 constexpr auto kLongestLoginDelay = std::chrono::seconds(16);
 constexpr auto kRefusalMemory = std::chrono::minutes(10);
 constexpr std::size_t kRememberedAddresses = 10000;
+// What a peer's refusals add to a log-in at most: guesses spread over many accounts are slowed,
+// while an honest program's log-in on an account without refusals waits no longer than this.
+constexpr auto kPeerLoginDelay = std::chrono::milliseconds(250);
+// After a refused log-in the program's "bye" is awaited this long.
+constexpr int kByeAfterRefusalSeconds = 2;
+// Lines a conversation logs for refused or unknown input; the rest are counted in one line.
+constexpr int kRefusedLinesLogged = 20;
 // A script past its time gets this long between SIGTERM and SIGKILL.
 constexpr int kScriptGraceMs = 5000;
 
@@ -160,7 +168,7 @@ bool endsWithNoCase(const std::string& text, const std::string& end) {
     if (text.size() < end.size())
         return false;
     for (std::size_t i = 0; i < end.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i])
+        if (text_lowerAscii(text[text.size() - end.size() + i]) != end[i])
             return false;
     return true;
 }
@@ -196,38 +204,39 @@ std::vector<std::string> argumentWords(const std::string& line) {
 
 class Conversation {
 public:
-    Conversation(AppServer& server, int fd, std::string peer, std::string address, Clock::time_point accepted)
-        : server_(server), settings_(server.settings()), fd_(fd), peer_(std::move(peer)),
-          address_(std::move(address)),
-          firstLineDeadline_(accepted + std::chrono::seconds(settings_.firstLineSeconds)) {}
+    // The log-in lines are in (the accepting thread read them and waited out any refusals).
+    Conversation(AppServer& server, AppServer::Pending& pending)
+        : server_(server), settings_(server.settings()), fd_(pending.fd), peer_(pending.peer),
+          address_(pending.address), pending_(pending), buffer_(pending.rest) {}
+
+    ~Conversation() {
+        if (unlogged_ > 0)
+            log(std::to_string(unlogged_) + " more refused or unknown lines not logged");
+    }
 
     void serve() {
-        std::string user, password;
-        if (!send("QOR application server ready\n") || !send(kUserPrompt) || !readLine(user) ||
-            !send(kPasswordPrompt) || !readLine(password))
-            return;
-        std::chrono::milliseconds delay = server_.loginDelay(address_);
-        if (delay.count() > 0) {
-            log("log-in of " + shown(user) + " waits " + std::to_string(delay.count()) +
-                " ms after refusals from " + address_);
-            if (!pause(delay))
-                return;
-        }
-        bool accepted = appserver_checkLogin(settings_, user, password);
+        const std::string user = pending_.user;
+        std::string& password = pending_.password;
+        // A carriage return inside a line is no part of a name or password the programs send.
+        const char* unchecked = pending_.carriageReturn ? "a carriage return inside its lines"
+                                : pending_.tooMany      ? "too many tries at once"
+                                                        : nullptr;
+        bool accepted = !unchecked && appserver_checkLogin(settings_, user, password);
         // The reports account's module-search passwords open those searches only.
         std::string searchModule;
-        if (!accepted && user == settings_.reportsAccount) {
+        if (!accepted && !unchecked && user == settings_.reportsAccount) {
             searchModule = appserver_searchModule(settings_, password);
             accepted = !searchModule.empty();
         }
         password.assign(password.size(), '\0');
         if (!accepted) {
-            server_.loginRefused(address_);
-            log("log-in refused for " + shown(user));
+            server_.loginRefused(user, address_);
+            log("log-in refused for " + shown(user) + (unchecked ? std::string(": ") + unchecked : ""));
             send("Auth Failed\n");
-            awaitBye();
+            awaitBye(kByeAfterRefusalSeconds);
             return;
         }
+        server_.loginAccepted(user);
         user_ = user;
         log("logged in as " + shown(user));
         send("Welcome " + user + "\n");
@@ -247,6 +256,15 @@ public:
 
 private:
     void log(const std::string& line) { server_.log("[" + peer_ + "] " + line); }
+    // Refused or unknown input: a program that sends megabytes of it fills no disk.
+    void logRefused(const std::string& line) {
+        if (refusedLogged_ < kRefusedLinesLogged) {
+            ++refusedLogged_;
+            log(line);
+        } else {
+            ++unlogged_;
+        }
+    }
 
     // The whole text within the send time; false when the program does not take it (it
     // closed, or stopped reading) or the server is stopping. The conversation is lost then.
@@ -282,34 +300,21 @@ private:
         return true;
     }
 
-    // Waits, cut short when the server stops (false then).
-    bool pause(std::chrono::milliseconds length) {
-        pollfd stop{g_stopPipe[0], POLLIN, 0};
-        Clock::time_point until = Clock::now() + length;
-        while (true) {
-            int ready = poll(&stop, 1, millisecondsUntil(until));
-            if (ready < 0 && errno == EINTR)
-                continue;
-            return ready == 0 && !g_stopping;
-        }
-    }
-
     // One line from the program, its carriage returns dropped. False when the program closed
-    // the connection, the whole line did not come within its time (the first one counted from
-    // the connection, each later one from the moment it is asked for), or the server is stopping.
-    bool readLine(std::string& line) {
+    // the connection, the whole line did not come within its time (counted from the moment it
+    // is asked for: the idle time unless seconds are given), or the server is stopping.
+    bool readLine(std::string& line, int seconds = 0) {
         line.clear();
         if (lost_)
             return false;
-        Clock::time_point deadline =
-            firstLine_ ? firstLineDeadline_ : Clock::now() + std::chrono::seconds(settings_.idleSeconds);
+        lineSeconds_ = seconds > 0 ? seconds : settings_.idleSeconds;
+        Clock::time_point deadline = Clock::now() + std::chrono::seconds(lineSeconds_);
         while (true) {
             std::size_t end = buffer_.find('\n');
             if (end != std::string::npos) {
                 line = buffer_.substr(0, std::min(end, kMaxLine));
                 buffer_.erase(0, end + 1);
                 std::erase(line, '\r');
-                firstLine_ = false;
                 return true;
             }
             if (buffer_.size() > kMaxLine)
@@ -344,9 +349,7 @@ private:
                 continue;
             if (ready <= 0 || g_stopping || (fds[1].revents & POLLIN)) {
                 if (ready == 0)
-                    log(std::string("no whole line within ") +
-                        std::to_string(firstLine_ ? settings_.firstLineSeconds : settings_.idleSeconds) +
-                        " seconds");
+                    log("no whole line within " + std::to_string(lineSeconds_) + " seconds");
                 lost_ = true;
                 return false;
             }
@@ -364,9 +367,9 @@ private:
     }
 
     // The programs end every conversation with "bye"; the connection closes after it.
-    void awaitBye() {
+    void awaitBye(int seconds = 0) {
         std::string line;
-        while (readLine(line))
+        while (readLine(line, seconds))
             if (line == "bye")
                 return;
     }
@@ -385,7 +388,7 @@ private:
                     returnAddress_ = one[0];
                     send("ok");
                 } else {
-                    log("return address refused: " + shown(address));
+                    logRefused("return address refused: " + shown(address));
                     send("no");
                 }
             } else if (command == "printfile" || command == "printpdf") {
@@ -402,14 +405,17 @@ private:
                 postSimple();
                 return;
             } else {
-                log("unknown command " + shown(command));
+                logRefused("unknown command " + shown(command));
                 send("Unknown Command\n");
             }
         }
     }
 
     bool finish(bool ok, const std::string& what) {
-        log((ok ? "" : "failed: ") + shown(what, 512));
+        if (ok)
+            log(shown(what, 512));
+        else
+            logRefused("failed: " + shown(what, 512));
         send(ok ? "OK " + what + "\n" : "Error: " + what + "\n");
         return ok;
     }
@@ -472,7 +478,10 @@ private:
         } else {
             std::string detail;
             bool ok = convertFile(path, detail);
-            finish(ok, ok ? detail + " in " + name + ".PDF" : detail);
+            // The name the PDF was written under, which a name through a link does not tell.
+            std::error_code ec;
+            const fs::path written = fs::path(path + ".PDF").lexically_relative(fs::canonical(settings_.printFolder, ec));
+            finish(ok, ok ? detail + " in " + written.string() : detail);
         }
         awaitBye();
     }
@@ -864,7 +873,7 @@ private:
             limit = kMaxSearchAnswers;
         auto upper = [](std::string text) {
             for (char& c : text)
-                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                c = text_upperAscii(c);
             return text;
         };
         const std::string wanted = upperCase ? upper(key) : key;
@@ -1100,8 +1109,10 @@ private:
     int fd_;
     std::string peer_;
     std::string address_;
-    Clock::time_point firstLineDeadline_;
-    bool firstLine_ = true;
+    AppServer::Pending& pending_;
+    int lineSeconds_ = 0;
+    int refusedLogged_ = 0;
+    long long unlogged_ = 0;
     bool lost_ = false;
     std::string buffer_;
     std::string user_;
@@ -1138,8 +1149,28 @@ void AppServer::log(const std::string& line) {
     std::lock_guard<std::mutex> one(logLock_);
     if (!log_)
         return;
-    std::fprintf(log_, "%s %s\n", now("%Y-%m-%d %H:%M:%S").c_str(), line.c_str());
+    const std::string text = now("%Y-%m-%d %H:%M:%S") + " " + line + "\n";
+    if (log_ != stderr && logBytes_ + static_cast<long long>(text.size()) > 1024LL * settings_.logKilobytes)
+        rotateLog();
+    if (!log_)
+        return;
+    std::fwrite(text.data(), 1, text.size(), log_);
     std::fflush(log_);
+    logBytes_ += static_cast<long long>(text.size());
+}
+
+// Once: the log before is kept as "<log>.1" (replacing the one before it), so the log holds
+// at most twice its bound on the disk.
+void AppServer::rotateLog() {
+    std::fclose(log_);
+    log_ = nullptr;
+    logBytes_ = 0;
+    const std::string before = settings_.logFile + ".1";
+    std::rename(settings_.logFile.c_str(), before.c_str());
+    int fd = open(settings_.logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    log_ = fd >= 0 ? fdopen(fd, "a") : nullptr;
+    if (!log_ && fd >= 0)
+        close(fd);
 }
 
 bool AppServer::listen(std::string& error) {
@@ -1152,6 +1183,8 @@ bool AppServer::listen(std::string& error) {
             error = "cannot write the log " + settings_.logFile;
             return false;
         }
+        struct stat st {};
+        logBytes_ = fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
     }
     if (g_stopPipe[0] < 0 && pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         error = "cannot make the stop pipe";
@@ -1199,40 +1232,84 @@ bool AppServer::listen(std::string& error) {
     return true;
 }
 
-std::chrono::milliseconds AppServer::loginDelay(const std::string& address) {
-    std::lock_guard<std::mutex> one(refusalLock_);
-    auto found = refusals_.find(address);
-    if (found == refusals_.end())
-        return {};
-    if (Clock::now() - found->second.last > kRefusalMemory) {
-        refusals_.erase(found);
-        return {};
-    }
-    int beyond = found->second.count - kQuickRefusals;
-    if (beyond < 0)
-        return {};
-    std::chrono::milliseconds delay = kFirstLoginDelay * (1 << std::min(beyond, 8));
-    return std::min<std::chrono::milliseconds>(delay, kLongestLoginDelay);
+namespace {
+
+// Every loopback address is one peer, and so is the local socket: anyone on this machine can
+// bind any 127.x.y.z.
+std::string peerOf(const std::string& address) {
+    return address == "local" || address.rfind("127.", 0) == 0 ? "loopback" : address;
 }
 
-void AppServer::loginRefused(const std::string& address) {
+// The pace of an account's log-ins after count refusals.
+std::chrono::milliseconds stepAfter(int count) {
+    const int beyond = count - kQuickRefusals;
+    if (beyond < 0)
+        return {};
+    return std::min<std::chrono::milliseconds>(kFirstLoginDelay * (1 << std::min(beyond, 8)), kLongestLoginDelay);
+}
+
+} // namespace
+
+bool AppServer::loginWait(const std::string& account, const std::string& address, std::chrono::milliseconds& wait) {
     std::lock_guard<std::mutex> one(refusalLock_);
-    Clock::time_point now = Clock::now();
-    if (refusals_.size() >= kRememberedAddresses && !refusals_.count(address)) {
-        std::erase_if(refusals_,
-                      [now](const auto& entry) { return now - entry.second.last > kRefusalMemory; });
-        if (refusals_.size() >= kRememberedAddresses) {
-            auto oldest =
-                std::min_element(refusals_.begin(), refusals_.end(),
-                                 [](const auto& a, const auto& b) { return a.second.last < b.second.last; });
-            refusals_.erase(oldest);
+    const Clock::time_point now = Clock::now();
+    auto recent = [now](std::map<std::string, Refusals>& refusals, const std::string& key) -> Refusals* {
+        auto found = refusals.find(key);
+        if (found == refusals.end())
+            return nullptr;
+        if (now - found->second.last > kRefusalMemory) {
+            refusals.erase(found);
+            return nullptr;
+        }
+        return &found->second;
+    };
+    wait = {};
+    if (Refusals* peer = recent(peerRefusals_, peerOf(address)); peer && peer->count >= kQuickRefusals)
+        wait = kPeerLoginDelay;
+    if (Refusals* refused = recent(accountRefusals_, account)) {
+        const std::chrono::milliseconds step = stepAfter(refused->count);
+        if (step.count() > 0) {
+            // Each try a step after the one before it, however many come at once.
+            const Clock::time_point turn = std::max(now, refused->turn) + step;
+            if (turn - now > kLongestLoginDelay) {
+                wait = {};
+                return false;
+            }
+            refused->turn = turn;
+            wait = std::max(wait, std::chrono::ceil<std::chrono::milliseconds>(turn - now));
         }
     }
-    Refusals& r = refusals_[address];
+    return true;
+}
+
+AppServer::Refusals& AppServer::remember(std::map<std::string, Refusals>& refusals, const std::string& key) {
+    const Clock::time_point now = Clock::now();
+    if (refusals.size() >= kRememberedAddresses && !refusals.count(key)) {
+        std::erase_if(refusals, [now](const auto& entry) { return now - entry.second.last > kRefusalMemory; });
+        if (refusals.size() >= kRememberedAddresses) {
+            auto oldest =
+                std::min_element(refusals.begin(), refusals.end(),
+                                 [](const auto& a, const auto& b) { return a.second.last < b.second.last; });
+            refusals.erase(oldest);
+        }
+    }
+    Refusals& r = refusals[key];
     if (now - r.last > kRefusalMemory)
-        r.count = 0;
-    ++r.count;
-    r.last = now;
+        r = Refusals{};
+    return r;
+}
+
+void AppServer::loginRefused(const std::string& account, const std::string& address) {
+    std::lock_guard<std::mutex> one(refusalLock_);
+    for (Refusals* r : {&remember(accountRefusals_, account), &remember(peerRefusals_, peerOf(address))}) {
+        ++r->count;
+        r->last = Clock::now();
+    }
+}
+
+void AppServer::loginAccepted(const std::string& account) {
+    std::lock_guard<std::mutex> one(refusalLock_);
+    accountRefusals_.erase(account);
 }
 
 void AppServer::work() {
@@ -1248,28 +1325,142 @@ void AppServer::work() {
         }
         // Nothing a conversation meets ends the server for the others.
         try {
-            Conversation(*this, next.fd, next.peer, next.address, next.accepted).serve();
+            Conversation(*this, next).serve();
         } catch (const std::exception& e) {
             log("[" + next.peer + "] conversation ended by an internal error: " + e.what());
         } catch (...) {
             log("[" + next.peer + "] conversation ended by an internal error");
         }
+        text_wipe(next.password);
         close(next.fd);
     }
 }
+
+namespace {
+
+// A connection before its log-in lines are in, or waiting out its refusals: held by the
+// accepting thread, so that silent or slow programs hold no worker.
+struct Greeting {
+    AppServer::Pending pending;
+    enum { User, Password, Waiting } stage = User;
+    std::string buffer;
+    Clock::time_point deadline;
+};
+
+// A prompt into a fresh connection's empty buffer; false when it does not go whole.
+bool sendPrompt(int fd, std::string_view text) {
+    ssize_t n = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return n == static_cast<ssize_t>(text.size());
+}
+
+} // namespace
 
 void AppServer::run() {
     std::vector<std::thread> workers;
     for (int i = 0; i < settings_.workers; ++i)
         workers.emplace_back([this] { work(); });
-    const std::size_t waitingAtMost = 4 * static_cast<std::size_t>(settings_.workers);
+    // Waiting connections cost a descriptor each, no worker: past this many one is refused at
+    // once, so that silent ones cannot make honest log-ins wait behind them.
+    const std::size_t waitingAtMost = 8 * static_cast<std::size_t>(settings_.workers);
+    std::vector<Greeting> greetings;
+    std::vector<pollfd> fds;
+    auto hand = [this](Pending&& pending) {
+        {
+            std::lock_guard<std::mutex> one(queueLock_);
+            queue_.push_back(std::move(pending));
+        }
+        queued_.notify_one();
+    };
+    auto drop = [this](Greeting& g, const std::string& why) {
+        if (!why.empty())
+            log("[" + g.pending.peer + "] " + why);
+        text_wipe(g.pending.password);
+        close(g.pending.fd);
+    };
+    // What came in on a greeting connection, its deadlines; false once it left the greetings.
+    auto advance = [&](Greeting& g, short events, Clock::time_point now) {
+        if (g.stage == Greeting::Waiting) {
+            if (now < g.deadline)
+                return true;
+            hand(std::move(g.pending));
+            return false;
+        }
+        if (events & (POLLIN | POLLHUP | POLLERR)) {
+            char chunk[1024];
+            ssize_t n = recv(g.pending.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                drop(g, "");
+                return false;
+            }
+            if (n > 0)
+                g.buffer.append(chunk, static_cast<std::size_t>(n));
+        }
+        while (g.stage != Greeting::Waiting) {
+            const std::size_t end = g.buffer.find('\n');
+            if (end == std::string::npos) {
+                if (g.buffer.size() > kMaxLine)
+                    g.buffer.erase(kMaxLine); // a line that long keeps only its start
+                break;
+            }
+            std::string line = g.buffer.substr(0, std::min(end, kMaxLine));
+            g.buffer.erase(0, end + 1);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.find('\r') != std::string::npos)
+                g.pending.carriageReturn = true;
+            if (g.stage == Greeting::User) {
+                g.pending.user = std::move(line);
+                if (!sendPrompt(g.pending.fd, kPasswordPrompt)) {
+                    drop(g, "");
+                    return false;
+                }
+                g.stage = Greeting::Password;
+                g.deadline = now + std::chrono::seconds(settings_.idleSeconds);
+                continue;
+            }
+            g.pending.password = std::move(line);
+            text_wipe(line);
+            g.pending.rest = std::move(g.buffer);
+            std::chrono::milliseconds wait{};
+            g.pending.tooMany = !loginWait(g.pending.user, g.pending.address, wait);
+            g.stage = Greeting::Waiting;
+            g.deadline = now + wait;
+            if (wait.count() == 0) {
+                hand(std::move(g.pending));
+                return false;
+            }
+            log("[" + g.pending.peer + "] log-in of " + shown(g.pending.user) + " waits " +
+                std::to_string(wait.count()) + " ms after refusals");
+            return true;
+        }
+        if (now >= g.deadline) {
+            drop(g, "no whole line within " +
+                        std::to_string(g.stage == Greeting::User ? settings_.firstLineSeconds : settings_.idleSeconds) +
+                        " seconds");
+            return false;
+        }
+        return true;
+    };
     while (!g_stopping) {
-        pollfd fds[2] = {{listener_, POLLIN, 0}, {g_stopPipe[0], POLLIN, 0}};
-        int ready = poll(fds, 2, -1);
+        fds.assign({{listener_, POLLIN, 0}, {g_stopPipe[0], POLLIN, 0}});
+        Clock::time_point soonest = Clock::time_point::max();
+        for (const Greeting& g : greetings) {
+            fds.push_back({g.pending.fd, static_cast<short>(g.stage == Greeting::Waiting ? 0 : POLLIN), 0});
+            soonest = std::min(soonest, g.deadline);
+        }
+        int ready = poll(fds.data(), fds.size(), soonest == Clock::time_point::max() ? -1 : millisecondsUntil(soonest));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0 || (fds[1].revents & POLLIN))
             break;
+        const Clock::time_point now = Clock::now();
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < greetings.size(); ++i)
+            if (advance(greetings[i], fds[i + 2].revents, now) && kept++ != i)
+                greetings[kept - 1] = std::move(greetings[i]);
+        greetings.resize(kept);
+        if (!(fds[0].revents & POLLIN))
+            continue;
         sockaddr_storage peer{};
         socklen_t length = sizeof peer;
         int fd =
@@ -1288,14 +1479,12 @@ void AppServer::run() {
             address = text;
             name = address + ":" + std::to_string(ntohs(in->sin_port));
         }
-        bool busy = false;
+        std::size_t waiting = greetings.size();
         {
             std::lock_guard<std::mutex> one(queueLock_);
-            busy = queue_.size() >= waitingAtMost;
-            if (!busy)
-                queue_.push_back({fd, name, address, Clock::now()});
+            waiting += queue_.size();
         }
-        if (busy) {
+        if (waiting >= waitingAtMost) {
             const char text[] = "Error: the server is busy, please retry\n";
             ssize_t ignored = ::send(fd, text, sizeof text - 1, MSG_NOSIGNAL);
             (void)ignored;
@@ -1303,7 +1492,16 @@ void AppServer::run() {
             log("[" + name + "] refused: every worker is busy");
             continue;
         }
-        queued_.notify_one();
+        Greeting g;
+        g.pending.fd = fd;
+        g.pending.peer = name;
+        g.pending.address = address;
+        g.deadline = now + std::chrono::seconds(settings_.firstLineSeconds);
+        if (!sendPrompt(fd, std::string("QOR application server ready\n") + kUserPrompt)) {
+            close(fd);
+            continue;
+        }
+        greetings.push_back(std::move(g));
     }
     {
         std::lock_guard<std::mutex> one(queueLock_);
@@ -1312,8 +1510,12 @@ void AppServer::run() {
     queued_.notify_all();
     for (std::thread& worker : workers)
         worker.join();
-    for (const Pending& waiting : queue_)
+    for (Greeting& g : greetings)
+        drop(g, "");
+    for (Pending& waiting : queue_) {
+        text_wipe(waiting.password);
         close(waiting.fd);
+    }
     queue_.clear();
     log("stopped");
 }

@@ -37,38 +37,54 @@ public:
     const AppServerSettings& settings() const { return settings_; }
     mode_t umask() const { return umask_; }
 
-    // Refused log-ins from one peer address: after a few, each further log-in from it waits,
-    // longer each time up to a cap; they are forgotten some minutes after the last one.
-    std::chrono::milliseconds loginDelay(const std::string& address);
-    void loginRefused(const std::string& address);
-
+    // Refused log-ins, counted by account name and by peer (every loopback address, and the
+    // local socket, being one peer). An account past a few refusals has its further log-ins
+    // paced, each at least a wait after the one before, the wait doubling up to a cap, whatever
+    // address they come from; a peer past a few refusals adds a short fixed wait, so that an
+    // account without refusals of its own never waits longer. A right log-in ends its account's
+    // pacing. Both are forgotten some minutes after the last refusal. loginWait books the
+    // log-in's turn; false when the account's turn lies beyond the cap (too many tries at
+    // once): the log-in is refused unchecked then.
+    bool loginWait(const std::string& account, const std::string& address, std::chrono::milliseconds& wait);
+    void loginRefused(const std::string& account, const std::string& address);
+    void loginAccepted(const std::string& account);
     // One conversion at a time, so that the memory limit of one is the server's too.
     std::mutex& conversionLock() { return conversionLock_; }
     // The kit's files and numbers belong to the whole process.
     std::mutex& kitLock() { return kitLock_; }
 
 private:
+public:
+    // A connection whose user name and password lines have come in, handed to a worker once its
+    // wait after refusals is over.
     struct Pending {
         int fd;
         std::string peer, address;
-        std::chrono::steady_clock::time_point accepted;
+        std::string user, password, rest;
+        bool carriageReturn = false, tooMany = false;
+        std::chrono::milliseconds waited{0};
     };
+
+private:
     struct Refusals {
         int count = 0;
-        std::chrono::steady_clock::time_point last;
+        std::chrono::steady_clock::time_point last, turn;
     };
     void work();
+    void rotateLog();
+    Refusals& remember(std::map<std::string, Refusals>& refusals, const std::string& key);
 
     AppServerSettings settings_;
     int listener_ = -1;
     int port_ = 0;
     mode_t umask_ = 022;
     std::FILE* log_ = nullptr;
+    long long logBytes_ = 0;
     std::mutex logLock_;
     std::mutex conversionLock_;
     std::mutex kitLock_;
     std::mutex refusalLock_;
-    std::map<std::string, Refusals> refusals_;
+    std::map<std::string, Refusals> accountRefusals_, peerRefusals_;
     std::mutex queueLock_;
     std::condition_variable queued_;
     std::deque<Pending> queue_;

@@ -161,6 +161,7 @@ bool appserver_loadSettings(const std::string& path, AppServerSettings& s, std::
         int memoryMb = 0;
         const Number numbers[] = {{"port", 0, 65535, &s.port},
                                   {"workers", 1, 1024, &s.workers},
+                                  {"logkilobytes", 16, 4194304, &s.logKilobytes},
                                   {"firstlineseconds", 1, 3600, &s.firstLineSeconds},
                                   {"idleseconds", 1, 86400, &s.idleSeconds},
                                   {"sendseconds", 1, 3600, &s.sendSeconds},

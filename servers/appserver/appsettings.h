@@ -17,8 +17,10 @@
 //                             vendors, search.inv items); its own account's keeps the index search
 //   info.<key>=<value>        further lines of the information reply
 //   log=/var/log/qor-appserver.log
-//   workers=64                conversations served side by side; more wait, past four times
-//                             as many they are told the server is busy
+//   logkilobytes=65536        the log's size bound: past it the log is renamed to "<log>.1"
+//                             (replacing the one before) and begun anew
+//   workers=64                conversations served side by side; more wait, past eight times
+//                             as many they are told the server is busy at once
 //   firstlineseconds=10       from the connection to the user name
 //   idleseconds=60            for each later whole line, from the moment it is asked for
 //   sendseconds=30            for each answer to reach the program
@@ -54,6 +56,7 @@ struct AppServerSettings {
     std::string serverVersion = "2.110";
     std::vector<std::pair<std::string, std::string>> infoLines;
     std::string logFile;
+    int logKilobytes = 65536;
     int workers = 64;
     int firstLineSeconds = 10;
     int idleSeconds = 60;

@@ -3,6 +3,7 @@
 #include "mirrortables.h"
 #include "mirrorvalues.h"
 #include "numtext.h"
+#include "textcase.h"
 
 #include <sqlite3.h>
 
@@ -191,7 +192,7 @@ bool startsWithSelect(const std::string& text) {
         return false;
     std::string word = text.substr(i, 6);
     for (char& c : word)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        c = text_upperAscii(c);
     return word == "SELECT" && (text.size() == i + 6 || !std::isalnum(static_cast<unsigned char>(text[i + 6])));
 }
 

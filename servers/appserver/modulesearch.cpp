@@ -5,6 +5,7 @@
 #include "numtext.h"
 #include "otherlayouts.h"
 #include "searchdefinition.h"
+#include "textcase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -53,7 +54,7 @@ std::string fieldText(const FieldTable& table, const std::vector<char>& record, 
 std::string upper(std::string_view text) {
     std::string out(text);
     for (char& c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        c = text_upperAscii(c);
     return out;
 }
 

@@ -348,7 +348,7 @@ private:
                 --at_; // the byte belongs to what follows
                 return;
             }
-            char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+            char upper = more ? static_cast<char>(letter - ('`' - '@')) : letter;
             if (upper == 'W' || (c == '&' && group == 'p' && upper == 'X')) {
                 std::size_t count = v.given && v.number > 0 ? static_cast<std::size_t>(v.number) : 0;
                 count = std::min(count, bytes_.size() - at_);

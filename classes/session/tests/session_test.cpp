@@ -10,6 +10,7 @@
 #include "sessionenvironment.h"
 #include "sessionwindowsteps.h"
 #include "tempfolder.h"
+#include "textcase.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ std::string login() {
 }
 
 std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+    s = text_upperAsciiCopy(s);
     return s;
 }
 

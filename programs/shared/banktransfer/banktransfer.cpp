@@ -2,6 +2,7 @@
 
 #include "filetext.h"
 #include "sessionenvironment.h"
+#include "textcase.h"
 
 #include <fcntl.h>
 #include <strings.h>
@@ -111,7 +112,7 @@ const char* const kResultNames[93] = {
 };
 
 bool startsWithCaseBlind(const std::string& text, const char* prefix) {
-    return strncasecmp(text.c_str(), prefix, std::strlen(prefix)) == 0;
+    return text_startsWithNoCase(text, prefix);
 }
 
 bool isWildcard(char c) {
@@ -218,7 +219,7 @@ bool CBankTransfer::BuildUrl(const char* pathText, const char* suffixText, bool 
         bool ours = parsed && curl_url_set(parsed, CURLUPART_URL, path.c_str(), 0) == CURLUE_OK &&
                     curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
                     curl_url_get(parsed, CURLUPART_HOST, &urlHost, 0) == CURLUE_OK &&
-                    strcasecmp(scheme, "ftp") == 0 && strcasecmp(urlHost, host.c_str()) == 0;
+                    text_equalNoCase(scheme, "ftp") && text_equalNoCase(urlHost, host);
         char* whole = nullptr;
         if (ours) {
             curl_url_set(parsed, CURLUPART_USER, nullptr, 0);

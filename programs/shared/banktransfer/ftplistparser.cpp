@@ -1,4 +1,5 @@
 #include "ftplistparser.h"
+#include "textcase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,7 +32,7 @@ int monthOf(std::string_view s) {
     for (int m = 0; m < 12; ++m) {
         bool same = true;
         for (int i = 0; i < 3; ++i)
-            same = same && std::tolower(static_cast<unsigned char>(s[i])) == kMonths[m][i];
+            same = same && text_lowerAscii(s[i]) == kMonths[m][i];
         if (same)
             return m;
     }

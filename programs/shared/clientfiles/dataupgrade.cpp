@@ -16,6 +16,7 @@
 #include "settingsstore.h"
 #include "syswait.h"
 #include "text.h"
+#include "textcase.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,7 +77,7 @@ std::string upperLetters(const char* text) {
     std::string out;
     for (const char* p = text ? text : ""; *p; ++p)
         if (std::isalpha(static_cast<unsigned char>(*p)))
-            out += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+            out += text_upperLetter(*p);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "glcloselog.h"
 #include "hostconnection.h"
 #include "sessionenvironment.h"
+#include "textcase.h"
 
 #include <cctype>
 #include <cstdio>
@@ -19,7 +20,7 @@ std::string yearFirst(const char* serverDate) {
     char text[8];
     std::snprintf(text, sizeof text, "%2.2s%4.4s", serverDate + 4, serverDate);
     if (std::isalpha(static_cast<unsigned char>(text[0])))
-        text[0] = static_cast<char>('0' + (std::toupper(static_cast<unsigned char>(text[0])) - 'A'));
+        text[0] = static_cast<char>('0' + (text_upperAscii(text[0]) - 'A'));
     for (int i = 0; i < 6; ++i)
         if (!std::isdigit(static_cast<unsigned char>(text[i])))
             return {};

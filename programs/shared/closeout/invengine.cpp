@@ -16,6 +16,7 @@
 #include "subledgerframe.h"
 #include "subledgerlayouts.h"
 #include "text.h"
+#include "textcase.h"
 
 #include <array>
 #include <cctype>
@@ -263,7 +264,7 @@ InvCloseSettings invclose_readSettings() {
         std::snprintf(name, sizeof name, "InternalPrefix%d", k + 1);
         std::string prefix = store.GetText(name, "");
         for (char& c : prefix)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            c = text_lowerLetter(c);
         s.internalPrefixes[k] = prefix;
     }
     s.skipApprovalSalesperson = store.GetText("SkipApprovalSP", "");
@@ -274,7 +275,7 @@ InvCloseSettings invclose_readSettings() {
 bool invclose_isInternalSale(const InvCloseSettings& settings, const std::string& invoiceName) {
     std::string name = invoiceName;
     for (char& c : name)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        c = text_lowerLetter(c);
     for (const std::string& prefix : settings.internalPrefixes)
         if (!prefix.empty() && name.compare(0, prefix.size(), prefix) == 0)
             return true;

@@ -15,6 +15,7 @@
 #include "payytd.h"
 #include "sessionenvironment.h"
 #include "text.h"
+#include "textcase.h"
 
 #include <cstdio>
 #include <cstring>
@@ -192,7 +193,7 @@ bool payreport_findEmployee(const char* number) {
     if (key.size() < 5)
         key.insert(0, 5 - key.size(), '0');
     for (char& c : key)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        c = text_upperAscii(c);
     paymast_record().address = key.empty() ? 0 : EQLKEY(PAYMAST_ACCOUNT_KEY, key.c_str());
     if (paymast_record().address == 0) {
         paymast_record().clearSlots();

@@ -10,6 +10,7 @@
 #include "report.h"
 #include "text.h"
 #include "xls.h"
+#include "textcase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -415,7 +416,7 @@ public:
             });
         if (!grouped) {
             for (const auto& r : records) {
-                if (strcasecmp(textAt(r.data(), 0, kSummarySize).c_str(), "]]del") == 0)
+                if (text_equalNoCase(textAt(r.data(), 0, kSummarySize).c_str(), "]]del"))
                     continue;
                 JoinEmployee(r.data());
                 if (Passes(r.data(), nullptr))
@@ -434,7 +435,7 @@ public:
                 std::fill(sums.begin(), sums.end(), 0.0);
             };
             for (const auto& r : records) {
-                if (strcasecmp(textAt(r.data(), 0, kSummarySize).c_str(), "]]del") == 0)
+                if (text_equalNoCase(textAt(r.data(), 0, kSummarySize).c_str(), "]]del"))
                     continue;
                 const std::string dept = textAt(r.data(), 13, 3);
                 const std::string k = dept + "|" + textAt(r.data(), 0, 6);

@@ -345,14 +345,15 @@ TEST_F(AppServerTest, LinksPlantedInItsFoldersLeadNowhere) {
 TEST_F(AppServerTest, RefusedLogInsTellNothingAndAreSlowedAndLoggedShort) {
     iterations = 100000; // a hash that takes a measurable while, as real ones do
     ASSERT_TRUE(start()) << log();
-    // Each from an address of its own, so that no slowing of refusals comes into it; taken in
-    // turns, so that the machine's load weighs on both kinds alike.
+    // Each known account refused three times and each unknown name once, so that no account's
+    // pacing comes into it (the peer's short wait costs no processor); taken in turns, so that
+    // the machine's load weighs on both kinds alike.
     double known = 0, unknown = 0;
     for (int i = 0; i < 15; ++i) {
         for (bool isKnown : {i % 2 == 0, i % 2 != 0}) {
             double before = cpuSeconds(pid);
             double seconds = refusalSeconds(port, "127.0.0." + std::to_string(isKnown ? 10 + i : 40 + i),
-                                            isKnown ? "clerk" : "nobody", "wrong");
+                                            isKnown ? kAccounts[i % 5].user : "nobody" + std::to_string(i), "wrong");
             ASSERT_GT(seconds, 0) << i << (isKnown ? " known" : " unknown");
             (isKnown ? known : unknown) += cpuSeconds(pid) - before;
         }
@@ -360,30 +361,6 @@ TEST_F(AppServerTest, RefusedLogInsTellNothingAndAreSlowedAndLoggedShort) {
     EXPECT_GT(known, 0.05) << "the hash takes a measurable while";
     EXPECT_LE(std::abs(known - unknown), 0.3 * std::max(known, unknown))
         << "known " << known << " s, unknown " << unknown << " s of the server's processor";
-
-    // The server's own account of its waits: a busy machine can stretch any refusal past a
-    // bound, but never shortens the wait it logs.
-    auto waits = [&](const std::string& from) {
-        std::istringstream lines(log());
-        std::string line, tail = " ms after refusals from " + from;
-        std::vector<std::string> found;
-        while (std::getline(lines, line)) {
-            std::size_t at = line.rfind(" waits ");
-            if (at != std::string::npos && line.ends_with(tail))
-                found.push_back(line.substr(at + 7, line.size() - tail.size() - at - 7));
-        }
-        return found;
-    };
-    for (int i = 0; i < 5; ++i) {
-        ASSERT_GT(refusalSeconds(port, "127.0.0.99", "nobody", "guess" + std::to_string(i)), 0);
-        EXPECT_TRUE(waits("127.0.0.99").empty()) << "refusal " << i + 1 << " is not slowed";
-    }
-    EXPECT_GE(refusalSeconds(port, "127.0.0.99", "nobody", "guess5"), 0.95)
-        << "the sixth quick refusal from one address waits";
-    EXPECT_GE(refusalSeconds(port, "127.0.0.99", "nobody", "guess6"), 1.95) << "and the next twice as long";
-    EXPECT_EQ(waits("127.0.0.99"), (std::vector<std::string>{"1000", "2000"}));
-    ASSERT_GT(refusalSeconds(port, "127.0.0.98", "nobody", "guess"), 0);
-    EXPECT_TRUE(waits("127.0.0.98").empty()) << "another address is not slowed";
 
     std::string user(4096, 'A');
     EXPECT_GT(refusalSeconds(port, "127.0.0.97", user, "x"), 0);
@@ -393,6 +370,182 @@ TEST_F(AppServerTest, RefusedLogInsTellNothingAndAreSlowedAndLoggedShort) {
     EXPECT_GT(refusalSeconds(port, "127.0.0.96", "evil\x1b[2J\tlogged in as clerk", "x"), 0);
     EXPECT_NE(log().find("log-in refused for evil\\x1B[2J\\x09logged in as clerk"), std::string::npos)
         << log();
+}
+
+// A log-in from 127.0.0.1 spoken byte by byte: the user line after its prompt, the password line
+// and whatever follows it after the next; the connection, or -1.
+int sendLogIn(int port, const std::string& user, const std::string& passwordAndMore) {
+    int fd = connectFrom("127.0.0.1", port);
+    if (fd >= 0) {
+        readUntil(fd, "Username: ");
+        sendAll(fd, user + "\n");
+        readUntil(fd, "Password:  ");
+        sendAll(fd, passwordAndMore);
+    }
+    return fd;
+}
+
+// The server's own account of the waits of a user's log-ins: a busy machine can stretch any
+// refusal past a bound, but never shortens the wait it logs.
+std::vector<std::string> loggedWaits(const std::string& log, const std::string& user) {
+    std::istringstream lines(log);
+    std::string line, head = "log-in of " + user + " waits ", tail = " ms after refusals";
+    std::vector<std::string> found;
+    while (std::getline(lines, line)) {
+        std::size_t at = line.find(head);
+        if (at != std::string::npos && line.ends_with(tail))
+            found.push_back(line.substr(at + head.size(), line.size() - tail.size() - at - head.size()));
+    }
+    return found;
+}
+
+TEST_F(AppServerTest, GuessesFromManyLoopbackAddressesAreSlowedLikeGuessesFromOne) {
+    struct Case {
+        const char* name;
+        int addresses;
+    };
+    const Case cases[] = {{"one address", 1}, {"ten addresses", 10}, {"two addresses", 2}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(start()) << log();
+        std::vector<double> seconds;
+        for (int i = 0; i < 7; ++i)
+            seconds.push_back(refusalSeconds(port, "127.0." + std::to_string(i % c.addresses) + ".9", "clerk",
+                                             "guess" + std::to_string(i)));
+        for (int i = 0; i < 5; ++i)
+            EXPECT_GT(seconds[static_cast<std::size_t>(i)], 0) << c.name << ": guess " << i + 1;
+        EXPECT_GE(seconds[5], 0.95) << c.name << ": the sixth guess waits";
+        EXPECT_GE(seconds[6], 1.95) << c.name << ": and the next twice as long";
+        EXPECT_EQ(loggedWaits(log(), "clerk"), (std::vector<std::string>{"1000", "2000"})) << c.name;
+        stop();
+        std::filesystem::remove(folder.file("server.log"));
+    }
+}
+
+TEST_F(AppServerTest, AnHonestLogInAfterAnotherUsersRefusalsWaitsNoLongerThanTheBound) {
+    ASSERT_TRUE(start()) << log();
+    folder.write("print/small", "\033*p0x0YSMALL\f");
+    for (int i = 0; i < 7; ++i)
+        ASSERT_GT(refusalSeconds(port, "127.0.0.1", "nobody", "guess" + std::to_string(i)), 0);
+    auto begun = Clock::now();
+    EXPECT_EQ(convertAnswer("small").rfind("OK 1 pages", 0), 0u) << log();
+    const double seconds = std::chrono::duration<double>(Clock::now() - begun).count();
+    const std::vector<std::string> waits = loggedWaits(log(), "convert");
+    ASSERT_LE(waits.size(), 1u);
+    if (!waits.empty()) {
+        EXPECT_LE(std::stoi(waits[0]), 250) << "the bound of a peer's refusals";
+    }
+    EXPECT_LT(seconds, 5.0) << "far below the guessed account's pace";
+
+    // A right log-in ends its account's pacing; the peer's short wait stays.
+    for (int i = 0; i < 5; ++i)
+        ASSERT_GT(refusalSeconds(port, "127.0.0.1", "info", "guess" + std::to_string(i)), 0);
+    CHostConnection host;
+    ASSERT_EQ(host.OpenSession(0), 0);
+    EXPECT_EQ(host.Login("info", "info"), 0);
+    host.OpenSession(1);
+    EXPECT_GT(refusalSeconds(port, "127.0.0.2", "info", "again"), 0);
+    EXPECT_EQ(loggedWaits(log(), "info"), (std::vector<std::string>{"250", "250", "250", "250", "250", "1000", "250"})) << log();
+}
+
+TEST_F(AppServerTest, ACarriageReturnInsideALogInLineRefusesTheLogIn) {
+    ASSERT_TRUE(start()) << log();
+    struct Case {
+        const char* user;
+        const char* password;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"cl\rerk", "clerk-pass", "Auth Failed\n"},
+        {"clerk", "clerk\r-pass", "Auth Failed\n"},
+        {"\rclerk", "clerk-pass", "Auth Failed\n"},
+        {"clerk\r", "clerk-pass\r", "Welcome clerk\n"}, // a line ended by CR LF
+        {"clerk", "clerk-pass", "Welcome clerk\n"},
+    };
+    for (const Case& c : cases) {
+        int fd = sendLogIn(port, c.user, std::string(c.password) + "\n");
+        ASSERT_GE(fd, 0);
+        EXPECT_NE(readUntil(fd, "\n").find(c.answer), std::string::npos) << "case " << (&c - cases);
+        sendAll(fd, "bye\n");
+        close(fd);
+    }
+    EXPECT_NE(log().find("log-in refused for cl\\x0Derk: a carriage return inside its lines"), std::string::npos)
+        << log();
+}
+
+TEST_F(AppServerTest, TheLogStaysUnderItsBoundWhileAClientSendsMegabytesOfUnknownCommands) {
+    ASSERT_TRUE(start("logkilobytes=64\n")) << log();
+    const std::string commands = repeated(std::string(99, 'x') + "\n", 250); // 25 KB a conversation
+    for (int i = 0; i < 100; ++i) {
+        int fd = sendLogIn(port, "clerk", "clerk-pass\n" + commands + "bye\n");
+        ASSERT_GE(fd, 0);
+        readUntil(fd, "(the end of the conversation)");
+        close(fd);
+        ASSERT_LE(fs::file_size(folder.file("server.log")), 64u * 1024) << "conversation " << i;
+    }
+    ASSERT_TRUE(fs::exists(folder.file("server.log.1"))) << "the log rotated once";
+    EXPECT_LE(fs::file_size(folder.file("server.log.1")), 64u * 1024);
+    EXPECT_FALSE(fs::exists(folder.file("server.log.2")));
+    const std::string text = folder.read("server.log.1") + log();
+    EXPECT_NE(text.find("230 more refused or unknown lines not logged"), std::string::npos) << log();
+}
+
+TEST_F(AppServerTest, TheConversionAnswersTheNameItWrote) {
+    ASSERT_TRUE(start()) << log();
+    folder.write("print/real_in", "\033*p0x0YLINKED\f");
+    fs::create_symlink("real_in", folder.path() / "print" / "link_in");
+    const std::string answer = convertAnswer("link_in");
+    ASSERT_EQ(answer.rfind("OK 1 pages in ", 0), 0u) << answer;
+    std::string named = answer.substr(std::string("OK 1 pages in ").size());
+    while (!named.empty() && (named.back() == '\n' || named.back() == '\r'))
+        named.pop_back();
+    EXPECT_EQ(named, "real_in.PDF");
+    EXPECT_TRUE(fs::exists(folder.path() / "print" / named));
+}
+
+TEST_F(AppServerTest, HonestLogInsAreServedWhileThreeHundredSilentConnectionsHoldSlots) {
+    for (int i = 0; i < 10; ++i)
+        folder.write("print/load." + std::to_string(i), "\033*p0x0YLOAD " + std::to_string(i) + "\f");
+    ASSERT_TRUE(start("firstlineseconds=2\n")) << log();
+    std::atomic<bool> done{false};
+    // 300 silent connections, each opened again as soon as the server drops it.
+    std::thread silent([&] {
+        std::vector<int> open;
+        for (int i = 0; i < 300; ++i)
+            open.push_back(connectFrom("127.0.0.1", port));
+        for (int round = 0; round < 600 && !done; ++round) {
+            for (int& fd : open) {
+                pollfd p{fd, POLLIN, 0};
+                char chunk[256];
+                if (fd >= 0 && poll(&p, 1, 0) > 0 && recv(fd, chunk, sizeof chunk, MSG_DONTWAIT) == 0) {
+                    close(fd);
+                    fd = connectFrom("127.0.0.1", port);
+                } else if (fd < 0) {
+                    fd = connectFrom("127.0.0.1", port);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        for (int fd : open)
+            if (fd >= 0)
+                close(fd);
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(3)); // past the first drop and reopening
+    double longest = 0, total = 0;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 10; ++i) {
+            auto begun = Clock::now();
+            CHostConnection host;
+            EXPECT_EQ(host_convertRequest(host, "load." + std::to_string(i), "pay"), 1) << round << " " << i;
+            const double seconds = std::chrono::duration<double>(Clock::now() - begun).count();
+            longest = std::max(longest, seconds);
+            total += seconds;
+        }
+    done = true;
+    silent.join();
+    std::printf("honest conversion with 300 silent connections: %.3f s on average, %.3f s at most\n",
+                total / 30, longest);
+    EXPECT_LT(longest, 2.0);
+    EXPECT_EQ(log().find("refused: every worker is busy"), std::string::npos) << "300 fit in the waiting room";
 }
 
 TEST_F(AppServerTest, ScriptsAndMailThatNeverEndAreEndedAtTheirLimits) {
