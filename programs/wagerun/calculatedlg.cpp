@@ -773,7 +773,8 @@ void CCalculateDlg::OnProcessSelected() {
                                                       date_today(), status, m_eiPeriods.get());
     status("");
     // Posted payments leave the list, and get their copies, whether or not the run went to its end.
-    payrun_afterUpdate(result, selected, m_nextCheque, m_nextDeposit, stub, status);
+    const std::vector<const WorkRecord*> copiesPosted =
+        payrun_afterUpdate(result, selected, m_nextCheque, m_nextDeposit, stub, status);
     std::vector<int> posted;
     for (size_t i : result.postedPayments)
         posted.push_back(indexes[i]);

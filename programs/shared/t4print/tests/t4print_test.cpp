@@ -88,7 +88,7 @@ protected:
     ScriptedMessages messages;
     std::unique_ptr<CT4Files> files;
     T4Run run;
-    T4PrintHeader header{2025, "Sample Payroll Co.", "123456789RP0001", "ONT"};
+    T4PrintHeader header{2025, "Sample Payroll Co.", "123456789RP0001", "ONT", ""};
 };
 
 // The word's left edge and baseline lie at the position (Courier 10: six points a character).
