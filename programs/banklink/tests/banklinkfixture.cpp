@@ -221,8 +221,10 @@ std::map<std::string, std::string> BankLinkClient::snapshot() const {
     std::map<std::string, std::string> out;
     for (const fs::path& root : {pay, gl, exportFolder})
         for (const auto& e : fs::recursive_directory_iterator(root))
-            // The client lock every program's session makes is no file of the client's.
-            if (e.is_regular_file() && e.path().filename().string().rfind("qorclient.", 0) != 0)
+            // The client lock every program's session makes, and the notes of who holds it, are no
+            // files of the client's.
+            if (e.is_regular_file() && e.path().filename().string().rfind("qorclient.", 0) != 0 &&
+                e.path().parent_path().filename().string().rfind("qorclient.", 0) != 0)
                 out[fs::relative(e.path(), tmp.path()).string()] = readFile(e.path());
     return out;
 }

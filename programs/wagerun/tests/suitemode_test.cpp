@@ -186,7 +186,9 @@ TEST_F(WagerunSuiteMode, ThePaymentsReachTheLiveGeneralLedger) {
     dialog->SetModeChooser([](int) { return ProcessUpdateOnly; });
     dialog->SelectRows(paymentRows());
     dialog->OnProcessSelected();
-    EXPECT_TRUE(messages.texts().empty()) << messages.texts()[0];
+    // Only the update's own word that the payments were posted without printing.
+    ASSERT_EQ(messages.texts().size(), 1u) << messages.texts()[0];
+    EXPECT_EQ(messages.texts()[0].rfind("2 payments were posted without printing", 0), 0u) << messages.texts()[0];
     dialog->reject();
     const std::vector<std::string> live = kitRecords((gl / "gllive.01").string());
     ASSERT_FALSE(live.empty()) << "GL live pairs";
