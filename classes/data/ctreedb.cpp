@@ -124,6 +124,8 @@ void CQOR_CtreeDB::Reset() {
     m_client.clear();
     m_image.assign(kImageSize + 1, '\0');
     m_readBuffer.assign(kImageSize + 1, '\0');
+    m_imageDirty = 0;
+    m_readDirty = 0;
     m_readLength = 0;
     m_errorCallback = nullptr;
     m_cacheOn = false;
@@ -448,18 +450,27 @@ bool CQOR_CtreeDB::IsFieldEmpty(int field) {
 
 // ---- records
 
+// Zeroes a buffer whose bytes from dirty on are known to be zero: a record read clears only what
+// the read before it wrote, not the whole 8 KB image.
+static void clearDirty(std::vector<char>& buffer, size_t& dirty) {
+    std::fill(buffer.begin(), buffer.begin() + static_cast<long>(std::min(dirty, buffer.size())), '\0');
+    dirty = 0;
+}
+
 bool CQOR_CtreeDB::ReadImage() {
-    std::fill(m_readBuffer.begin(), m_readBuffer.end(), '\0');
+    clearDirty(m_readBuffer, m_readDirty);
     bool ok = false;
     if (m_variable) {
         long length = GTVLEN(m_fileNumber, m_address);
         if (length > 0) {
             if (m_readBuffer.size() < static_cast<size_t>(length) + 1)
                 m_readBuffer.assign(static_cast<size_t>(length) + 1, '\0');
+            m_readDirty = static_cast<size_t>(length);
             ok = REDVREC(m_fileNumber, m_address, m_readBuffer.data(), static_cast<unsigned>(length)) == 0;
             m_readLength = ok ? static_cast<int>(length) : 0;
         } else {
             m_readBuffer[0] = static_cast<char>(0xFF);
+            m_readDirty = 1;
             m_readLength = 0;
         }
     } else if (m_table) {
@@ -468,15 +479,18 @@ bool CQOR_CtreeDB::ReadImage() {
         long fileLength = GETFIL(m_fileNumber, 0);
         if (fileLength > 0 && m_readBuffer.size() < static_cast<size_t>(fileLength) + 1)
             m_readBuffer.assign(static_cast<size_t>(fileLength) + 1, '\0');
+        m_readDirty = fileLength > 0 ? static_cast<size_t>(fileLength) : m_readBuffer.size();
         ok = READREC(m_fileNumber, m_address, m_readBuffer.data()) == 0;
         m_readLength = ok ? m_table->recordLength : 0;
     }
     if (m_image.size() < m_readBuffer.size())
         m_image.resize(m_readBuffer.size());
-    std::fill(m_image.begin(), m_image.end(), '\0');
+    clearDirty(m_image, m_imageDirty);
     // A failed read leaves empty fields; the read buffer keeps the kit's deleted mark.
-    if (ok)
+    if (ok) {
         std::memcpy(m_image.data(), m_readBuffer.data(), static_cast<size_t>(m_readLength));
+        m_imageDirty = static_cast<size_t>(m_readLength);
+    }
     return ok;
 }
 
@@ -528,9 +542,11 @@ void CQOR_CtreeDB::ReadRecordCached() {
         m_image.resize(image.size() + 1);
     if (m_readBuffer.size() < image.size() + 1)
         m_readBuffer.resize(image.size() + 1);
-    std::fill(m_image.begin(), m_image.end(), '\0');
+    clearDirty(m_image, m_imageDirty);
     std::memcpy(m_image.data(), image.data(), image.size());
+    m_imageDirty = image.size();
     std::memcpy(m_readBuffer.data(), image.data(), image.size());
+    m_readDirty = std::max(m_readDirty, image.size());
     m_readLength = static_cast<int>(image.size());
     SplitImage(1);
 }
@@ -559,6 +575,7 @@ void CQOR_CtreeDB::Pack() {
     if (m_image.size() < std::max(length, kImageSize) + 1)
         m_image.resize(std::max(length, kImageSize) + 1);
     std::fill(m_image.begin(), m_image.begin() + static_cast<long>(std::max(length, kImageSize)), ' ');
+    m_imageDirty = std::max(m_imageDirty, std::max(length, kImageSize));
     int offset = 0;
     for (int i = 1; i <= FieldCount(); ++i) {
         int width = m_fieldDefs[i].length;

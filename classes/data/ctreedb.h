@@ -179,6 +179,7 @@ protected:
     std::vector<char> m_image;
     std::vector<char> m_readBuffer;
     int m_readLength = 0; // length of the record last read
+    size_t m_imageDirty = 0, m_readDirty = 0; // bytes from these on are zero
     TableErrorCallback m_errorCallback = nullptr;
     bool m_cacheOn = false;
     std::map<long, std::string> m_cache;
