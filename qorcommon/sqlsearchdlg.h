@@ -135,6 +135,8 @@ public:
 
     // Search definition.
     int moduleKind = SqlSearchInventory;
+    // The client number of the module searched (QORARCL, QORAPCL or QORINVCL).
+    const std::string& ModuleClient() const;
     int mainFile = -1, secondFile = -1, thirdFile = -1;
     int mainIndex = -1, secondIndex = -1, thirdIndex = -1, extraIndex = -1;
     std::unique_ptr<CQOR_CtreeDB> mainTable, secondTable, thirdTable;

@@ -2,6 +2,7 @@
 
 #include "localqueue.h"
 #include "msgseam.h"
+#include "privatefile.h"
 #include "reportctrl.h"
 #include "returnfiles.h"
 #include "submissionpages.h"
@@ -47,7 +48,7 @@ void fill(CReportCtrl* list, std::vector<ReturnFileRow> rows, bool newestFirst) 
 } // namespace
 
 bool returnFile_import(const std::string& source, const std::string& pendingFolder) {
-    return file_copyOver(source, pendingFolder + "/" + source.substr(source.rfind('/') + 1), 0600);
+    return private_copyFile(source, pendingFolder + "/" + source.substr(source.rfind('/') + 1), 0600);
 }
 
 CBankReturnsDlg::CBankReturnsDlg(CDepositRun& run, QWidget* parent) : QDialog(parent), m_run(run) {

@@ -1,5 +1,6 @@
 #include "banktransfer.h"
 
+#include "privatefile.h"
 #include "sessionenvironment.h"
 
 #include <fcntl.h>
@@ -268,8 +269,10 @@ bool CBankTransfer::Setup(const char* path, bool pattern) {
         result_ = CURLE_FAILED_INIT;
         return false;
     }
-    if (trace && !tracePath.empty()) {
-        traceFile_ = open(tracePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // The trace shows the whole conversation with the bank: only into the user's closed folder.
+    if (trace && !tracePath.empty() &&
+        private_folderReady(tracePath.substr(0, tracePath.find_last_of('/')))) {
+        traceFile_ = private_createFile(tracePath, 0600);
         if (traceFile_ >= 0) {
             curl_easy_setopt(handle_, CURLOPT_DEBUGFUNCTION, &CBankTransfer::OnDebug);
             curl_easy_setopt(handle_, CURLOPT_DEBUGDATA, this);

@@ -75,6 +75,15 @@ size_t CHttpDownload::write(char* data, size_t size, size_t count, void* self) {
 
 void CHttpDownload::start(const std::string& url, const std::string& target, const std::string& user,
                           const std::string& password) {
+    // A user and password travel only encrypted: over plain http anyone on the way reads them.
+    if ((!user.empty() || !password.empty()) && url.rfind("https://", 0) != 0) {
+        QTimer::singleShot(0, this, [this] {
+            finish(false,
+                   "The update server is not an https server: its user and password are sent only over "
+                   "https");
+        });
+        return;
+    }
     ensureCurl();
     m_target = target;
     m_tempPath = target + ".XXXXXX";
