@@ -150,9 +150,7 @@ void CSqlSearchDlg::CreateControls() {
 
 bool CSqlSearchDlg::OnInitDialog() {
     // The module's client number from the environment names the mirror tables.
-    const std::string& client = ModuleClient();
-    if (!mirror_isClientNumber(client)) {
-        msg_box("The client number \"" + client + "\" is not two digits, the search cannot start", "Search");
+    if (!sqlsearch_clientAccepted(ModuleClient())) {
         reject();
         return false;
     }
@@ -399,6 +397,13 @@ std::string CSqlSearchDlg::GetFilterText(int side, int field) const {
     if (i < 0 || !m_filters[static_cast<size_t>(i)].input)
         return "";
     return m_filters[static_cast<size_t>(i)].input->GetValueStr();
+}
+
+bool sqlsearch_clientAccepted(const std::string& client) {
+    if (mirror_isClientNumber(client))
+        return true;
+    msg_box("The client number \"" + client + "\" is not two digits, the search cannot start", "Search");
+    return false;
 }
 
 const std::string& CSqlSearchDlg::ModuleClient() const {

@@ -29,6 +29,10 @@ class QLabel;
 class QMenu;
 class QPushButton;
 
+// True when the client number (QORARCL, QORAPCL, QORINVCL) is two digits, as a table name
+// needs; false after saying so.
+bool sqlsearch_clientAccepted(const std::string& client);
+
 class CSqlSearchDlg : public CQOR_Dialog {
     Q_OBJECT
 public:

@@ -44,10 +44,16 @@ bool fileExists(const std::string& path) {
 // password it protects.
 int openKeyFile(bool& missing) {
     missing = false;
+    const std::string refused =
+        std::string("The key file ") + kSecretKeyFile +
+        " of the bank password must be a file of yours that only you can read (0600): "
+        "remove it and enter the bank password again";
     const int fd = ::open(kSecretKeyFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         missing = errno == ENOENT;
-        if (!missing)
+        if (errno == ELOOP)
+            msg_box(refused, "Key File");
+        else if (!missing)
             msg_box(std::string("The key file ") + kSecretKeyFile + " of the bank password cannot be read (" +
                         std::strerror(errno) + "): remove it and enter the bank password again",
                     "Key File");
@@ -57,10 +63,7 @@ int openKeyFile(bool& missing) {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
         (st.st_mode & 077) != 0) {
         ::close(fd);
-        msg_box(std::string("The key file ") + kSecretKeyFile +
-                    " of the bank password must be a file of yours that only you can read (0600): "
-                    "remove it and enter the bank password again",
-                "Key File");
+        msg_box(refused, "Key File");
         return -1;
     }
     return fd;
