@@ -1,5 +1,7 @@
 #include "privatefile.h"
 
+#include "filetext.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -21,19 +23,6 @@ bool replaceable(const std::string& path) {
     if (::lstat(path.c_str(), &st) != 0)
         return errno == ENOENT;
     return S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
-}
-
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // A new file of a unique name beside path, of the mode; -1 when it cannot be made.
@@ -125,7 +114,7 @@ bool private_writeFile(const std::string& path, const std::string& bytes, mode_t
     if (fd < 0)
         return say(error, std::strerror(errno));
     errno = 0;
-    return finish(fd, writeAll(fd, bytes.data(), bytes.size()), temp, path, error);
+    return finish(fd, file_writeAll(fd, bytes.data(), bytes.size()), temp, path, error);
 }
 
 bool private_copyFile(const std::string& source, const std::string& target, mode_t mode) {
@@ -159,7 +148,7 @@ bool private_copyFile(const std::string& source, const std::string& target, mode
             ok = got == 0;
             break;
         }
-        if (!writeAll(out, chunk, static_cast<size_t>(got))) {
+        if (!file_writeAll(out, chunk, static_cast<size_t>(got))) {
             ok = false;
             break;
         }

@@ -1,5 +1,6 @@
 #include "banktransfer.h"
 
+#include "filetext.h"
 #include "privatefile.h"
 #include "sessionenvironment.h"
 
@@ -129,19 +130,6 @@ std::string withoutLogin(const std::string& url) {
     if (at == std::string::npos || at < hostStart)
         return url;
     return url.substr(0, hostStart) + url.substr(at + 1);
-}
-
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -410,7 +398,7 @@ size_t CBankTransfer::OnWrite(char* data, size_t size, size_t count, void* self)
         return bytes;
     }
     // No file open for the data: libcurl ends the transfer with its write error.
-    if (t->downloadFile_ < 0 || !writeAll(t->downloadFile_, data, bytes))
+    if (t->downloadFile_ < 0 || !file_writeAll(t->downloadFile_, data, bytes))
         return 0;
     return bytes;
 }
@@ -470,6 +458,6 @@ int CBankTransfer::OnDebug(CURL*, curl_infotype type, char* data, size_t size, v
     }
     const char* mark = type == CURLINFO_TEXT ? "* " : type == CURLINFO_HEADER_IN ? "< " : "> ";
     std::string out = mark + line;
-    writeAll(t->traceFile_, out.data(), out.size());
+    file_writeAll(t->traceFile_, out.data(), out.size());
     return 0;
 }
