@@ -2,6 +2,7 @@
 
 #include "exportframe.h"
 #include "isam.h"
+#include "mirrortables.h"
 #include "qorcommon.h"
 #include "reportctrl.h"
 #include "resources.h"
@@ -87,6 +88,8 @@ void CCatalogSearchDlg::ShowDetails(int row) {
     if (row < 0 || row >= static_cast<int>(records.size()))
         return;
     const std::string& c = g_session.invClient;
+    if (!mirror_isClientNumber(c))
+        return;
     const std::string item = sqlsearch_literal(RowCell(row, ColItem));
     const std::string vendor = sqlsearch_literal(RowCell(row, ColVendor));
     const std::string skuText = RowCell(row, ColSku);

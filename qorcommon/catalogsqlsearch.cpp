@@ -2,9 +2,10 @@
 
 #include "combobox.h"
 #include "input.h"
+#include "mirrortables.h"
 #include "reportctrl.h"
-#include "sqlresultlist.h"
 #include "sessionenvironment.h"
+#include "sqlresultlist.h"
 #include "text.h"
 #include "themecolors.h"
 
@@ -29,7 +30,7 @@ CCatalogSqlSearch::CCatalogSqlSearch(int resourceId, QWidget* parent) : CSqlSear
 }
 
 std::string CCatalogSqlSearch::MirrorTableName() {
-    return "INV_CatalogItems_" + g_session.invClient;
+    return mirror_clientTable("INV_CatalogItems_", g_session.invClient);
 }
 
 std::string CCatalogSqlSearch::CatalogStatement(const std::string& itemId) {
@@ -62,8 +63,9 @@ std::string CCatalogSqlSearch::CatalogStatement(const std::string& itemId) {
            ")), "
            "IF(t2.`Vendor SKU` IS NULL, '', CONCAT('<b>', IFNULL(t2.`Colour Name`, ''), '</b><br>', "
            "IFNULL(t2.`Colour Number`, ''))), "
-           "IF(t2.`Vendor SKU` IS NULL, t1.`Style Count`, '') FROM INV_CatalogItems_" +
-           c + " t1 LEFT JOIN INV_CatalogSKUs_" + c + " t2 ON " + join;
+           "IF(t2.`Vendor SKU` IS NULL, t1.`Style Count`, '') FROM " +
+           mirror_clientTable("INV_CatalogItems_", c) + " t1 LEFT JOIN " +
+           mirror_clientTable("INV_CatalogSKUs_", c) + " t2 ON " + join;
 }
 
 void CCatalogSqlSearch::AddFilters() {
@@ -91,7 +93,9 @@ void CCatalogSqlSearch::AfterInit() {
     combo->AddItem("", "");
     CMySqlAccess vendors;
     vendors.showMessages = 0;
-    if (vendors.Query(("SELECT `VendorID` FROM INV_Catalogs_" + g_session.invClient).c_str(), 0)) {
+    if (vendors.Query(
+            ("SELECT `VendorID` FROM " + mirror_clientTable("INV_Catalogs_", g_session.invClient)).c_str(),
+            0)) {
         for (const auto& row : vendors.rows)
             if (!row.empty())
                 combo->AddItem(row[0], row[0]);

@@ -1,9 +1,10 @@
 #include "customersqlsearch.h"
 
+#include "daterange.h"
 #include "input.h"
+#include "mirrortables.h"
 #include "numtext.h"
 #include "otherlayouts.h"
-#include "daterange.h"
 #include "reportctrl.h"
 #include "sessionenvironment.h"
 #include "sqlsearchcells.h"
@@ -45,14 +46,15 @@ void CCustomerSqlSearch::OpenTables() {
 }
 
 std::string CCustomerSqlSearch::MirrorTableName() {
-    return "AR_CustExtra_" + g_session.arClient;
+    return mirror_clientTable("AR_CustExtra_", g_session.arClient);
 }
 
 std::string CCustomerSqlSearch::SelectClause() {
-    const std::string& c = g_session.arClient;
+    const std::string extras = mirror_clientTable("AR_CustExtra_", g_session.arClient);
     if (!mirror)
-        return "SELECT CtreeDRN FROM AR_CustExtra_" + c;
-    return "SELECT t1.CtreeDRN FROM AR_CustExtra_" + c + " t1 INNER JOIN AR_Customers_" + c +
+        return "SELECT CtreeDRN FROM " + extras;
+    return "SELECT t1.CtreeDRN FROM " + extras + " t1 INNER JOIN " +
+           mirror_clientTable("AR_Customers_", g_session.arClient) +
            " t2 ON t1.`Customer Number` = t2.`Customer Number`";
 }
 

@@ -5,6 +5,7 @@
 
 #include "ansitext.h"
 #include "input.h"
+#include "privatefile.h"
 #include "profiles.h"
 #include "text.h"
 
@@ -68,7 +69,8 @@ void debugenv_applyPresets(const std::vector<DeveloperPreset>& presets, const st
 }
 
 bool debugenv_readFile(DebugEnvironmentRecord* record) {
-    const int fd = ::open(kEnvFile, O_RDONLY | O_NOFOLLOW);
+    // Only the user's own file: one planted by another user would choose the profile and user.
+    const int fd = private_openOwn(kEnvFile);
     if (fd < 0)
         return false;
     struct stat st;
@@ -87,18 +89,8 @@ bool debugenv_readFile(DebugEnvironmentRecord* record) {
 bool debugenv_writeFile(const DebugEnvironmentRecord& record) {
     DebugEnvironmentRecord r = record;
     std::memset(r.password, 0, sizeof r.password);
-    ::mkdir("tmpdata", 0777);
-    char temp[] = "tmpdata/debug.env.XXXXXX";
-    const int fd = ::mkstemp(temp);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, &r, sizeof r) == static_cast<ssize_t>(sizeof r) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written || std::rename(temp, kEnvFile) != 0) {
-        ::unlink(temp);
-        return false;
-    }
-    return true;
+    private_makeSharedTemp();
+    return private_writeFile(kEnvFile, std::string(reinterpret_cast<const char*>(&r), sizeof r), 0600);
 }
 
 void debugenv_putMonitor(const QRect& workArea) {
@@ -222,7 +214,7 @@ void CDebugEnvDlg::onContinue() {
     const int item = profiles_->currentIndex();
     if (item < 0)
         return;
-    ::mkdir("tmpdata", 0777);
+    private_makeSharedTemp();
     profile_writeControlFile(profiles_->itemData(item).toInt(), kControlFile);
     record_->profile = item;
     setField(record_->controlFile, kControlFile);

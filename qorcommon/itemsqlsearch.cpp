@@ -6,6 +6,7 @@
 #include "input.h"
 #include "isam.h"
 #include "messagewindowdlg.h"
+#include "mirrortables.h"
 #include "numtext.h"
 #include "otherlayouts.h"
 #include "prefs.h"
@@ -86,14 +87,15 @@ void CItemSqlSearch::OpenTables() {
 }
 
 std::string CItemSqlSearch::MirrorTableName() {
-    return "INV_Items_" + g_session.invClient;
+    return mirror_clientTable("INV_Items_", g_session.invClient);
 }
 
 std::string CItemSqlSearch::SelectClause() {
-    const std::string& c = g_session.invClient;
+    const std::string items = mirror_clientTable("INV_Items_", g_session.invClient);
     if (!mirror)
-        return "SELECT CtreeDRN FROM INV_Items_" + c;
-    return "SELECT t1.CtreeDRN FROM INV_Items_" + c + " t1 INNER JOIN INV_ItemExtra_" + c +
+        return "SELECT CtreeDRN FROM " + items;
+    return "SELECT t1.CtreeDRN FROM " + items + " t1 INNER JOIN " +
+           mirror_clientTable("INV_ItemExtra_", g_session.invClient) +
            " t2 ON t1.`Part Number` = t2.`Item Number`";
 }
 

@@ -122,12 +122,20 @@ const char* mastersearch_run(const char* start, int moduleKind, int product) {
     common_sessionSetUp(SetUpControlFile | SetUpInstallFacts | SetUpTheme);
     if (!common_haveApplication())
         return result;
-    const bool started = common_startKit(CommonKitBracket::Isam, 12, 12, 4) == 0;
-    QWidget* parent = QApplication::activeWindow();
-    std::string chosen;
     const CommonModuleRow& ar = *common_moduleRow(2);
     const CommonModuleRow& ap = *common_moduleRow(3);
     const CommonModuleRow& inv = *common_moduleRow(4);
+    // Refused before any file of the client is opened by its number.
+    const bool clientsAccepted =
+        moduleKind == SqlSearchReceivables ? sqlsearch_clientAccepted(ar.client)
+        : moduleKind == SqlSearchPayables  ? sqlsearch_clientAccepted(ap.client)
+        : product == 12 ? sqlsearch_clientAccepted(ar.client) && sqlsearch_clientAccepted(inv.client)
+                        : sqlsearch_clientAccepted(inv.client);
+    if (!clientsAccepted)
+        return result;
+    const bool started = common_startKit(CommonKitBracket::Isam, 12, 12, 4) == 0;
+    QWidget* parent = QApplication::activeWindow();
+    std::string chosen;
     switch (moduleKind) {
     case SqlSearchReceivables: {
         MKN_SETUP(ar.path.c_str(), ar.client.c_str());

@@ -1,6 +1,7 @@
 #include "quicksqlreportdlg.h"
 
 #include "exportframe.h"
+#include "mirrortables.h"
 #include "mysqlaccess.h"
 #include "qorcommon.h"
 #include "sqlresultlist.h"
@@ -16,14 +17,8 @@
 #include <QStyle>
 
 #include <algorithm>
-#include <cctype>
 
 namespace {
-
-bool twoDigits(const std::string& client) {
-    return client.size() == 2 && std::isdigit(static_cast<unsigned char>(client[0])) &&
-           std::isdigit(static_cast<unsigned char>(client[1]));
-}
 
 std::string literal(MYSQL* connection, const char* value) {
     return "'" + sqldb_escape(connection, value ? value : "") + "'";
@@ -42,7 +37,7 @@ std::string limited(std::string text, std::size_t limit) {
 QuickSqlStatements quicksql_builtInStatements(int view, const char* documentNumber, const char* packageKey,
                                               MYSQL* connection, const QuickSqlClients& clients) {
     QuickSqlStatements s;
-    if (connection == nullptr || !twoDigits(clients.inventory))
+    if (connection == nullptr || !mirror_isClientNumber(clients.inventory))
         return s;
     const std::string inv = clients.inventory;
     const std::string doc = literal(connection, documentNumber);
@@ -58,7 +53,7 @@ QuickSqlStatements quicksql_builtInStatements(int view, const char* documentNumb
                    std::string(kPrice) + " FROM `INV_" + kind + "Details_" + inv + "` WHERE " + number + "=" + doc +
                    " AND `Entry Type` IN (1,2,3,6,7,9,11) ORDER BY `Line Sort`";
     } else if (view == 3) {
-        if (!twoDigits(clients.payables))
+        if (!mirror_isClientNumber(clients.payables))
             return s;
         s.headerA = "SELECT '<b>Vendor</b>', v.`Vendor Number`, v.`Name 1`, v.`Name 2` FROM `INV_POHeaders_" + inv +
                     "` h JOIN `AP_Vendors_" + clients.payables +
@@ -68,7 +63,7 @@ QuickSqlStatements quicksql_builtInStatements(int view, const char* documentNumb
                    "`Unit of Order`) AS Quantity FROM `INV_PODetails_" +
                    inv + "` WHERE `Purchase Order Number`=" + doc + " ORDER BY `Line Number`";
     } else if (view == 4) {
-        if (!twoDigits(clients.receivables))
+        if (!mirror_isClientNumber(clients.receivables))
             return s;
         s.headerA = "SELECT '<b>Customer</b>', c.`Customer Number`, c.`Name 1`, c.`Name 2`, c.`Address 1`, "
                     "c.`City & Province`, c.`Phone Number` FROM `INV_ServiceHeader_" +

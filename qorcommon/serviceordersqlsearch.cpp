@@ -1,5 +1,6 @@
 #include "serviceordersqlsearch.h"
 
+#include "mirrortables.h"
 #include "otherfiles.h"
 #include "otherlayouts.h"
 #include "reportctrl.h"
@@ -44,12 +45,12 @@ void CServiceOrderSqlSearch::OpenTables() {
 }
 
 std::string CServiceOrderSqlSearch::MirrorTableName() {
-    return "INV_ServiceHeader_" + g_session.invClient;
+    return mirror_clientTable("INV_ServiceHeader_", g_session.invClient);
 }
 
 std::string CServiceOrderSqlSearch::SelectClause() {
-    return mirror ? "SELECT t1.CtreeDRN FROM INV_ServiceHeader_" + g_session.invClient + " t1"
-                  : "SELECT CtreeDRN FROM INV_ServiceHeader_" + g_session.invClient;
+    const std::string orders = mirror_clientTable("INV_ServiceHeader_", g_session.invClient);
+    return mirror ? "SELECT t1.CtreeDRN FROM " + orders + " t1" : "SELECT CtreeDRN FROM " + orders;
 }
 
 void CServiceOrderSqlSearch::AddFilters() {

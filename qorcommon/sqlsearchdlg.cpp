@@ -7,6 +7,7 @@
 #include "input.h"
 #include "isam.h"
 #include "messagewindowdlg.h"
+#include "mirrortables.h"
 #include "msgseam.h"
 #include "numtext.h"
 #include "qorcommon.h"
@@ -148,6 +149,11 @@ void CSqlSearchDlg::CreateControls() {
 }
 
 bool CSqlSearchDlg::OnInitDialog() {
+    // The module's client number from the environment names the mirror tables.
+    if (!sqlsearch_clientAccepted(ModuleClient())) {
+        reject();
+        return false;
+    }
     setFont(m_font);
     if (!m_list)
         CreateControls();
@@ -393,6 +399,19 @@ std::string CSqlSearchDlg::GetFilterText(int side, int field) const {
     return m_filters[static_cast<size_t>(i)].input->GetValueStr();
 }
 
+bool sqlsearch_clientAccepted(const std::string& client) {
+    if (mirror_isClientNumber(client))
+        return true;
+    msg_box("The client number \"" + client + "\" is not two digits, the search cannot start", "Search");
+    return false;
+}
+
+const std::string& CSqlSearchDlg::ModuleClient() const {
+    return moduleKind == SqlSearchReceivables ? g_session.arClient
+           : moduleKind == SqlSearchPayables  ? g_session.apClient
+                                              : g_session.invClient;
+}
+
 void CSqlSearchDlg::ReadSearchConfig() {
     const char* stem = moduleKind == SqlSearchReceivables ? "custfinder"
                        : moduleKind == SqlSearchPayables  ? "vendfinder"
@@ -400,9 +419,7 @@ void CSqlSearchDlg::ReadSearchConfig() {
     const std::string& folder = moduleKind == SqlSearchReceivables ? g_session.arPath
                                 : moduleKind == SqlSearchPayables  ? g_session.apPath
                                                                    : g_session.invPath;
-    const std::string& client = moduleKind == SqlSearchReceivables ? g_session.arClient
-                                : moduleKind == SqlSearchPayables  ? g_session.apClient
-                                                                   : g_session.invClient;
+    const std::string& client = ModuleClient();
     std::string text;
     searchConfig = {};
     if (!file_readAll((folder + "/" + stem + "." + client).c_str(), text))

@@ -29,6 +29,10 @@ class QLabel;
 class QMenu;
 class QPushButton;
 
+// True when the client number (QORARCL, QORAPCL, QORINVCL) is two digits, as a table name
+// needs; false after saying so.
+bool sqlsearch_clientAccepted(const std::string& client);
+
 class CSqlSearchDlg : public CQOR_Dialog {
     Q_OBJECT
 public:
@@ -135,6 +139,8 @@ public:
 
     // Search definition.
     int moduleKind = SqlSearchInventory;
+    // The client number of the module searched (QORARCL, QORAPCL or QORINVCL).
+    const std::string& ModuleClient() const;
     int mainFile = -1, secondFile = -1, thirdFile = -1;
     int mainIndex = -1, secondIndex = -1, thirdIndex = -1, extraIndex = -1;
     std::unique_ptr<CQOR_CtreeDB> mainTable, secondTable, thirdTable;

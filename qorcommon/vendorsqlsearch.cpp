@@ -2,6 +2,7 @@
 
 #include "daterange.h"
 #include "input.h"
+#include "mirrortables.h"
 #include "numtext.h"
 #include "otherlayouts.h"
 #include "reportctrl.h"
@@ -35,12 +36,12 @@ void CVendorSqlSearch::OpenTables() {
 }
 
 std::string CVendorSqlSearch::MirrorTableName() {
-    return "AP_Vendors_" + g_session.apClient;
+    return mirror_clientTable("AP_Vendors_", g_session.apClient);
 }
 
 std::string CVendorSqlSearch::SelectClause() {
-    return mirror ? "SELECT t1.CtreeDRN FROM AP_Vendors_" + g_session.apClient + " t1"
-                  : "SELECT CtreeDRN FROM AP_Vendors_" + g_session.apClient;
+    const std::string vendors = mirror_clientTable("AP_Vendors_", g_session.apClient);
+    return mirror ? "SELECT t1.CtreeDRN FROM " + vendors + " t1" : "SELECT CtreeDRN FROM " + vendors;
 }
 
 std::string CVendorSqlSearch::BaseWhere() {

@@ -3,6 +3,7 @@
 #include "deliverytext.h"
 #include "msgseam.h"
 #include "prefs.h"
+#include "privatefile.h"
 #include "sessionenvironment.h"
 
 #include <cerrno>
@@ -94,7 +95,7 @@ bool plainName(const std::string& name) {
 
 bool copyIntoQueue(const std::string& source, const std::string& name) {
     // The agent on the PC reads the folder as the request file's group does.
-    if (plainName(name) && file_copyOver(source, g_session.remoteQueue + "/" + name, 0660))
+    if (plainName(name) && private_copyFile(source, g_session.remoteQueue + "/" + name, 0660))
         return true;
     msg_box("Could not copy " + source + " to the local queue");
     return false;
@@ -234,44 +235,6 @@ int file_exists(const char* path) {
     return path && ::stat(path, &st) == 0 ? 1 : 0;
 }
 
-bool file_copyOver(const std::string& source, const std::string& target, mode_t mode) {
-    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
-    // A file copied onto itself would be emptied by the truncation.
-    struct stat from, to;
-    if (::fstat(in, &from) == 0 && ::stat(target.c_str(), &to) == 0 && from.st_dev == to.st_dev &&
-        from.st_ino == to.st_ino) {
-        ::close(in);
-        return true;
-    }
-    int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    fchmod(out, mode);
-    bool ok = true;
-    char chunk[65536];
-    ssize_t got;
-    while (ok && (got = ::read(in, chunk, sizeof chunk)) != 0) {
-        if (got < 0) {
-            ok = errno == EINTR;
-            continue;
-        }
-        for (ssize_t done = 0; ok && done < got;) {
-            ssize_t put = ::write(out, chunk + done, static_cast<size_t>(got - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            ok = put > 0;
-            done += put > 0 ? put : 0;
-        }
-    }
-    ::close(in);
-    ok = ::close(out) == 0 && ok;
-    return ok;
-}
-
 void LocalQueueWait::stop() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -305,35 +268,10 @@ bool bareUploadName(const std::string& name) {
 
 // Copies into a new file beside the target and renames it into place: a reader never sees half
 // a copy, and a link in the queue folder is not followed.
-bool copyThroughTemp(const std::string& source, const std::string& target) {
-    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (in < 0)
-        return false;
+// The upload as the agent left it: a plain file, never a link into the user's other files.
+bool copyUpload(const std::string& source, const std::string& target) {
     struct stat st;
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(in);
-        return false;
-    }
-    std::string temp = target + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    int out = mkostemp(name.data(), O_CLOEXEC);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    bool ok = true;
-    char chunk[65536];
-    ssize_t got;
-    while (ok && (got = ::read(in, chunk, sizeof chunk)) > 0)
-        ok = ::write(out, chunk, static_cast<size_t>(got)) == got;
-    ok = ok && got == 0 && ::fsync(out) == 0;
-    ::close(in);
-    ok = ::close(out) == 0 && ok;
-    ok = ok && ::rename(name.data(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(name.data());
-    return ok;
+    return ::lstat(source.c_str(), &st) == 0 && S_ISREG(st.st_mode) && private_copyFile(source, target, 0600);
 }
 
 } // namespace
@@ -376,10 +314,10 @@ const char* localq_requestFileOpen(char* chosenName, const char* ext, const char
     std::snprintf(chosenName, uploaded.size() + 1, "%s", uploaded.c_str());
     if (w.status)
         w.status("Uploading...");
-    ::mkdir("tmpdata", 0777);
+    private_makeSharedTemp();
     const std::string source = g_session.remoteQueue + "/" + uploaded;
     const std::string target = "tmpdata/" + uploaded;
-    bool copied = copyThroughTemp(source, target);
+    bool copied = copyUpload(source, target);
     if (copied)
         ::unlink(source.c_str());
     if (w.status)

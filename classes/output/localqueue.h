@@ -70,6 +70,3 @@ const char* localq_requestFileOpen(char* chosenName, const char* ext, const char
 
 // 1 when the file exists.
 int file_exists(const char* path);
-// Copies the file over target, which gets the mode (created when missing; a link in its place is
-// not followed); false when the source cannot be read or the target cannot be written whole.
-bool file_copyOver(const std::string& source, const std::string& target, mode_t mode = 0600);

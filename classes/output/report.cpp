@@ -7,6 +7,7 @@
 #include "msgseam.h"
 #include "numtext.h"
 #include "payname.h"
+#include "privatefile.h"
 #include "process.h"
 #include "session.h"
 #include "sessionenvironment.h"
@@ -83,18 +84,13 @@ void failed(const std::string& name) {
     msg_box("Could not open print file " + name);
 }
 
-// The screen viewer's file, private to this user: never through a link, never readable by
-// others.
+// The screen viewer's file, private to this user: a new file, never through a link or into
+// another user's file, never readable by others.
 FILE* openScreenFile(const std::string& name) {
-    ::mkdir("tmpdata", 0777);
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    private_makeSharedTemp();
+    const int fd = private_createFile(name, 0600);
     if (fd < 0)
         return nullptr;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fchmod(fd, 0600) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
     FILE* file = ::fdopen(fd, "wb");
     if (!file)
         ::close(fd);

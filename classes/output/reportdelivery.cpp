@@ -8,6 +8,7 @@
 #include "msgseam.h"
 #include "pdfviewerpolicy.h"
 #include "printerdestinations.h"
+#include "privatefile.h"
 #include "process.h"
 #include "qorservices.h"
 #include "rawprinter.h"
@@ -52,14 +53,18 @@ std::string blanksToUnderscores(std::string value) {
     return value;
 }
 
-void makeTempFolders() {
-    mkdir("tmpdata", 0755);
-    if (!g_session.userTempFolder.empty())
-        mkdir(g_session.userTempFolder.c_str(), 0700);
+// The user's private folder, or empty after saying why there is none.
+std::string privateFolderOrSay() {
+    const std::string folder = session_privateFolder();
+    if (folder.empty())
+        msg_box("Your private folder tmpdata/" + session_userFolderName(g_session.user) +
+                " is not a folder of yours closed to other users: remove it and try again");
+    return folder;
 }
 
+// The copy is a new file of this user only (0600), never written through a link.
 bool copyOrSay(const std::string& source, const std::string& target) {
-    if (file_copyOver(source, target))
+    if (private_copyFile(source, target, 0600))
         return true;
     msg_box("Could not copy " + source + " to " + target);
     return false;
@@ -169,9 +174,8 @@ int startViewer(const std::string& path, bool print) {
 
 // "Screen": the suite's own viewer shows its own copy of the print file.
 int deliverToScreen(const char* localPath) {
-    mkdir("tmpdata", 0755);
-    char target[64];
-    std::snprintf(target, sizeof target, "tmpdata/printtmp.%d", g_session.userId);
+    private_makeSharedTemp();
+    const std::string target = "tmpdata/printtmp." + std::to_string(g_session.userId);
     if (!copyOrSay(text(localPath), target))
         return 0;
     return viewer_launch(g_session.moduleNumber, target) ? 1 : 0;
@@ -185,7 +189,9 @@ int convertOnServer(const PrinterDestinations& table, const char* serverName) {
 // Mail with the desktop program, through the PC when a local queue is set.
 int deliverLocalEmail(const PrinterDestinations& table, const char* serverName, const char* localPath,
                       const std::string& subject, const std::string& address) {
-    makeTempFolders();
+    const std::string folder = privateFolderOrSay();
+    if (folder.empty())
+        return 0;
     std::string pdf = text(localPath);
     if (!table.pdfDocument) {
         if (!convertOnServer(table, serverName))
@@ -193,7 +199,7 @@ int deliverLocalEmail(const PrinterDestinations& table, const char* serverName, 
         pdf += ".PDF";
     }
     const std::string name = delivery_fileNamePart(subject) + ".pdf";
-    const std::string copy = g_session.userTempFolder + "/" + name;
+    const std::string copy = folder + "/" + name;
     if (!copyOrSay(pdf, copy))
         return 0;
     const std::string full = currentFolder() + "/" + copy;
@@ -313,10 +319,12 @@ int pdfview_open(const char* fileText, const char* titleText, int copyMode, int 
     std::string path = text(fileText);
     const std::string title = text(titleText);
     if (copyMode == 1 || copyMode == 2) {
-        makeTempFolders();
+        const std::string folder = privateFolderOrSay();
+        if (folder.empty())
+            return 0;
         const std::string name = delivery_fileNamePart(
             copyMode == 1 ? title : session_userFolderName(g_session.user) + "-" + title);
-        const std::string copy = g_session.userTempFolder + "/" + name;
+        const std::string copy = folder + "/" + name;
         if (!copyOrSay(path, copy))
             return 0;
         path = copy;

@@ -8,14 +8,11 @@
 #include <utility>
 #include <vector>
 
-// The user's private folder, made 0700 when missing; empty when it is a link, not a folder,
-// another user's, or open to group or others.
-std::string viewer_privateFolder();
-// "<private folder>/pagepeek.<user id>"; empty when the folder is not safe.
+// "<private folder>/pagepeek.<user id>" (session_privateFolder); empty when the folder is not safe.
 std::string viewer_controlFileName();
-// Writes the control file anew (0600) with one "<KEY>value</KEY>" line per key, in order;
-// false when it cannot be written whole.
+// Writes the control file anew (0600, renamed into place) with one "<KEY>value</KEY>" line per
+// key, in order; false when it cannot be written whole.
 bool viewer_writeControlFile(const std::vector<std::pair<std::string, std::string>>& keys);
-// Opens "<private folder>/printtmp.<user id>" for writing (0600, emptied first), path receiving
-// its name; null when the folder is not safe or the file cannot be opened.
+// Opens "<private folder>/printtmp.<user id>" for writing as a new file (0600), path receiving
+// its name; null when the folder is not safe or the file cannot be made.
 FILE* viewer_createPrintFile(std::string& path);

@@ -229,6 +229,43 @@ bool payname_checkPassword(const char* typed, const char* stored) {
     return matches(lowerCased(given)) || matches(given);
 }
 
+std::string payname_newPassword(const char* typed) {
+    const std::string text = typed ? typed : "";
+    return text.empty() ? text : payname_hashPassword(lowerCased(text).c_str());
+}
+
+bool payname_hashOldPassword(const char* path, const char* typed) {
+    bool ok = false;
+    const std::string bytes = readFileBytes(path ? path : "", ok);
+    if (!ok)
+        return false;
+    const std::string text = textPart(bytes);
+    size_t at = 0;
+    for (int n = 1; n < 9 && at != std::string::npos; ++n) {
+        at = text.find('\n', at);
+        at = at == std::string::npos ? at : at + 1;
+    }
+    if (at == std::string::npos)
+        return true; // no line 9: no password
+    size_t end = text.find_first_of(std::string("\n\0", 2), at);
+    end = end == std::string::npos ? text.size() : end;
+    std::string line = text.substr(at, end - at);
+    std::erase(line, '\r');
+    if (line.empty() || payname_isHashedPassword(line.c_str()))
+        return true;
+    if (!payname_checkPassword(typed, line.c_str()))
+        return false;
+    std::string changed =
+        text.substr(0, at) + payname_hashPassword(lowerCased(line).c_str()) + text.substr(end);
+    const size_t used = changed.find('\0') == std::string::npos ? changed.size() : changed.find('\0');
+    if (used > static_cast<size_t>(kCompanyStampOffset))
+        return false;
+    changed = changed.substr(0, used);
+    changed.resize(static_cast<size_t>(kCompanyStampOffset), '\0');
+    return replaceFile(
+        path, changed + bytes.substr(std::min(bytes.size(), static_cast<size_t>(kCompanyStampOffset))));
+}
+
 namespace {
 
 std::string numberText(int value) {

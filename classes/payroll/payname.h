@@ -80,3 +80,11 @@ std::string payname_storedPassword(const char* typed);
 // lower-cased and, for hashes of older files, as typed; a clear line of an older file is
 // compared case-blind. An empty line means no password: the prompts do not ask.
 bool payname_checkPassword(const char* typed, const char* stored);
+// The stored form of a password just typed: always its hash (of the lower-cased text), even of
+// a text that looks like a hash; empty stays empty.
+std::string payname_newPassword(const char* typed);
+// After a right log-in: when line 9 of the company file still holds an older release's clear
+// text and the typed password opens it, line 9 becomes its hash and every other byte stays.
+// True when the file now holds a hash or no password; false when the password does not open it
+// or the file cannot be rewritten.
+bool payname_hashOldPassword(const char* path, const char* typed);

@@ -3,6 +3,7 @@
 #include "datapath.h"
 #include "filetext.h"
 #include "msgseam.h"
+#include "privatefile.h"
 #include "session.h"
 #include "sessionenvironment.h"
 
@@ -81,8 +82,7 @@ int session_parseControlFile(int fatal) {
     replaceAll(s.afDbFiles, "%%", s.invClient);
 
     s.userTempFolder = "tmpdata/" + session_userFolderName(s.user);
-    makeFolder("tmpdata", 0777);
-    makeFolder(s.userTempFolder, 0700);
+    private_folderReady(s.userTempFolder);
     // Without a Windows base path there is no shared folder to make (never one at the root).
     s.sharedTempFolder = s.winBasePath + "/tmpData";
     if (!s.winBasePath.empty())

@@ -1,6 +1,7 @@
 #include "profiles.h"
 
 #include "msgseam.h"
+#include "privatefile.h"
 #include "session.h"
 
 #include <cstdio>
@@ -113,11 +114,6 @@ int profile_writeControlFile(int slot, const char* path) {
         msg_box("QOR Internal Error - Invalid Profile");
         return 0;
     }
-    std::FILE* f = std::fopen(path ? path : "", "wb");
-    if (!f) {
-        msg_box("QOR Internal Error - Cannot write qorinfo file\n\nContact Tessaly Data");
-        return 0;
-    }
     const ProfileRecord& r = t.slots[slot];
     const std::string base = r.local ? text(r.basePath) : "//" + text(r.server) + "/" + text(r.basePath);
     std::string out = "# QOR Windows Configuration\n";
@@ -140,8 +136,8 @@ int profile_writeControlFile(int slot, const char* path) {
     out += "serverport=" + text(r.serverPort) + "\n";
     if (t.count > 1)
         out += "profilename=" + text(r.name) + "\n";
-    const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    if (std::fclose(f) != 0 || !written) {
+    // A new file renamed into place: never written through a link or into another user's file.
+    if (!private_writeFile(path ? path : "", out, 0600)) {
         msg_box("QOR Internal Error - Cannot write qorinfo file\n\nContact Tessaly Data");
         return 0;
     }
@@ -165,7 +161,7 @@ void session_startStandalone(const char* profileName) {
         return;
     }
     const char* path = "tmpdata/qorinfo.standalone";
-    mkdir("tmpdata", 0777);
+    private_makeSharedTemp();
     if (!profile_writeControlFile(found, path))
         return;
     putEnv("QORCTLFILE", path);

@@ -8,6 +8,7 @@
 #include "msgseam.h"
 #include "numtext.h"
 #include "payname.h"
+#include "privatefile.h"
 #include "profiles.h"
 #include "security.h"
 #include "sessionenvironment.h"
@@ -317,6 +318,13 @@ std::string session_userFolderName(const std::string& user) {
         return user;
     std::string login = loginName();
     return isPlainFileName(login) ? login : "nouser";
+}
+
+std::string session_privateFolder() {
+    std::string folder = g_session.userTempFolder;
+    if (folder.empty())
+        folder = "tmpdata/" + session_userFolderName(g_session.user);
+    return private_folderReady(folder) ? folder : std::string();
 }
 
 namespace {

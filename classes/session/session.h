@@ -63,6 +63,10 @@ std::vector<std::string> session_outsideEnvironment();
 // ([A-Za-z0-9._-]+, not starting with '.'), else the login name.
 std::string session_userFolderName(const std::string& user);
 
+// The user's private temporary folder ("tmpdata/<user>" under the work folder), made 0700 when
+// missing; empty when it is a link, not a folder, another user's, or open to group or others.
+std::string session_privateFolder();
+
 // Installation settings of the start-up, read once from the registry stand-in (group
 // "Session"); all empty unless an installation sets them.
 struct SessionSettings {

@@ -40,12 +40,18 @@ const MirrorTableEntry* mirror_allTables(int* count) {
     return kTables;
 }
 
-std::string mirror_tableName(const MirrorTableEntry& entry, const std::string& client) {
-    // The client becomes part of an identifier: only a real client number is taken.
-    if (client.size() != 2 || !std::isdigit(static_cast<unsigned char>(client[0])) ||
-        !std::isdigit(static_cast<unsigned char>(client[1])))
+bool mirror_isClientNumber(std::string_view client) {
+    return client.size() == 2 && client[0] >= '0' && client[0] <= '9' && client[1] >= '0' && client[1] <= '9';
+}
+
+std::string mirror_clientTable(std::string_view prefix, std::string_view client) {
+    if (!mirror_isClientNumber(client))
         return {};
-    return std::string(entry.tablePrefix) + client;
+    return std::string(prefix) + std::string(client);
+}
+
+std::string mirror_tableName(const MirrorTableEntry& entry, const std::string& client) {
+    return mirror_clientTable(entry.tablePrefix, client);
 }
 
 bool mirror_fieldMirrored(const MirrorTableEntry& entry, int field) {

@@ -5,6 +5,7 @@
 #include "ctreedb.h"
 
 #include <string>
+#include <string_view>
 
 struct MirrorTableEntry {
     const char* stem;        // data file name before its client extension: "armast"
@@ -19,6 +20,11 @@ const MirrorTableEntry* mirror_findTable(const char* stem);
 // Every entry, in a fixed order.
 const MirrorTableEntry* mirror_allTables(int* count);
 
+// A client number becomes part of a table name: only two digits are one.
+bool mirror_isClientNumber(std::string_view client);
+// The prefix followed by the client ("AR_Customers_" and "01"); empty unless the client is a
+// client number. Every table name built from a module's client goes through here.
+std::string mirror_clientTable(std::string_view prefix, std::string_view client);
 // The table name of an entry for a client; empty unless the client is two digits.
 std::string mirror_tableName(const MirrorTableEntry& entry, const std::string& client);
 

@@ -103,6 +103,19 @@ int file_existsWithExt(const char* folder, const char* name, const char* extensi
     return stat(base.c_str(), &status) == 0 ? 1 : 0;
 }
 
+bool file_writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 bool file_readAll(const char* path, std::string& bytes) {
     bytes.clear();
     FILE* file = path ? std::fopen(path, "rb") : nullptr;

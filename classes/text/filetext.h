@@ -42,6 +42,9 @@ int file_getStatus(int mode, const char* path, struct stat* out);
 // "<folder>/<name>" exists.
 int file_existsWithExt(const char* folder, const char* name, const char* extension);
 
+// Writes the whole buffer to the descriptor, again after an interruption; false when it cannot.
+bool file_writeAll(int fd, const char* data, std::size_t size);
+
 // The whole file into bytes; false (bytes empty) when it cannot be read to its end.
 bool file_readAll(const char* path, std::string& bytes);
 

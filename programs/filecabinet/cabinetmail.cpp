@@ -4,6 +4,7 @@
 #include "hostconnection.h"
 #include "localqueue.h"
 #include "msgseam.h"
+#include "privatefile.h"
 #include "process.h"
 #include "session.h"
 #include "sessionenvironment.h"
@@ -134,24 +135,11 @@ std::string cabinet_serverPath(const std::string& path) {
 }
 
 std::string cabinet_writeBodyFile(const std::string& text) {
-    const std::string folder = viewer_privateFolder();
+    const std::string folder = session_privateFolder();
     if (folder.empty())
         return {};
     const std::string path = folder + "/" + bodyFileName();
-    ::unlink(path.c_str());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return {};
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0 || done != text.size())
-        return {};
-    return path;
+    return private_writeFile(path, text, 0600) ? path : std::string();
 }
 
 bool cabinet_sendAdvancedEmail(const CabinetMail& mail) {

@@ -3,6 +3,7 @@
 #include "filetext.h"
 #include "localqueue.h"
 #include "msgseam.h"
+#include "privatefile.h"
 #include "reportctrl.h"
 #include "returnfiles.h"
 #include "submissionpages.h"
@@ -48,7 +49,7 @@ void fill(CReportCtrl* list, std::vector<ReturnFileRow> rows, bool newestFirst) 
 } // namespace
 
 bool returnFile_import(const std::string& source, const std::string& pendingFolder) {
-    return file_copyOver(source, pendingFolder + "/" + source.substr(source.rfind('/') + 1), file_newFileMode());
+    return private_copyFile(source, pendingFolder + "/" + source.substr(source.rfind('/') + 1), file_newFileMode());
 }
 
 CBankReturnsDlg::CBankReturnsDlg(CDepositRun& run, QWidget* parent) : QDialog(parent), m_run(run) {

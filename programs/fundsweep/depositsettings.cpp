@@ -3,6 +3,7 @@
 #include "banktransfer.h"
 #include "companyfiles.h"
 #include "controlfile.h"
+#include "msgseam.h"
 #include "payname.h"
 #include "sessionenvironment.h"
 #include "text.h"
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -37,25 +39,57 @@ bool fileExists(const std::string& path) {
     return ::stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode);
 }
 
-// The installation key; made when there is none and create is set.
+// Opens the key file without following a link; -1 after a message when it is not a plain file
+// of this user that only its owner reads, since a planted key would let its planter read the
+// password it protects.
+int openKeyFile(bool& missing) {
+    missing = false;
+    const std::string refused =
+        std::string("The key file ") + kSecretKeyFile +
+        " of the bank password must be a file of yours that only you can read (0600): "
+        "remove it and enter the bank password again";
+    const int fd = ::open(kSecretKeyFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        missing = errno == ENOENT;
+        if (errno == ELOOP)
+            msg_box(refused, "Key File");
+        else if (!missing)
+            msg_box(std::string("The key file ") + kSecretKeyFile + " of the bank password cannot be read (" +
+                        std::strerror(errno) + "): remove it and enter the bank password again",
+                    "Key File");
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & 077) != 0) {
+        ::close(fd);
+        msg_box(refused, "Key File");
+        return -1;
+    }
+    return fd;
+}
+
+// The installation key; made (0600) when there is none and create is set.
 bool installationKey(unsigned char key[kKeyLength], bool create) {
-    int fd = ::open(kSecretKeyFile, O_RDONLY | O_CLOEXEC);
-    if (fd < 0 && create) {
+    bool missing = false;
+    int fd = openKeyFile(missing);
+    if (fd < 0 && missing && create) {
         unsigned char fresh[kKeyLength];
         if (RAND_bytes(fresh, kKeyLength) != 1)
             return false;
         // Made beside under a unique name and linked into place, so two first uses agree on one key.
-        const std::string temporary = std::string(kSecretKeyFile) + ".new" + std::to_string(::getpid());
-        int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0640);
+        std::string temporary = std::string(kSecretKeyFile) + ".XXXXXX";
+        int out = ::mkostemp(temporary.data(), O_CLOEXEC);
         if (out < 0)
             return false;
-        ::fchmod(out, 0640);
-        const bool written = ::write(out, fresh, kKeyLength) == kKeyLength && ::fsync(out) == 0;
+        const bool written =
+            ::fchmod(out, 0600) == 0 && ::write(out, fresh, kKeyLength) == kKeyLength && ::fsync(out) == 0;
+        OPENSSL_cleanse(fresh, sizeof fresh);
         ::close(out);
         if (written)
             ::link(temporary.c_str(), kSecretKeyFile);
         ::unlink(temporary.c_str());
-        fd = ::open(kSecretKeyFile, O_RDONLY | O_CLOEXEC);
+        fd = openKeyFile(missing);
     }
     if (fd < 0)
         return false;

@@ -33,7 +33,9 @@ std::string store_clientText(int client);
 
 // The server password at rest: "enc1:" and base64 of nonce, AES-256-GCM cipher text and tag,
 // under a key file made on first use in the installation's work folder (the current folder),
-// so client backups and the mirror never carry what opens it. False when it cannot be read.
+// so client backups and the mirror never carry what opens it. The key file is read only when
+// it is a plain file of this user, 0600; False when it cannot be read (after a message when it
+// is there but refused).
 bool secret_protect(const std::string& plain, std::string& stored);
 // A value without the mark is a plain text of older settings and comes back as it stands.
 bool secret_reveal(const std::string& stored, std::string& plain);

@@ -10,6 +10,7 @@
 #include "isam.h"
 #include "localqueue.h"
 #include "msgseam.h"
+#include "privatefile.h"
 #include "qorcommon.h"
 #include "std152writer.h"
 #include "submissions.h"
@@ -470,12 +471,12 @@ bool returnReport_show(CDepositRun& run, CBankFileWriter* report, const std::str
         return false;
     }
     std::fclose(print);
-    const bool written =
-        report ? report->WriteReturnReport(printPath.c_str(),
-                                           [&run](const std::string& reference) {
-                                               return returnReference_describe(run, reference);
-                                           })
-               : file_copyOver(plainFile, printPath, 0600);
+    const bool written = report
+                             ? report->WriteReturnReport(printPath.c_str(),
+                                                         [&run](const std::string& reference) {
+                                                             return returnReference_describe(run, reference);
+                                                         })
+                             : private_copyFile(plainFile, printPath, 0600);
     if (!written) {
         msg_box("The print file could not be written\n\n" + printPath, "Bank Return Files");
         return false;

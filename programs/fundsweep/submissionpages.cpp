@@ -4,6 +4,7 @@
 #include "localqueue.h"
 #include "msgseam.h"
 #include "multistoredepositdlg.h"
+#include "privatefile.h"
 #include "qorcommon.h"
 #include "sessionenvironment.h"
 #include "submissions.h"
@@ -69,7 +70,7 @@ bool submission_save(CDepositRun& run, bool deposit, QWidget* owner) {
         return false;
     const std::string source = inFolder(submission_archiveFolder(), name);
     errno = 0;
-    if (!file_copyOver(source, target, 0600)) {
+    if (!private_copyFile(source, target, 0600)) {
         char text[1200];
         std::snprintf(text, sizeof text, "Could not save file, error %d.  Check permissions on destination\n\nFrom: %s\nTo  : %s",
                       errno, source.c_str(), target.c_str());

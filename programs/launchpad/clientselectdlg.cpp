@@ -4,14 +4,15 @@
 #include "archivedlgs.h"
 #include "clientarchive.h"
 #include "datapath.h"
-#include "datetext.h"
 #include "datapathregistry.h"
+#include "datetext.h"
 #include "help.h"
 #include "isam.h"
 #include "launcherask.h"
 #include "msgseam.h"
 #include "newcompanywizard.h"
 #include "paymenudlg.h"
+#include "payname.h"
 #include "reportctrl.h"
 #include "resources.h"
 #include "updatecheck.h"
@@ -207,8 +208,14 @@ bool CClientSelectDlg::askPassword(const ClientListEntry& entry) {
         const auto typed = launcher_ask("Please enter password", "Password", '@', 12, true);
         if (!typed)
             return false;
-        if (payname_checkPassword(typed->c_str(), entry.header.password))
+        if (payname_checkPassword(typed->c_str(), entry.header.password)) {
+            payname_hashOldPassword((std::filesystem::path(launcher_dataFolder()) /
+                                     (std::string("payname.") + entry.header.client))
+                                        .string()
+                                        .c_str(),
+                                    typed->c_str());
             return true;
+        }
         QApplication::beep();
     }
 }

@@ -6,6 +6,7 @@
 #include "numtext.h"
 #include "printercombo.h"
 #include "printtmp.h"
+#include "privatefile.h"
 #include "qorservices.h"
 #include "report.h"
 #include "roexml.h"
@@ -83,7 +84,7 @@ void exportXml(RoeOutputJob& job) {
         svc_text(file_saveDialog(name.c_str(), "BLK", kRoeWebTitle, kRoeWebFilter, job.owner));
     if (chosen.empty())
         return;
-    if (!file_copyOver(path, chosen, 0600)) {
+    if (!private_copyFile(path, chosen, 0600)) {
         const int error = errno;
         msg_box(num_printf(
                     "Could not save file, error %d.  Check permissions on destination\n\nFrom: %s\nTo  : %s",

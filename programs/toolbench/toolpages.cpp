@@ -66,8 +66,9 @@ void CPasswordPage::OnApply() {
     case PasswordCheck::Accepted:
         break;
     }
-    // The record holds the typed text only until the writer stores its hash.
-    std::snprintf(g_companyHeader.password, sizeof g_companyHeader.password, "%s", newText.c_str());
+    // Whatever was typed is hashed, even a text that looks like a stored hash.
+    std::snprintf(g_companyHeader.password, sizeof g_companyHeader.password, "%s",
+                  payname_newPassword(newText.c_str()).c_str());
     const bool written = company_writeHeader();
     payname_loadHeader();
     if (!written)

@@ -1,6 +1,7 @@
 #include "deskhooks.h"
 
 #include "clientpassworddlg.h"
+#include "payname.h"
 #include "windowhelpers.h"
 
 #include <QDir>
@@ -59,11 +60,14 @@ std::string desk_chooseArchive(QWidget* owner) {
     return chosen;
 }
 
-bool desk_passwordPassed(QWidget* owner, const std::string& stored) {
+bool desk_passwordPassed(QWidget* owner, const std::string& stored, const std::string& companyFile) {
     if (hooks().passwordPassed)
         return hooks().passwordPassed(stored);
     CClientPasswordDlg dialog(stored, owner);
-    return dialog.exec() == QDialog::Accepted;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    payname_hashOldPassword(companyFile.c_str(), dialog.typed().c_str());
+    return true;
 }
 
 std::optional<std::string> desk_typedPassword(QWidget* owner) {

@@ -26,5 +26,7 @@ DeskDialogHooks desk_setDialogHooks(DeskDialogHooks hooks);
 std::optional<std::string> desk_chooseFolder(QWidget* owner, const std::string& title);
 std::string desk_chooseSaveFile(QWidget* owner, const std::string& proposed);
 std::string desk_chooseArchive(QWidget* owner);
-bool desk_passwordPassed(QWidget* owner, const std::string& stored);
+// Asks until the password opens the stored line; after a right one, an older clear-text line of
+// the company file (when named) is stored as its hash.
+bool desk_passwordPassed(QWidget* owner, const std::string& stored, const std::string& companyFile = {});
 std::optional<std::string> desk_typedPassword(QWidget* owner);

@@ -504,7 +504,7 @@ void CPayrollMainDlg::OnChangePath() {
         if (payname_readLines((folder + "payname." + client).c_str()) == 0)
             return;
         const std::string stored = payname_line(9);
-        if (!stored.empty() && !desk_passwordPassed(this, stored))
+        if (!stored.empty() && !desk_passwordPassed(this, stored, folder + "payname." + client))
             return;
         desk_saveDataPath(folder);
         desk_setClient(folder, client);

@@ -115,7 +115,7 @@ int CSelectClientDlg::switch_to_client(const std::string& number) {
         return 0;
     const std::string name = payname_line(1);
     const std::string stored = payname_line(9);
-    if (!stored.empty() && !desk_passwordPassed(this, stored))
+    if (!stored.empty() && !desk_passwordPassed(this, stored, path))
         return 0;
     char client[8];
     std::snprintf(client, sizeof client, "%02d", std::atoi(number.c_str()));

@@ -686,7 +686,7 @@ private:
         }
         while (!statement.empty() && (statement.back() == '\n' || statement.back() == '\r'))
             statement.pop_back();
-        CtSqlResult result = ctsql_run(statement, settings_.moduleFolders, client);
+        CtSqlResult result = ctsql_run(statement, settings_.moduleFolders, client, settings_.sqlLimits);
         log("runCTSQL " + shown(statement, 512) +
             (result.ok ? ": " + std::to_string(result.lines.size() - 1) + " rows" : ": " + result.error));
         if (!result.ok) {

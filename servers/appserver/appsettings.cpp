@@ -158,7 +158,7 @@ bool appserver_loadSettings(const std::string& path, AppServerSettings& s, std::
             long low, high;
             int* field;
         };
-        int memoryMb = 0;
+        int memoryMb = 0, sqlRows = 0, sqlReplyMb = 0;
         const Number numbers[] = {{"port", 0, 65535, &s.port},
                                   {"workers", 1, 1024, &s.workers},
                                   {"logkilobytes", 16, 4194304, &s.logKilobytes},
@@ -168,7 +168,10 @@ bool appserver_loadSettings(const std::string& path, AppServerSettings& s, std::
                                   {"scriptseconds", 1, 86400, &s.scriptSeconds},
                                   {"mailseconds", 1, 3600, &s.mailSeconds},
                                   {"conversionmemory", 16, 65536, &memoryMb},
-                                  {"pagelimit", 1, 1000000, &s.pageLimit}};
+                                  {"pagelimit", 1, 1000000, &s.pageLimit},
+                                  {"sqlseconds", 1, 3600, &s.sqlLimits.seconds},
+                                  {"sqlrows", 1, 100000000, &sqlRows},
+                                  {"sqlreplymb", 1, 4096, &sqlReplyMb}};
         for (const Number& n : numbers) {
             if (key != n.name)
                 continue;
@@ -186,6 +189,10 @@ bool appserver_loadSettings(const std::string& path, AppServerSettings& s, std::
         }
         if (memoryMb > 0)
             s.conversionMemoryMb = memoryMb;
+        if (sqlRows > 0)
+            s.sqlLimits.rows = sqlRows;
+        if (sqlReplyMb > 0)
+            s.sqlLimits.replyBytes = static_cast<long>(sqlReplyMb) * 1024 * 1024;
         if (key.rfind("account.", 0) == 0 && key.size() > 8) {
             AppPasswordHash parsed;
             if (!appserver_parseHash(value, parsed)) {

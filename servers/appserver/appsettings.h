@@ -28,6 +28,11 @@
 //   mailseconds=120           handing a message to sendmail or the SMTP server
 //   conversionmemory=256      megabytes a conversion may hold (rows, images, pages)
 //   pagelimit=2000            pages a converted print file may have
+//   sqlseconds=30, sqlrows=100000, sqlreplymb=64
+//                             what one runCTSQL statement may take: its running time, its
+//                             rows and the size of its reply
+
+#include "ctsql.h"
 
 #include <map>
 #include <string>
@@ -65,6 +70,7 @@ struct AppServerSettings {
     int mailSeconds = 120;
     long conversionMemoryMb = 256;
     int pageLimit = 2000;
+    CtSqlLimits sqlLimits;
     // The iterations of the hash a refused unknown user costs: those most accounts use.
     int dummyIterations = 200000;
 };

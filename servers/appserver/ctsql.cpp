@@ -7,7 +7,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <sys/stat.h>
@@ -117,9 +119,16 @@ void likeFunction(sqlite3_context* context, int argc, sqlite3_value** args) {
     sqlite3_result_int(context, ctsql_like(valueText(args[0]), valueText(args[1]), escape) ? 1 : 0);
 }
 
+// What stopped a statement, for its reason.
+struct Run {
+    bool recursive = false;
+    bool late = false;
+    std::chrono::steady_clock::time_point deadline;
+};
+
 // Nothing but reading through the views: a file's raw records (with the fields the mirror leaves
-// out) are never read by the statement itself.
-int authorize(void*, int action, const char*, const char*, const char* database, const char* view) {
+// out) are never read by the statement itself. A recursive query could run without end.
+int authorize(void* data, int action, const char*, const char*, const char* database, const char* view) {
     switch (action) {
     case SQLITE_READ:
         if (!view && database && std::strcmp(database, "main") != 0 && std::strcmp(database, "temp") != 0)
@@ -127,11 +136,19 @@ int authorize(void*, int action, const char*, const char*, const char* database,
         return SQLITE_OK;
     case SQLITE_SELECT:
     case SQLITE_FUNCTION:
-    case SQLITE_RECURSIVE:
         return SQLITE_OK;
+    case SQLITE_RECURSIVE:
+        static_cast<Run*>(data)->recursive = true;
+        return SQLITE_DENY;
     default:
         return SQLITE_DENY;
     }
+}
+
+int pastDeadline(void* data) {
+    Run& run = *static_cast<Run*>(data);
+    run.late = run.late || std::chrono::steady_clock::now() > run.deadline;
+    return run.late ? 1 : 0;
 }
 
 unsigned char foldCase(unsigned char c) {
@@ -143,38 +160,52 @@ unsigned char foldCase(unsigned char c) {
     return c;
 }
 
-bool likeAt(const std::string& p, size_t pi, const std::string& v, size_t vi, char escape) {
-    while (pi < p.size()) {
+// One element of a LIKE pattern: a character to match (folded), any one, or any run.
+struct LikeElement {
+    enum Kind { Char, One, Run } kind;
+    unsigned char c;
+};
+
+std::vector<LikeElement> likeElements(const std::string& p, char escape) {
+    std::vector<LikeElement> out;
+    for (size_t pi = 0; pi < p.size(); ++pi) {
         const char c = p[pi];
-        if (escape && c == escape && pi + 1 < p.size()) {
-            if (vi >= v.size() || foldCase(static_cast<unsigned char>(p[pi + 1])) !=
-                                      foldCase(static_cast<unsigned char>(v[vi])))
-                return false;
-            pi += 2;
-            ++vi;
-        } else if (c == '%') {
-            while (pi < p.size() && p[pi] == '%')
-                ++pi;
-            if (pi == p.size())
-                return true;
-            for (size_t k = vi; k <= v.size(); ++k)
-                if (likeAt(p, pi, v, k, escape))
-                    return true;
-            return false;
-        } else if (c == '_') {
-            if (vi >= v.size())
-                return false;
+        if (escape && c == escape && pi + 1 < p.size())
+            out.push_back({LikeElement::Char, foldCase(static_cast<unsigned char>(p[++pi]))});
+        else if (c == '%') {
+            if (out.empty() || out.back().kind != LikeElement::Run)
+                out.push_back({LikeElement::Run, 0});
+        } else if (c == '_')
+            out.push_back({LikeElement::One, 0});
+        else
+            out.push_back({LikeElement::Char, foldCase(static_cast<unsigned char>(c))});
+    }
+    return out;
+}
+
+// Matches greedily; on a mismatch only the last '%' takes one more character, so no earlier
+// choice is ever tried again.
+bool likeMatch(const std::vector<LikeElement>& p, const std::string& v) {
+    size_t pi = 0, vi = 0;
+    size_t runAt = std::string::npos, runFrom = 0;
+    while (vi < v.size()) {
+        if (pi < p.size() && p[pi].kind == LikeElement::Run) {
+            runAt = pi++;
+            runFrom = vi;
+        } else if (pi < p.size() && (p[pi].kind == LikeElement::One ||
+                                     p[pi].c == foldCase(static_cast<unsigned char>(v[vi])))) {
             ++pi;
             ++vi;
+        } else if (runAt != std::string::npos) {
+            pi = runAt + 1;
+            vi = ++runFrom;
         } else {
-            if (vi >= v.size() ||
-                foldCase(static_cast<unsigned char>(c)) != foldCase(static_cast<unsigned char>(v[vi])))
-                return false;
-            ++pi;
-            ++vi;
+            return false;
         }
     }
-    return vi == v.size();
+    while (pi < p.size() && p[pi].kind == LikeElement::Run)
+        ++pi;
+    return pi == p.size();
 }
 
 bool onlyEnd(const char* tail) {
@@ -199,7 +230,7 @@ bool startsWithSelect(const std::string& text) {
 } // namespace
 
 bool ctsql_like(const std::string& pattern, const std::string& value, char escape) {
-    return likeAt(pattern, 0, value, 0, escape);
+    return likeMatch(likeElements(pattern, escape), value);
 }
 
 bool ctsql_bindLiterals(const std::string& statement, std::string& text, std::vector<std::string>& values) {
@@ -265,10 +296,9 @@ bool ctsql_bindLiterals(const std::string& statement, std::string& text, std::ve
 }
 
 CtSqlResult ctsql_run(const std::string& statement, const std::map<std::string, std::string>& moduleFolders,
-                      const std::string& client) {
+                      const std::string& client, const CtSqlLimits& limits) {
     CtSqlResult result;
-    if (client.size() != 2 || !std::isdigit(static_cast<unsigned char>(client[0])) ||
-        !std::isdigit(static_cast<unsigned char>(client[1]))) {
+    if (!mirror_isClientNumber(client)) {
         result.error = "the client " + client + " is not a client number";
         return result;
     }
@@ -284,6 +314,10 @@ CtSqlResult ctsql_run(const std::string& statement, const std::map<std::string, 
         return result;
     }
     sqlite3* db = database.db;
+    // A large sort spills to disk, and no one value may outgrow the reply (below), so a
+    // statement cannot grow the server without bound before a limit is reached. Set first:
+    // a change of the setting drops the views.
+    sqlite3_exec(db, "PRAGMA temp_store = FILE", nullptr, nullptr, nullptr);
     sqlite3_create_function(db, "qor_field", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fieldFunction, nullptr,
                             nullptr);
     sqlite3_create_function(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr, nullptr);
@@ -321,13 +355,15 @@ CtSqlResult ctsql_run(const std::string& statement, const std::map<std::string, 
             return result;
         }
     }
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, static_cast<int>(std::min<long>(limits.replyBytes, 1000000000L)));
     sqlite3_exec(db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
-    sqlite3_set_authorizer(db, authorize, nullptr);
+    Run run;
+    sqlite3_set_authorizer(db, authorize, &run);
     Statement query;
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(db, text.c_str(), static_cast<int>(text.size()), &query.stmt, &tail) != SQLITE_OK ||
         !query.stmt) {
-        result.error = sqlite3_errmsg(db);
+        result.error = run.recursive ? "a recursive query is not run here" : sqlite3_errmsg(db);
         return result;
     }
     if (!onlyEnd(tail) || !sqlite3_stmt_readonly(query.stmt)) {
@@ -343,8 +379,16 @@ CtSqlResult ctsql_run(const std::string& statement, const std::map<std::string, 
                           SQLITE_TRANSIENT);
     result.lines.push_back("CtreeDRN");
     const int columns = sqlite3_column_count(query.stmt);
+    run.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.seconds);
+    sqlite3_progress_handler(db, 10000, pastDeadline, &run);
+    long replyBytes = 0;
     int rc;
     while ((rc = sqlite3_step(query.stmt)) == SQLITE_ROW) {
+        if (static_cast<long>(result.lines.size()) > limits.rows) {
+            result.lines.clear();
+            result.error = "the statement gives more than " + std::to_string(limits.rows) + " rows";
+            return result;
+        }
         std::string line;
         for (int c = 0; c < columns; ++c) {
             if (c)
@@ -372,12 +416,22 @@ CtSqlResult ctsql_run(const std::string& statement, const std::map<std::string, 
                 if (ch == '\n' || ch == '\r' || ch == '\0')
                     ch = ' ';
             line += cell;
+            if (replyBytes + static_cast<long>(line.size()) > limits.replyBytes)
+                break;
+        }
+        replyBytes += static_cast<long>(line.size()) + 1;
+        if (replyBytes > limits.replyBytes) {
+            result.lines.clear();
+            result.error = "the reply is larger than " + std::to_string(limits.replyBytes) + " bytes";
+            return result;
         }
         result.lines.push_back(std::move(line));
     }
     if (rc != SQLITE_DONE) {
         result.lines.clear();
-        result.error = sqlite3_errmsg(db);
+        result.error = run.late ? "the statement ran past its time limit of " +
+                                      std::to_string(limits.seconds) + " seconds and was ended"
+                                : sqlite3_errmsg(db);
         return result;
     }
     result.ok = true;

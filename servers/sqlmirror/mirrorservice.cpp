@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -140,6 +141,13 @@ SpoolParse mirror_parseSpool(const std::string& text, std::size_t offset) {
 }
 
 MirrorService::MirrorService(MirrorSettings settings) : settings_(std::move(settings)) {
+    for (const std::string& folder : settings_.dataFolders) {
+        char resolved[PATH_MAX];
+        if (realpath(folder.c_str(), resolved) != nullptr)
+            dataFolders_.push_back(resolved);
+        else
+            log("the data folder %s cannot be found, its files are not mirrored", folder.c_str());
+    }
     startedKit_ = INTISAM(12, 64, 4) == 0;
     // A program may be writing the file right now: the kit waits for it rather than fail.
     isam_setBusyTimeout(10000);
@@ -350,6 +358,22 @@ bool MirrorService::deleteRows(const Table& table, const std::vector<long long>&
     return true;
 }
 
+// The file as it is named after every link is followed, when that lies inside one of the data
+// folders served; empty otherwise. Anyone may write a spool record, so its file name is taken
+// for nothing but a name to look for.
+std::string MirrorService::servedPath(const std::string& path) const {
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) == nullptr)
+        return {};
+    const std::string file = resolved;
+    for (const std::string& folder : dataFolders_) {
+        const std::string inside = folder == "/" ? folder : folder + "/";
+        if (file.size() > inside.size() && file.compare(0, inside.size(), inside) == 0)
+            return file;
+    }
+    return {};
+}
+
 MirrorService::OpenFile* MirrorService::openDataFile(const std::string& path) {
     auto found = files_.find(path);
     if (found != files_.end())
@@ -360,6 +384,18 @@ MirrorService::OpenFile* MirrorService::openDataFile(const std::string& path) {
     file.table.entry = mirror_findTable(stem.c_str());
     if (file.table.entry == nullptr)
         return &file; // not a mirrored file: its changes are passed over
+    const std::string served = servedPath(path);
+    if (served.empty()) {
+        log("%s: not a file of the data folders served, its changes are skipped", path.c_str());
+        return &file;
+    }
+    // The resolved name is the one opened: its folder has just been checked.
+    std::string resolvedStem, resolvedClient;
+    stemAndClient(served, resolvedStem, resolvedClient);
+    if (resolvedStem != stem || resolvedClient != client) {
+        log("%s: a link to %s, its changes are skipped", path.c_str(), served.c_str());
+        return &file;
+    }
     file.table.name = mirror_tableName(*file.table.entry, client);
     if (file.table.name.empty()) {
         log("%s: not a two-digit client, its changes are dropped", path.c_str());
@@ -368,7 +404,7 @@ MirrorService::OpenFile* MirrorService::openDataFile(const std::string& path) {
     int number = 1;
     for (const auto& [name, other] : files_)
         number = std::max(number, other.number + 1);
-    if (OPNFIL(number, path.c_str(), ISAM_SHARED) != 0) {
+    if (OPNFIL(number, served.c_str(), ISAM_SHARED) != 0) {
         log("%s: cannot open (error %d), its changes are dropped", path.c_str(), isam_error());
         return &file;
     }

@@ -78,6 +78,7 @@ private:
     bool applyWorkFile(const std::string& path);
     bool applyChanges(const std::vector<SpoolChange>& changes);
     OpenFile* openDataFile(const std::string& path);
+    std::string servedPath(const std::string& path) const;
     void closeDataFiles();
     bool ensureTable(const Table& table);
     bool writeRows(const Table& table, const std::vector<long long>& addresses,
@@ -87,6 +88,7 @@ private:
     bool readRow(OpenFile& file, long long address, std::vector<MirrorValue>& row, std::vector<char>& buffer);
 
     MirrorSettings settings_;
+    std::vector<std::string> dataFolders_; // the settings' data folders, resolved
     MYSQL* connection_ = nullptr;
     bool startedKit_ = false;
     int claimFd_ = -1;

@@ -69,6 +69,8 @@ bool mirror_loadSettings(const std::string& path, MirrorSettings& settings, std:
         bool ok = true;
         if (key == "spool")
             read.spoolFolder = value;
+        else if (key == "data" && !value.empty())
+            read.dataFolders.push_back(value);
         else if (key == "socket")
             read.socket = value;
         else if (key == "host")
@@ -100,6 +102,10 @@ bool mirror_loadSettings(const std::string& path, MirrorSettings& settings, std:
             error = path + ": " + key + " is missing";
             return false;
         }
+    }
+    if (read.dataFolders.empty()) {
+        error = path + ": data is missing (a data folder whose files the mirror holds, one line each)";
+        return false;
     }
     settings = std::move(read);
     return true;

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -190,6 +191,40 @@ TEST_F(ReportDeliveryTest, ScreenCopiesThePrintFileForTheViewer) {
     EXPECT_EQ(messages_.texts(),
               std::vector<std::string>{"Could not start pagepeek.qor (looked for " +
                                        folder_.file("bin/pagepeek.qor") + "): it does not exist"});
+}
+
+TEST_F(ReportDeliveryTest, APlantedScreenCopyIsRefusedAndNothingIsWrittenThroughIt) {
+    folder_.write("victim", "untouched");
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> plant;
+    };
+    const Case cases[] = {
+        {"a link",
+         [this](const std::string& at) { std::filesystem::create_symlink(folder_.file("victim"), at); }},
+        {"another user's file",
+         [](const std::string& at) {
+             std::ofstream(at) << "planted";
+             EXPECT_EQ(::chown(at.c_str(), 65534, 65534), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what) == "another user's file" && ::geteuid() != 0)
+            continue;
+        std::filesystem::create_directories(folder_.path() / "tmpdata");
+        const std::string at = folder_.file("tmpdata/printtmp.7");
+        c.plant(at);
+        ::unlink(folder_.file("screenread.qor.rec").c_str());
+        messages_.clear();
+        EXPECT_EQ(deliver("<Screen>"), 0);
+        EXPECT_EQ(messages_.texts(),
+                  (std::vector<std::string>{"Could not copy " + folder_.file("printtmp.7") +
+                                            " to tmpdata/printtmp.7"}));
+        EXPECT_TRUE(started("screenread.qor").empty()) << "no viewer started";
+        EXPECT_EQ(folder_.read("victim"), "untouched");
+        ::unlink(at.c_str());
+    }
 }
 
 TEST_F(ReportDeliveryTest, AServerPrinterGetsThePrintRequest) {

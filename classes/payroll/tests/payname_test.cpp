@@ -223,6 +223,36 @@ TEST_F(PaynameTest, PasswordIsStoredHashed) {
     EXPECT_FALSE(payname_checkPassword("x", ""));
 }
 
+TEST_F(PaynameTest, AnOlderClearPasswordBecomesItsHashAtTheFirstRightLogIn) {
+    std::vector<std::string> lines = companyLines();
+    lines[8] = "Secret";
+    writeLines(lines);
+    ASSERT_TRUE(payname_writeStamp(path.c_str(), 232));
+    const std::string before = folder.read("payname.01");
+    struct Case {
+        const char* typed;
+        bool opens;
+    };
+    // Each case starts from the file the one before left.
+    const Case cases[] = {{"wrong", false}, {"", false}, {"sECRET", true}, {"secret", true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(payname_hashOldPassword(path.c_str(), c.typed), c.opens) << c.typed;
+    EXPECT_EQ(folder.read("payname.01").size(), before.size());
+    ASSERT_EQ(payname_readLines(path.c_str()), 1);
+    EXPECT_TRUE(payname_isHashedPassword(payname_line(9)));
+    EXPECT_TRUE(payname_checkPassword("SECRET", payname_line(9)));
+    EXPECT_FALSE(payname_checkPassword("wrong", payname_line(9)));
+    for (int n = 1; n <= kCompanyLines; ++n)
+        if (n != 9)
+            EXPECT_EQ(payname_line(n), lines[static_cast<size_t>(n - 1)]) << "line " << n;
+    EXPECT_EQ(payname_readStamp(path.c_str()), "V232");
+    // A hashed password stays as it is; a file without one needs nothing.
+    const std::string hashed = folder.read("payname.01");
+    EXPECT_TRUE(payname_hashOldPassword(path.c_str(), "secret"));
+    EXPECT_EQ(folder.read("payname.01"), hashed);
+    EXPECT_FALSE(payname_hashOldPassword((path + "-missing").c_str(), "secret"));
+}
+
 TEST_F(PaynameTest, LoadHeaderUsesTheCurrentClient) {
     MKN_SETUP(folder.dir().c_str(), "01");
     g_session.payClient = "01";

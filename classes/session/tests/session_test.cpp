@@ -688,6 +688,23 @@ TEST(SessionStart, WrittenProfileControlFile) {
     EXPECT_NE(folder.read("two").find("\nprofilename=- Head\n"), std::string::npos);
     EXPECT_EQ(profile_writeControlFile(3, (at + "/three").c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(at + "/three"));
+    // A link or another user's file planted at the control file's name is left alone.
+    ScriptedMessages messages;
+    writeFile(folder.path() / "victim", "untouched");
+    std::filesystem::create_symlink(at + "/victim", at + "/linked");
+    writeFile(folder.path() / "theirs", "planted");
+    const bool root = geteuid() == 0;
+    if (root)
+        ASSERT_EQ(chown((at + "/theirs").c_str(), 65534, 65534), 0);
+    for (const char* name : {"linked", "theirs"}) {
+        if (std::string(name) == "theirs" && !root)
+            continue;
+        EXPECT_EQ(profile_writeControlFile(1, (at + "/" + name).c_str()), 0) << name;
+        EXPECT_EQ(messages.texts().back(),
+                  "QOR Internal Error - Cannot write qorinfo file\n\nContact Tessaly Data");
+    }
+    EXPECT_EQ(folder.read("victim"), "untouched");
+    EXPECT_EQ(folder.read("theirs"), "planted");
 }
 
 TEST(SessionStart, WindowTitles) {

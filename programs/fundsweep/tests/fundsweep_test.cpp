@@ -18,6 +18,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -122,13 +123,14 @@ TEST_F(FundsweepTest, ConsolidationListParse) {
 }
 
 TEST_F(FundsweepTest, PasswordProtectedUnderTheInstallationKey) {
+    ScriptedMessages messages;
     std::string stored, back;
     ASSERT_TRUE(secret_protect("s3cret-pw", stored));
     EXPECT_EQ(stored.rfind("enc1:", 0), 0u);
     EXPECT_EQ(stored.find("s3cret"), std::string::npos);
     struct stat st {};
     ASSERT_EQ(stat(kSecretKeyFile, &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_TRUE(secret_reveal(stored, back));
     EXPECT_EQ(back, "s3cret-pw");
     ASSERT_TRUE(secret_reveal("legacy plain", back));
@@ -141,6 +143,52 @@ TEST_F(FundsweepTest, PasswordProtectedUnderTheInstallationKey) {
     std::string other;
     ASSERT_TRUE(secret_protect("x", other));
     EXPECT_FALSE(secret_reveal(stored, back));
+
+    // A key another user could have planted or can read is refused, and nothing is encrypted
+    // under it.
+    fs::remove(kSecretKeyFile);
+    std::ofstream("planted.key", std::ios::binary) << std::string(32, 'k');
+    chmod("planted.key", 0600);
+    struct Planted {
+        const char* what;
+        std::function<void()> plant;
+    };
+    const Planted planted[] = {
+        {"a link", [] { fs::create_symlink("planted.key", kSecretKeyFile); }},
+        {"a key others may read",
+         [] {
+             fs::copy_file("planted.key", kSecretKeyFile);
+             chmod(kSecretKeyFile, 0640);
+         }},
+        {"another user's key",
+         [] {
+             fs::copy_file("planted.key", kSecretKeyFile);
+             chmod(kSecretKeyFile, 0600);
+             EXPECT_EQ(chown(kSecretKeyFile, 65534, 65534), 0);
+         }},
+    };
+    for (const Planted& p : planted) {
+        SCOPED_TRACE(p.what);
+        if (std::string(p.what) == "another user's key" && geteuid() != 0)
+            continue;
+        p.plant();
+        messages.clear();
+        std::string under;
+        EXPECT_FALSE(secret_protect("s3cret-pw", under));
+        EXPECT_TRUE(under.empty());
+        EXPECT_FALSE(secret_reveal(other, back));
+        ASSERT_FALSE(messages.texts().empty());
+        EXPECT_EQ(messages.texts().back(),
+                  std::string("The key file ") + kSecretKeyFile +
+                      " of the bank password must be a file of yours that only you can "
+                      "read (0600): remove it and enter the bank password again");
+        fs::remove(kSecretKeyFile);
+    }
+    EXPECT_EQ(std::string(32, 'k'), [] {
+        std::ifstream in("planted.key", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }());
+    messages.clear();
 
     auto run = openRun('P');
     run->settingsFile.PutText("ConPass", stored.c_str());

@@ -4,6 +4,7 @@
 #include "clientlist.h"
 #include "datapath.h"
 #include "datapathregistry.h"
+#include "httpdownload.h"
 #include "httptestserver.h"
 #include "isam.h"
 #include "payrollfixture.h"
@@ -224,6 +225,31 @@ TEST_F(UpdateCheck, FailedOrOversizedAnswersFlagNothing) {
     messages.clear();
     EXPECT_FALSE(run(page.url(), "ONT"));
     EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(UpdateCheck, AUserAndPasswordGoOnlyToAnHttpsServer) {
+    struct Case {
+        const char* user;
+        const char* password;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"updates", "pw", false}, {"", "pw", false}, {"updates", "", false}, {"", "", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + "/" + c.password);
+        HttpTestServer server(200, "version=2.35\n");
+        fs::remove(tmp.file("answer.txt"));
+        std::string error;
+        EXPECT_EQ(http_downloadToFile(server.url() + "payrollVersion.php", tmp.file("answer.txt"), c.user,
+                                      c.password, &error),
+                  c.sent ? 1 : 0);
+        EXPECT_EQ(server.requests().size(), c.sent ? 1u : 0u) << "nothing reaches a plain server";
+        EXPECT_EQ(fs::exists(tmp.file("answer.txt")), c.sent);
+        if (!c.sent)
+            EXPECT_EQ(
+                error,
+                "The update server is not an https server: its user and password are sent only over https");
+    }
 }
 
 TEST_F(UpdateCheck, ANewerTaxYearOffersTheTables) {

@@ -1,6 +1,7 @@
 #include "banktransfer.h"
 
 #include "filetext.h"
+#include "privatefile.h"
 #include "sessionenvironment.h"
 #include "textcase.h"
 
@@ -132,19 +133,6 @@ std::string withoutLogin(const std::string& url) {
     return url.substr(0, hostStart) + url.substr(at + 1);
 }
 
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 CBankTransfer::CBankTransfer() {
@@ -270,8 +258,10 @@ bool CBankTransfer::Setup(const char* path, bool pattern) {
         result_ = CURLE_FAILED_INIT;
         return false;
     }
-    if (trace && !tracePath.empty()) {
-        traceFile_ = open(tracePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // The trace shows the whole conversation with the bank: only into the user's closed folder.
+    if (trace && !tracePath.empty() &&
+        private_folderReady(tracePath.substr(0, tracePath.find_last_of('/')))) {
+        traceFile_ = private_createFile(tracePath, 0600);
         if (traceFile_ >= 0) {
             curl_easy_setopt(handle_, CURLOPT_DEBUGFUNCTION, &CBankTransfer::OnDebug);
             curl_easy_setopt(handle_, CURLOPT_DEBUGDATA, this);
@@ -409,7 +399,7 @@ size_t CBankTransfer::OnWrite(char* data, size_t size, size_t count, void* self)
         return bytes;
     }
     // No file open for the data: libcurl ends the transfer with its write error.
-    if (t->downloadFile_ < 0 || !writeAll(t->downloadFile_, data, bytes))
+    if (t->downloadFile_ < 0 || !file_writeAll(t->downloadFile_, data, bytes))
         return 0;
     return bytes;
 }
@@ -470,6 +460,6 @@ int CBankTransfer::OnDebug(CURL*, curl_infotype type, char* data, size_t size, v
     }
     const char* mark = type == CURLINFO_TEXT ? "* " : type == CURLINFO_HEADER_IN ? "< " : "> ";
     std::string out = mark + line;
-    writeAll(t->traceFile_, out.data(), out.size());
+    file_writeAll(t->traceFile_, out.data(), out.size());
     return 0;
 }

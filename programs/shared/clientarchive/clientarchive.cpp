@@ -83,8 +83,10 @@ bool passwordGiven(const std::string& client) {
             hooks().askPassword ? hooks().askPassword(client) : std::optional<std::string>();
         if (!typed || typed->empty())
             return false;
-        if (payname_checkPassword(typed->c_str(), header.password))
+        if (payname_checkPassword(typed->c_str(), header.password)) {
+            payname_hashOldPassword(companyFile(client).c_str(), typed->c_str());
             return true;
+        }
     }
 }
 

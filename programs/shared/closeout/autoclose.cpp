@@ -2,6 +2,8 @@
 
 #include "filetext.h"
 #include "msgseam.h"
+#include "privatefile.h"
+#include "session.h"
 #include "sessionenvironment.h"
 
 #include <cerrno>
@@ -99,17 +101,16 @@ bool autoclose_read(const std::string& path) {
 bool autoclose_write(const std::string& path) {
     const std::string target = pathOrDefault(path);
     // The copy lies in the user's own temporary folder, which only the user can reach.
-    std::string folder = g_session.userTempFolder.empty() ? "tmpdata" : g_session.userTempFolder;
-    ::mkdir(folder.c_str(), 0700);
+    const std::string folder = session_privateFolder();
     const std::string copy = folder + "/qortmpcfg." + std::to_string(g_session.userId);
     std::string old;
     struct stat st {};
     const bool exists = stat(target.c_str(), &st) == 0;
-    if ((exists && !file_readAll(target.c_str(), old)) || !file_replaceContents(copy.c_str(), old)) {
+    if (folder.empty() || (exists && !file_readAll(target.c_str(), old)) ||
+        !private_writeFile(copy, old, 0600)) {
         msg_box("Could not write temporary configuration file, changes were NOT saved.\n\nContact QOR");
         return false;
     }
-    ::chmod(copy.c_str(), 0600);
     std::vector<std::string> lines;
     readLines(copy, lines);
     std::string text;

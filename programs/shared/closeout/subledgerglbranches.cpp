@@ -9,6 +9,8 @@
 #include "isam.h"
 #include "msgseam.h"
 #include "numtext.h"
+#include "privatefile.h"
+#include "session.h"
 #include "sessionenvironment.h"
 #include "subledgerframe.h"
 #include "subledgerlayouts.h"
@@ -104,8 +106,7 @@ void stampDeposits(CGlUpdate& u, ArFiles& f) {
     status("Creating temporary deposit index...");
     char name[64];
     std::snprintf(name, sizeof name, "qortmpidx.%d", g_session.userId);
-    std::string folder = g_session.userTempFolder.empty() ? std::string("tmpdata") : g_session.userTempFolder;
-    ::mkdir(folder.c_str(), 0700);
+    const std::string folder = session_privateFolder();
     std::vector<std::pair<std::string, long>> entries;
     CSubledgerTable& cash = *f.cash;
     char found[CQOR_CtreeDB::kKeyPart + 8];
@@ -123,7 +124,7 @@ void stampDeposits(CGlUpdate& u, ArFiles& f) {
         entries.push_back({key, a});
     }
     CTempDepositIndex index;
-    if (!index.Create(folder + "/" + name, std::move(entries))) {
+    if (folder.empty() || !index.Create(folder + "/" + name, std::move(entries))) {
         msg_box("Temporary Index");
         std::exit(1);
     }
@@ -255,8 +256,7 @@ CTempDepositIndex::~CTempDepositIndex() {
 
 bool CTempDepositIndex::Create(const std::string& path, std::vector<std::pair<std::string, long>> entries) {
     // The user's own folder: a file left by an earlier run of this user goes first.
-    ::unlink(path.c_str());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = private_createFile(path, 0600);
     if (fd < 0)
         return false;
     m_path = path;

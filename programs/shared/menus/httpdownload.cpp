@@ -1,5 +1,7 @@
 #include "httpdownload.h"
 
+#include "filetext.h"
+
 #include <QEventLoop>
 #include <QTimer>
 
@@ -16,19 +18,6 @@ namespace {
 void ensureCurl() {
     static const bool done = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     (void)done;
-}
-
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -70,11 +59,20 @@ size_t CHttpDownload::write(char* data, size_t size, size_t count, void* self) {
             text += c;
         d->m_lastWasCR = false;
     }
-    return writeAll(d->m_fd, text.data(), text.size()) ? total : 0;
+    return file_writeAll(d->m_fd, text.data(), text.size()) ? total : 0;
 }
 
 void CHttpDownload::start(const std::string& url, const std::string& target, const std::string& user,
                           const std::string& password) {
+    // A user and password travel only encrypted: over plain http anyone on the way reads them.
+    if ((!user.empty() || !password.empty()) && url.rfind("https://", 0) != 0) {
+        QTimer::singleShot(0, this, [this] {
+            finish(false,
+                   "The update server is not an https server: its user and password are sent only over "
+                   "https");
+        });
+        return;
+    }
     ensureCurl();
     m_target = target;
     m_tempPath = target + ".XXXXXX";

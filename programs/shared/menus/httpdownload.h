@@ -22,7 +22,8 @@ public:
     ~CHttpDownload() override;
 
     // Starts the download; finished(ok) follows once (also for a start that fails at once).
-    // user and password are sent only when not empty.
+    // user and password are sent only when not empty, and only to an https URL: with either
+    // given, a plain http URL fails at once and nothing is sent.
     void start(const std::string& url, const std::string& target, const std::string& user = "",
                const std::string& password = "");
     // The last failure's message (at most 255 characters).

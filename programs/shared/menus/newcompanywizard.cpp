@@ -197,7 +197,9 @@ bool CNewCompanyWizard::createClient() {
     city += ", ";
     city += company->provinceCode();
     text_copyBounded(m_header.city, city.c_str(), sizeof m_header.city);
-    text_copyBounded(m_header.password, m_password.c_str(), sizeof m_header.password);
+    // Whatever was typed is hashed, even a text that looks like a stored hash.
+    text_copyBounded(m_header.password, payname_newPassword(m_password.c_str()).c_str(),
+                     sizeof m_header.password);
     char client[8];
     std::snprintf(client, sizeof client, "%02d", std::atoi(m_number.c_str()));
     text_copyBounded(m_header.client, client, sizeof m_header.client);

@@ -2,6 +2,7 @@
 
 #include "datapath.h"
 #include "msgseam.h"
+#include "session.h"
 #include "sessionenvironment.h"
 
 #include <cerrno>
@@ -13,9 +14,14 @@
 std::string t4output_pdfPath(const char* stem) {
     if (g_session.payAlone)
         return db_dataDirectory() + stem + ".pdf";
-    const std::string folder = g_session.userTempFolder.empty() ? "tmpdata/" + g_session.user : g_session.userTempFolder;
-    ::mkdir("tmpdata", 0777);
-    ::mkdir(folder.c_str(), 0700);
+    // The slips hold every employee's SIN: only into a folder no one else can reach.
+    const std::string folder = session_privateFolder();
+    if (folder.empty()) {
+        msg_box("Your private folder tmpdata/" + session_userFolderName(g_session.user) +
+                    " is not a folder of yours closed to other users: remove it and try again",
+                "Private Folder");
+        return {};
+    }
     std::error_code ec;
     const std::string cwd = std::filesystem::current_path(ec).string();
     char name[64];
@@ -24,6 +30,8 @@ std::string t4output_pdfPath(const char* stem) {
 }
 
 bool t4output_removeOld(const std::string& path) {
+    if (path.empty())
+        return false; // no safe folder, already said
     if (::unlink(path.c_str()) == 0 || errno == ENOENT)
         return true;
     msg_box("PDF File is locked, close PDF and retry", "File Locked");

@@ -36,7 +36,9 @@ TEST_F(Toolbench, PasswordChanges) {
         {"other capitals", "SECRET", "Other", "Other", "Password changed", "OTHER"},
         {"wrong old", "secret", "x", "x", "Old Password is incorrect", "other"},
         {"no match", "other", "a", "b", "Passwords do not match", "other"},
-        {"removed", "Other", "", "", "Password changed", nullptr},
+        {"looks like a hash", "Other", "$qp1$ABC$DEF", "$qp1$ABC$DEF", "Password changed", "$QP1$abc$def"},
+        {"only the mark", "$qp1$abc$def", "$qp1$", "$qp1$", "Password changed", "$QP1$"},
+        {"removed", "$qp1$", "", "", "Password changed", nullptr},
     };
     start(Road::PayAlone);
     auto* page = static_cast<CPasswordPage*>(dialog->page("Password"));
@@ -53,6 +55,7 @@ TEST_F(Toolbench, PasswordChanges) {
         if (c.opens) {
             EXPECT_EQ(stored.rfind("$qp1$", 0), 0u) << c.name << ": never a clear password";
             EXPECT_TRUE(payname_checkPassword(c.opens, stored.c_str())) << c.name;
+            EXPECT_NE(stored, c.newText) << c.name << ": stored as its hash";
         } else {
             EXPECT_EQ(stored, "") << c.name;
         }

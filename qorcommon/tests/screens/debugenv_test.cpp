@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -179,6 +180,19 @@ TEST_F(DebugEnvTest, AFileOfAnotherSizeIsIgnoredAndAStoredPasswordIsBlanked) {
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes.find("typed"), std::string::npos);
     EXPECT_EQ(bytes.find("hunter2"), std::string::npos);
+
+    // Another user's file, or a link to one, chooses nothing.
+    std::ofstream("planted.env", std::ios::binary).write(reinterpret_cast<const char*>(&old), sizeof old);
+    std::filesystem::remove("tmpdata/debug.env");
+    std::filesystem::create_symlink(std::filesystem::absolute("planted.env"), "tmpdata/debug.env");
+    EXPECT_FALSE(debugenv_readFile(&record));
+    if (geteuid() == 0) {
+        std::filesystem::remove("tmpdata/debug.env");
+        std::filesystem::copy_file("planted.env", "tmpdata/debug.env");
+        ASSERT_EQ(chown("tmpdata/debug.env", 65534, 65534), 0);
+        EXPECT_FALSE(debugenv_readFile(&record));
+        EXPECT_FALSE(debugenv_writeFile(record)) << "nor is it replaced";
+    }
 }
 
 TEST(DebugEnvPresets, LaterRowsWinAndOnlyMatchingRowsApply) {

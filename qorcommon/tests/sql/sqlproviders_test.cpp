@@ -200,9 +200,11 @@ protected:
                                     server.socket.c_str(), 0))
                 return false;
             mysql_query(admin, ("CREATE DATABASE `" + database + "`").c_str());
-            folder.write("mirror.conf", "spool=" + root + "/tmpData\nsocket=" + server.socket + "\nuser=" +
-                                            server.user + "\npassword=" + server.password + "\ndatabase=" + database +
-                                            "\nlog=" + root + "/mirror.log\n");
+            folder.write("mirror.conf", "spool=" + root + "/tmpData\nsocket=" + server.socket +
+                                            "\nuser=" + server.user + "\npassword=" + server.password +
+                                            "\ndatabase=" + database + "\nlog=" + root +
+                                            "/mirror.log\ndata=" + root + "/ar\ndata=" + root +
+                                            "/ap\ndata=" + root + "/inv\n");
             chmod(folder.file("mirror.conf").c_str(), 0600);
             // An empty host: the database's own socket, whatever the command server is.
             folder.write("rowmirror/sqlserver.ctl", "\n" + server.user + "\n" + server.password + "\n" + database + "\n");
@@ -689,6 +691,34 @@ TEST_F(MasterSearches, ATooOldServerGivesNothing) {
     EXPECT_STREQ(ap_vendorMasterSearch("10"), "");
     ASSERT_FALSE(messages.shown().empty());
     EXPECT_EQ(messages.shown().back().text, "QOR Server Version too old, Contact Tessaly Data");
+    INTISAM(12, 60, 4);
+}
+
+TEST_F(MasterSearches, AClientNumberThatIsNotTwoDigitsIsRefused) {
+    ASSERT_TRUE(startServer()) << appserver.log();
+    CLISAM();
+    struct Case {
+        const char* variable;
+        const char* client;
+        std::function<const char*()> search;
+    };
+    const Case cases[] = {
+        {"QORARCL", "01 UNION", [] { return ar_customerMasterSearch(""); }},
+        {"QORAPCL", "01`; DROP", [] { return ap_vendorMasterSearch(""); }},
+        {"QORINVCL", "1", [] { return inv_itemMasterSearch(""); }},
+        {"QORINVCL", "011", [] { return inv_genericMasterSearch(12, ""); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.client);
+        setenv(c.variable, c.client, 1);
+        messages.clear();
+        EXPECT_STREQ(c.search(), "");
+        ASSERT_FALSE(messages.shown().empty());
+        EXPECT_EQ(messages.shown().back().text, "The client number \"" + std::string(c.client) +
+                                                    "\" is not two digits, the search cannot start");
+        setenv(c.variable, "01", 1);
+    }
+    EXPECT_EQ(appserver.log().find("runCTSQL"), std::string::npos) << "no statement reached the server";
     INTISAM(12, 60, 4);
 }
 

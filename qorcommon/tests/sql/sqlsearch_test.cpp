@@ -196,9 +196,11 @@ protected:
                                     server.socket.c_str(), 0))
                 return false;
             mysql_query(admin, ("CREATE DATABASE `" + database + "`").c_str());
-            folder.write("mirror.conf", "spool=" + root + "/tmpData\nsocket=" + server.socket + "\nuser=" +
-                                            server.user + "\npassword=" + server.password + "\ndatabase=" + database +
-                                            "\nlog=" + root + "/mirror.log\n");
+            folder.write("mirror.conf", "spool=" + root + "/tmpData\nsocket=" + server.socket +
+                                            "\nuser=" + server.user + "\npassword=" + server.password +
+                                            "\ndatabase=" + database + "\nlog=" + root +
+                                            "/mirror.log\ndata=" + root + "/ar\ndata=" + root +
+                                            "/ap\ndata=" + root + "/inv\n");
             chmod(folder.file("mirror.conf").c_str(), 0600);
             fs::create_directories(folder.path() / "rowmirror");
             folder.write("rowmirror/sqlserver.ctl",

@@ -110,8 +110,8 @@ protected:
 
         settingsFile = base.file("mirror.conf");
         base.write("mirror.conf", "spool=" + spool + "\nsocket=" + server.socket + "\nuser=" + server.user +
-                                      "\npassword=" + server.password + "\ndatabase=" + database +
-                                      "\nlog=" + base.file("mirror.log") + "\n");
+                                      "\npassword=" + server.password + "\ndatabase=" + database + "\nlog=" +
+                                      base.file("mirror.log") + "\ndata=" + base.file("ar") + "\n");
         chmod(settingsFile.c_str(), 0600);
 
         INTISAM(12, 12, 4);
@@ -307,6 +307,52 @@ TEST_F(SqlMirrorService, UnmappedFilesWrongLengthsAndTornRecordsAreDropped) {
     EXPECT_NE(log.find("armast.02: records of 200 bytes where armast has 245"), std::string::npos) << log;
     EXPECT_NE(log.find("torn"), std::string::npos) << log;
     EXPECT_TRUE(spoolFiles().empty());
+}
+
+TEST_F(SqlMirrorService, AFileOutsideTheDataFoldersChangesNoRow) {
+    long a = write(customer("Alpha", "1", "12.50"));
+    ASSERT_EQ(runOnce(), 0) << base.read("mirror.log");
+    const std::vector<std::string> before = customers();
+    ASSERT_EQ(before, std::vector<std::string>{row(a, "1|Alpha|12.5|2026-03-15")});
+
+    // A planted copy with a crafted record at the same address, an empty one, and links that
+    // reach them from inside the data folder.
+    fs::create_directories(base.path() / "elsewhere");
+    const std::string crafted = base.file("elsewhere/armast.01");
+    ASSERT_EQ(CREDAT(kOther, crafted.c_str(), kArMastLength, 4096, ISAM_SHARED), 0);
+    ASSERT_EQ(write(customer("Mallory", "1", "-999"), kOther), a);
+    CLSFIL(kOther, ISAM_SHARED);
+    fs::create_directories(base.path() / "empty");
+    const std::string empty = base.file("empty/armast.01");
+    ASSERT_EQ(CREDAT(kOther, empty.c_str(), kArMastLength, 4096, ISAM_SHARED), 0);
+    CLSFIL(kOther, ISAM_SHARED);
+    fs::create_directory_symlink(base.path() / "elsewhere", base.path() / "ar/out");
+    struct Case {
+        const char* what;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"a file in another folder", crafted},
+        {"an empty file in another folder", empty},
+        {"a path that climbs out of the data folder", base.file("ar/../elsewhere/armast.01")},
+        {"a link in the data folder to a file outside", base.file("ar/out/armast.01")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        base.write("rowmirror/spool/sqlupdate.9", change(c.file, a) + change(c.file, a, "RETREC"));
+        ASSERT_EQ(runOnce(), 0) << base.read("mirror.log");
+        EXPECT_EQ(customers(), before);
+        EXPECT_TRUE(spoolFiles().empty()) << "the record is taken and skipped";
+    }
+    fs::create_symlink(crafted, base.file("ar/armast.02"));
+    base.write("rowmirror/spool/sqlupdate.9", change(base.file("ar/armast.02"), a));
+    ASSERT_EQ(runOnce(), 0) << base.read("mirror.log");
+    EXPECT_EQ(rows("SHOW TABLES LIKE 'AR_Customers_02'"), std::vector<std::string>{})
+        << "a link is followed to its end";
+    const std::string log = base.read("mirror.log");
+    EXPECT_NE(log.find(crafted + ": not a file of the data folders served, its changes are skipped"),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(SqlMirrorService, LoadWritesEveryRecordAndDropsGoneOnes) {

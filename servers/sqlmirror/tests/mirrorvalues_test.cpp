@@ -1,8 +1,9 @@
 // A record's fields as the mirror's column values.
-#include "numtext.h"
-#include "mirrorvalues.h"
-#include "mirrorsettings.h"
 #include "mirrorservice.h"
+#include "mirrorsettings.h"
+#include "mirrortables.h"
+#include "mirrorvalues.h"
+#include "numtext.h"
 
 #include "otherlayouts.h"
 #include "tempfolder.h"
@@ -118,7 +119,8 @@ TEST(MirrorSpool, CompleteRecordsOnly) {
 
 TEST(MirrorSettingsFile, OnlyTheOwnerMayReadIt) {
     TempFolder folder;
-    folder.write("mirror.conf", "spool=/s\nuser=u\npassword=p\ndatabase=d\nport=3307\npoll=2\n");
+    folder.write("mirror.conf",
+                 "spool=/s\nuser=u\npassword=p\ndatabase=d\nport=3307\npoll=2\ndata=/d/ar\ndata=/d/ap\n");
     std::string path = folder.file("mirror.conf");
     MirrorSettings settings;
     std::string error;
@@ -130,8 +132,35 @@ TEST(MirrorSettingsFile, OnlyTheOwnerMayReadIt) {
     EXPECT_EQ(settings.port, 3307);
     EXPECT_EQ(settings.pollSeconds, 2);
     EXPECT_EQ(settings.database, "d");
-    folder.write("mirror.conf", "spool=/s\nuser=u\n");
-    chmod(path.c_str(), 0600);
-    EXPECT_FALSE(mirror_loadSettings(path, settings, error));
-    EXPECT_NE(error.find("database"), std::string::npos) << error;
+    EXPECT_EQ(settings.dataFolders, (std::vector<std::string>{"/d/ar", "/d/ap"}));
+    struct Missing {
+        const char* text;
+        const char* named;
+    };
+    for (const Missing& c : {Missing{"spool=/s\nuser=u\ndata=/d\n", "database"},
+                             Missing{"spool=/s\nuser=u\ndatabase=d\n", "data is missing"}}) {
+        folder.write("mirror.conf", c.text);
+        chmod(path.c_str(), 0600);
+        EXPECT_FALSE(mirror_loadSettings(path, settings, error)) << c.text;
+        EXPECT_NE(error.find(c.named), std::string::npos) << error;
+    }
+}
+
+TEST(MirrorTableNames, OnlyATwoDigitClientNamesATable) {
+    struct Case {
+        const char* client;
+        const char* table;
+    };
+    const Case cases[] = {{"01", "AR_Customers_01"},
+                          {"99", "AR_Customers_99"},
+                          {"01 UNION", ""},
+                          {"1", ""},
+                          {"011", ""},
+                          {"0a", ""},
+                          {"", ""},
+                          {"0`", ""}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(mirror_clientTable("AR_Customers_", c.client), c.table) << c.client;
+        EXPECT_EQ(mirror_tableName(*mirror_findTable("armast"), c.client), c.table) << c.client;
+    }
 }

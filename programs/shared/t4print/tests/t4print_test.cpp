@@ -4,10 +4,12 @@
 #include "pdftools.h"
 #include "report.h"
 #include "scriptedmessages.h"
+#include "sessionenvironment.h"
 #include "t4files.h"
 #include "t4fixture.h"
 #include "t4history.h"
 #include "t4listing.h"
+#include "t4output.h"
 #include "t4pdf.h"
 #include "t4summary.h"
 #include "tempfolder.h"
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -315,6 +318,61 @@ TEST_F(T4Print, SummaryPages) {
     h.yearEnding = "20";
     ASSERT_EQ(t4summary_writePdf(pdf.c_str(), 0, h, totals), 0);
     EXPECT_EQ(pdftools_word(pdftools_words(pdf, 1), "20").text, "");
+}
+
+TEST_F(T4Print, TheSlipsGoOnlyIntoTheUsersClosedFolder) {
+    const SessionEnvironment saved = g_session;
+    g_session.payAlone = 0;
+    g_session.user = "clerk";
+    g_session.userId = 7;
+    g_session.userTempFolder = "tmpdata/clerk";
+    fs::create_directories("elsewhere");
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a link to another folder",
+         [] { fs::create_directory_symlink(fs::absolute("elsewhere"), "tmpdata/clerk"); }, true},
+        {"a folder open to others",
+         [] {
+             fs::create_directory("tmpdata/clerk");
+             fs::permissions("tmpdata/clerk", fs::perms(0755));
+         },
+         true},
+        {"another user's folder",
+         [] {
+             fs::create_directory("tmpdata/clerk");
+             fs::permissions("tmpdata/clerk", fs::perms(0700));
+             EXPECT_EQ(chown("tmpdata/clerk", 65534, 65534), 0);
+         },
+         true},
+        {"none yet", [] {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what) == "another user's folder" && geteuid() != 0)
+            continue;
+        fs::remove_all("tmpdata");
+        fs::create_directory("tmpdata");
+        c.plant();
+        messages.clear();
+        const std::string path = t4output_pdfPath("T4s");
+        if (c.refused) {
+            EXPECT_EQ(path, "");
+            EXPECT_EQ(messages.texts(),
+                      std::vector<std::string>{"Your private folder tmpdata/clerk is not a folder of "
+                                               "yours closed to other users: remove it and try again"});
+            EXPECT_FALSE(t4output_removeOld(path));
+        } else {
+            EXPECT_EQ(path, (fs::current_path() / "tmpdata/clerk/T4s-7.pdf").string());
+            EXPECT_EQ(fs::status("tmpdata/clerk").permissions(), fs::perms(0700));
+            EXPECT_TRUE(t4output_removeOld(path));
+        }
+        EXPECT_TRUE(fs::is_empty("elsewhere"));
+    }
+    g_session = saved;
 }
 
 } // namespace
