@@ -178,7 +178,7 @@ int deliverToScreen(const char* localPath) {
     const std::string target = "tmpdata/printtmp." + std::to_string(g_session.userId);
     if (!copyOrSay(text(localPath), target))
         return 0;
-    return viewer_launch(g_session.moduleNumber, target) ? 1 : 0;
+    return viewer_launch(g_session.moduleNumber, target.c_str()) ? 1 : 0;
 }
 
 // Has the server turn the print file into "<localPath>.PDF"; 0 when it could not.

@@ -242,9 +242,11 @@ TEST_F(PaynameTest, AnOlderClearPasswordBecomesItsHashAtTheFirstRightLogIn) {
     EXPECT_TRUE(payname_isHashedPassword(payname_line(9)));
     EXPECT_TRUE(payname_checkPassword("SECRET", payname_line(9)));
     EXPECT_FALSE(payname_checkPassword("wrong", payname_line(9)));
-    for (int n = 1; n <= kCompanyLines; ++n)
-        if (n != 9)
+    for (int n = 1; n <= kCompanyLines; ++n) {
+        if (n != 9) {
             EXPECT_EQ(payname_line(n), lines[static_cast<size_t>(n - 1)]) << "line " << n;
+        }
+    }
     EXPECT_EQ(payname_readStamp(path.c_str()), "V232");
     // A hashed password stays as it is; a file without one needs nothing.
     const std::string hashed = folder.read("payname.01");

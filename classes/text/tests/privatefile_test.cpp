@@ -173,8 +173,9 @@ TEST_F(PrivateFiles, OnlyTheUsersOwnFileIsRead) {
     fs::create_symlink(root + "/victim", "linked");
     writeText("theirs", "planted");
     const bool root = asRoot();
-    if (root)
+    if (root) {
         ASSERT_EQ(chown("theirs", kOther, kOther), 0);
+    }
     std::string bytes;
     EXPECT_TRUE(private_readOwn("mine", bytes));
     EXPECT_EQ(bytes, "settings");
