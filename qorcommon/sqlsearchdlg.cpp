@@ -964,6 +964,14 @@ void CSqlSearchDlg::LayoutControls() {
             place(m_filterButton, 65, 4);
             place(m_menuButton, 65, 8);
         }
+        // The window is never narrower than its top row: filters and buttons all show.
+        int needed = x + 5 + margins[2];
+        if (buttonStyle & 0x10)
+            for (QPushButton* b : {m_menuButton, m_filterButton})
+                if (b && !b->isHidden())
+                    needed += b->width() + 5;
+        if (minimumWidth() < needed)
+            setMinimumWidth(needed);
     } else {
         int below = listTop + 15 + std::max(0, static_cast<int>(m_filters.size()) - topCount) * 45;
         for (QPushButton* b : {m_search, m_reset, m_menuButton}) {
