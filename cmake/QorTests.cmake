@@ -3,7 +3,9 @@
 # ctest -j spreads them over the cores.
 function(qor_test_suite name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;FIXTURES;ENV" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/classes/testsupport/userlocale.cpp)
+    # Every suite: the user's locale, and each test leaving no kit, session or folder behind.
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/classes/testsupport/userlocale.cpp
+        ${PROJECT_SOURCE_DIR}/classes/testsupport/testisolation.cpp)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} qortestsupport GTest::gtest GTest::gtest_main)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     set(env QOR_SOURCE_DIR=${CMAKE_SOURCE_DIR} QOR_PROGRAM_DIR=${QOR_PROGRAM_DIR} QT_QPA_PLATFORM=offscreen

@@ -238,7 +238,7 @@ CCashScreenDlg::CCashScreenDlg(CashScreenRecord* record, const InvMopTable& meth
     }
 
     auto* dateLabel = new QLabel("Invoice Date", this);
-    dateLabel->setGeometry(25, 14, 80, 22);
+    dateLabel->setGeometry(25, 14, 84, 22);
     m_date = new CQOR_Input(this);
     m_date->setObjectName("5018");
     m_date->SetFormat('G', 6, 4);

@@ -79,7 +79,7 @@ CItemAlternatesDlg::CItemAlternatesDlg(QWidget* owner, const std::string& item) 
         int width;
     };
     for (const Column& c : {Column{"Item Number", 'A', 12}, Column{"Description", '@', 30}, Column{"Price", 'C', 10},
-                            Column{"Available", 'B', 9}, Column{"On Order", 'B', 9}, Column{"Vendor", '@', 30}}) {
+                            Column{"Available", 'B', 10}, Column{"On Order", 'B', 9}, Column{"Vendor", '@', 30}}) {
         CReportColumnDef def;
         def.title = c.title;
         def.type = c.type;
@@ -105,6 +105,8 @@ CItemAlternatesDlg::CItemAlternatesDlg(QWidget* owner, const std::string& item) 
     layout->addWidget(list_);
     layout->addWidget(buttons);
     resize(900, 420);
+    // The columns share the list's width once the layout has given it one.
+    layout->activate();
     list_->FitColumnsToClient(1, 0);
 }
 

@@ -76,7 +76,7 @@ CNameSearchDlg::CNameSearchDlg(const std::string& start, const std::string& last
     appointmentButton_ = new QPushButton("...", this);
     appointmentButton_->setObjectName("1031");
     appointmentButton_->setAutoDefault(false);
-    appointmentButton_->setGeometry(452, 8, 34, 30);
+    appointmentButton_->setGeometry(452, 8, 50, 30);
     appointmentButton_->setIcon(QIcon("resource/appointment.ico"));
     appointmentButton_->setIconSize(QSize(24, 24));
     appointmentButton_->setVisible(optometry_);
@@ -93,7 +93,7 @@ CNameSearchDlg::CNameSearchDlg(const std::string& start, const std::string& last
     const struct {
         const char* title;
         int width;
-    } columns[] = {{"Patient", 0}, {"Last Name", 15}, {"First Name", 15}, {"Address", 18}, {"Home Phone", 10}};
+    } columns[] = {{"Patient", 0}, {"Last Name", 15}, {"First Name", 15}, {"Address", 18}, {"Home Phone", 11}};
     for (const auto& c : columns) {
         CReportColumnDef def;
         def.title = c.title;

@@ -626,6 +626,9 @@ int CSqlSearchDlg::AddColumn(int side, int field, const char* caption, int type,
         if (width == -1)
             width = entry->type == 'G' ? 8 : entry->length;
     }
+    // A shown column is never narrower than its title.
+    if (width > 0)
+        width = std::max(width, static_cast<int>(title.size()) + 2);
     const int column = m_list->AddColumn({title, type == -1 ? '@' : type, std::max(width, 0), {}});
     if (column >= 0) {
         m_list->SetColumnData(column, columnIdentifier(side, field));
@@ -874,6 +877,9 @@ void CSqlSearchDlg::ShowMessageRow(bool noResults) {
     const int column = MessageColumn();
     m_list->SetCellText(row, column, (noResults ? NoResultsText() : std::string(kTypeCriteria)).c_str());
     m_list->SetCellTextColor(row, column, kMessageGrey, false);
+    // The message is wider than one column: it takes the row from its column on.
+    if (m_list->GetColumnCount() - column > 1)
+        m_list->setSpan(row, column, 1, m_list->GetColumnCount() - column);
 }
 
 void CSqlSearchDlg::SetupDetailsList() {
@@ -947,10 +953,15 @@ void CSqlSearchDlg::LayoutControls() {
     if (topCount > 0)
         x -= 1; // the buttons stand 5 from the last filter, not 1 + 5
     const bool inPanel = buttonStyle & 0x20;
+    // An icon-only button that kept a caption too long for an icon's width (its picture is
+    // missing) keeps a caption's width.
+    auto iconWide = [](const QPushButton* b) {
+        return b->text().isEmpty() || b->fontMetrics().size(Qt::TextShowMnemonic, b->text()).width() + 8 <= 18;
+    };
     auto place = [&](QPushButton* b, int width, int iconOnlyBit) {
         if (!b)
             return;
-        const int w = (buttonStyle & iconOnlyBit) ? 18 : width;
+        const int w = (buttonStyle & iconOnlyBit) && iconWide(b) ? 18 : width;
         b->setGeometry(x + 5, y, w, 24);
         x += 5 + w;
     };
@@ -962,7 +973,7 @@ void CSqlSearchDlg::LayoutControls() {
             for (QPushButton* b : {m_menuButton, m_filterButton}) {
                 if (!b)
                     continue;
-                const int w = (buttonStyle & (b == m_menuButton ? 8 : 4)) ? 18 : 65;
+                const int w = (buttonStyle & (b == m_menuButton ? 8 : 4)) && iconWide(b) ? 18 : 65;
                 right -= w + 5;
                 b->setGeometry(right, y, w, 24);
             }
@@ -970,12 +981,22 @@ void CSqlSearchDlg::LayoutControls() {
             place(m_filterButton, 65, 4);
             place(m_menuButton, 65, 8);
         }
+        // The window is never narrower than its top row: filters and buttons all show.
+        int needed = x + 5 + margins[2];
+        if (buttonStyle & 0x10)
+            for (QPushButton* b : {m_menuButton, m_filterButton})
+                if (b && !b->isHidden())
+                    needed += b->width() + 5;
+        if (minimumWidth() < needed)
+            setMinimumWidth(needed);
     } else {
         int below = listTop + 15 + std::max(0, static_cast<int>(m_filters.size()) - topCount) * 45;
         for (QPushButton* b : {m_search, m_reset, m_menuButton}) {
             if (!b)
                 continue;
             b->setGeometry(listRight + 10, below, kPanelWidth - 20, 24);
+            // The panel's buttons show with its filters: without it they stand outside the window.
+            b->setVisible(filterPanelShown != 0);
             below += 30;
         }
         if (m_filterButton)

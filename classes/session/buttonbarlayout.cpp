@@ -1,5 +1,7 @@
 #include "buttonbarlayout.h"
 
+#include <algorithm>
+
 namespace {
 constexpr int kCommandCopy = 57634;
 constexpr int kCommandCancel = 2;
@@ -23,6 +25,8 @@ ButtonBarLayout buttonbar_arrange(int left, int top, [[maybe_unused]] int right,
         if (slot.gapBefore)
             x += kButtonBarGap;
         int w = slot.commandId == 0 ? 16 : width;
+        if (slot.commandId != 0 && layout.captions)
+            w = std::max(w, slot.captionWidth);
         layout.places.push_back({x, y, w, height});
         x += w;
     }

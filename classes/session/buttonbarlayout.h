@@ -1,7 +1,8 @@
 #pragma once
 // Where the buttons of a dialog's tool bar go: one row from the left, 50 pixels a button (28
 // compact when the bar is less than 50 high), 16 for a separator (command id 0), a 15-pixel gap
-// before a button that asks for one; captions only on a bar at least 80 high.
+// before a button that asks for one; captions only on a bar at least 80 high. A button whose
+// caption's widest word needs more than that is as wide as the word (where captions show).
 
 #include <vector>
 
@@ -11,6 +12,7 @@ constexpr int kButtonBarGap = 15;
 struct ButtonBarSlot {
     int commandId;
     bool gapBefore;
+    int captionWidth = 0;
 };
 
 struct ButtonBarPlace {

@@ -3,6 +3,10 @@
 #include "resources.h"
 #include "styledbutton.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
 CButtonBar::CButtonBar() = default;
 
 CButtonBar::~CButtonBar() {
@@ -48,8 +52,14 @@ CStyledButton* CButtonBar::AddButton(const char* caption, const char* tooltip, i
 
 void CButtonBar::Arrange(int left, int top, int right, int bottom) {
     std::vector<ButtonBarSlot> entries;
-    for (size_t i = 0; i < m_buttons.size(); ++i)
-        entries.push_back({m_buttons[i] ? m_buttons[i]->commandId() : 0, m_gaps[i]});
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        // The caption wraps between words: the widest word and the button's edges need room.
+        int widest = 0;
+        if (m_buttons[i])
+            for (const QString& word : m_buttons[i]->text().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+                widest = std::max(widest, m_buttons[i]->fontMetrics().horizontalAdvance(word) + 8);
+        entries.push_back({m_buttons[i] ? m_buttons[i]->commandId() : 0, m_gaps[i], widest});
+    }
     ButtonBarLayout layout = buttonbar_arrange(left, top, right, bottom, entries);
     for (size_t i = 0; i < m_buttons.size(); ++i) {
         CStyledButton* b = m_buttons[i];

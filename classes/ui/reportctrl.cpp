@@ -359,7 +359,15 @@ void CReportCtrl::AutoSizeLastColumn() {
     for (int c = 0; c < last; ++c)
         others += header->sectionSize(c);
     // The last column sized by its header fills what is left of the list.
-    header->resizeSection(last, std::max(content, viewport()->width() - others));
+    header->resizeSection(last, std::max(content, clientWidth() - others));
+}
+
+// A list not shown yet has not laid out its viewport: its room is its own inside.
+int CReportCtrl::clientWidth() const {
+    if (isVisible())
+        return viewport()->width();
+    const QMargins margins = viewportMargins();
+    return contentsRect().width() - margins.left() - margins.right();
 }
 
 void CReportCtrl::FitColumnsToClient(int allowShrink, int noLastFill) {
@@ -369,7 +377,7 @@ void CReportCtrl::FitColumnsToClient(int allowShrink, int noLastFill) {
     setUpdatesEnabled(false);
     QHeaderView* header = horizontalHeader();
     int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    int available = viewport()->width() - scrollBar - 1;
+    int available = clientWidth() - scrollBar - 1;
     long long chars = 0;
     for (int c = 0; c < count; ++c)
         chars += columnWidthChars(c);

@@ -366,6 +366,7 @@ private:
     void applySelection(const std::vector<char>& selected);
     void applyStyle();
     int pixelWidth(int widthChars) const;
+    int clientWidth() const;
     bool validColumn(int column) const;
     // A new cell's record; a column's own cell also carries the column's type and length.
     CReportCellData newCellData(int column, bool withColumnType) const;

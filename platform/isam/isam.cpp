@@ -172,6 +172,8 @@ struct Instance {
     int error = 0;
     Group group;
     std::string layout; // isam_keyLayout's result
+    // Started by INTISAM, not by the first call made without one.
+    bool started = false;
     ~Instance();
 };
 
@@ -1892,10 +1894,16 @@ long step(int keyNumber, void* foundKey, int direction) {
     return r.addresses[r.next++];
 }
 
+// An instance that a call started on its own is the program's once it starts the kit: a program
+// that made a kit call before INTISAM (or after its CLISAM, as a menu that switches clients does)
+// would otherwise be told the kit runs and keep that error.
 int startInstance() {
-    if (g_instance)
+    if (g_instance && g_instance->started)
         return fail(ISAM_ERR_RUNNING);
-    g_instance = std::make_unique<Instance>();
+    if (!g_instance)
+        g_instance = std::make_unique<Instance>();
+    g_instance->started = true;
+    g_instance->error = 0;
     return 0;
 }
 

@@ -82,8 +82,9 @@ constexpr int ISAM_MAX_KEY = 256;
 // Open modes: 3 shared, 7 shared variable-length.
 enum IsamMode { ISAM_SHARED = 3, ISAM_VARIABLE = 4 };
 
-// Instance. 0 when this call starts it, ISAM_ERR_RUNNING when it already runs. Any other call
-// made while no instance runs starts one first.
+// Instance. 0 when this call starts it, ISAM_ERR_RUNNING when an earlier INTISAM started it. Any
+// other call made while no instance runs starts one first, which the next INTISAM takes over
+// (answering 0, its open files kept).
 int INTISAM(int buffers, int files, int sectors);
 int INTREE(int buffers, int files, int sectors);
 // Closes every file and frees every lock of the instance.

@@ -71,8 +71,8 @@ CAutoDepositDlg::CAutoDepositDlg(QWidget* parent) : QDialog(parent) {
 
     listGroup->setGeometry(10, 8, 640, 300);
     m_list->setGeometry(10, 24, 620, 266);
-    summaryGroup->setGeometry(10, 316, 380, 110);
-    m_summary->setGeometry(10, 22, 360, 82);
+    summaryGroup->setGeometry(10, 316, 380, 116);
+    m_summary->setGeometry(10, 22, 360, 88);
     m_generate->setGeometry(470, 322, 180, 28);
     m_undo->setGeometry(470, 356, 180, 28);
     m_reports->setGeometry(470, 390, 180, 28);

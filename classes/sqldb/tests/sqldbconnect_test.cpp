@@ -14,9 +14,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -101,19 +103,28 @@ TEST_F(SqlOpenWithoutServer, MissingSettingsGiveNoConnectionAndNoMessage) {
     EXPECT_TRUE(messages.texts().empty());
 }
 
+// The client library reads its default socket once a process, at its first use: the test runs
+// in a process of its own, started for it, that sets the socket first.
 TEST_F(SqlOpenWithoutServer, UnreachableServerShowsTheErrorOnlyWhenAsked) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     writeSettings("localhost\nsomeone\nsecret\nmirror\n");
-    EXPECT_EQ(sqldb_open(0), nullptr);
-    EXPECT_EQ(sqldb_openQuiet(0), nullptr);
-    EXPECT_TRUE(messages.texts().empty());
-    EXPECT_EQ(sqldocs_countTags("EMPLOYEE", "123"), 0);
-    EXPECT_TRUE(messages.texts().empty());
-
-    EXPECT_EQ(sqldb_open(1), nullptr);
-    ASSERT_EQ(messages.texts().size(), 1u);
-    EXPECT_EQ(messages.texts()[0], sqldb_lastError());
-    EXPECT_NE(messages.texts()[0].find("nobody.sock"), std::string::npos) << messages.texts()[0];
-    EXPECT_EQ(messages.texts()[0].back(), '\n');
+    EXPECT_EXIT(
+        {
+            std::string wrong;
+            if (sqldb_open(0) || sqldb_openQuiet(0) || !messages.texts().empty())
+                wrong += "a quiet open connected or spoke\n";
+            if (sqldocs_countTags("EMPLOYEE", "123") != 0 || !messages.texts().empty())
+                wrong += "the tag count connected or spoke\n";
+            if (sqldb_open(1))
+                wrong += "connected\n";
+            const std::vector<std::string> texts = messages.texts();
+            if (texts.size() != 1 || texts[0] != sqldb_lastError() || texts[0].find("nobody.sock") == std::string::npos ||
+                texts[0].back() != '\n')
+                wrong += "the one message is not the error naming the socket: " + (texts.empty() ? "" : texts[0]);
+            std::fprintf(stderr, "%s", wrong.c_str());
+            std::_Exit(wrong.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SqlQuery, WithoutConnectionOrTooLong) {

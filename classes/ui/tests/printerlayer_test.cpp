@@ -26,6 +26,8 @@ protected:
             return;
         g_reportOutput = ReportOutputState{};
         previous_ = report_setPrinterLayer(&layer);
+        // The suite's one scheduler keeps the queue's file: each test reads only its own job.
+        std::ofstream(server_->outputFile("laser"), std::ios::binary | std::ios::trunc);
     }
     void TearDown() override {
         report_setPrinterLayer(previous_);
@@ -109,14 +111,13 @@ TEST_F(PrinterLayer, PagesOnASpoolerQueueArriveAsAPdf) {
     if (!pdftools_available())
         GTEST_SKIP() << "poppler-utils and qpdf are needed to read the PDF back";
     choose("laser");
-    const std::size_t before = server_->waitForOutput("laser", 0, 0).size();
     ASSERT_EQ(report_startJob(ReportToGdiPrinter), ReportStarted);
     report_printf("\fFIRST PAGE\f");
     report_printf("SECOND PAGE\n");
     EXPECT_EQ(report_endJob(), 1);
     std::string bytes;
     for (int waited = 0; waited < 120; ++waited) {
-        bytes = server_->waitForOutput("laser", before + 1, 1).substr(before);
+        bytes = server_->waitForOutput("laser", bytes.size() + 1, 1);
         if (bytes.find("%%EOF") != std::string::npos)
             break;
     }

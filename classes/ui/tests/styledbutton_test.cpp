@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <vector>
 
@@ -258,7 +260,9 @@ TEST_F(ButtonBarTest, ArrangeFollowsTheBarHeight) {
         bool compact;
         bool captions;
     };
-    const Case cases[] = {{45, 28, true, false}, {60, 50, false, false}, {100, 50, false, true}};
+    // Where captions show, a button is as wide as its caption's widest word.
+    const int calculate = std::max(50, bar.button(0)->fontMetrics().horizontalAdvance("Calculate") + 8);
+    const Case cases[] = {{45, 28, true, false}, {60, 50, false, false}, {100, calculate, false, true}};
     for (const Case& c : cases) {
         bar.Arrange(0, 0, 390, c.height);
         EXPECT_EQ(bar.button(0)->geometry(), QRect(2, 1, c.width, c.height - 13)) << "height " << c.height;

@@ -95,6 +95,14 @@ TEST_F(IsamTest, InstanceStartsOnceAndFilesAreBoundToTheirNumbers) {
     EXPECT_EQ(isam_error(), -1);
     EXPECT_EQ(INTISAM(8, 16, 4), 0);
     EXPECT_EQ(GETFIL(kData, 3), -1) << "closing the instance closes its files";
+
+    // A call made without an instance starts one, which the next start takes over with its files.
+    EXPECT_EQ(CLISAM(), 0);
+    EXPECT_EQ(OPNFIL(kData, data.c_str(), ISAM_SHARED), 0);
+    EXPECT_EQ(INTISAM(8, 16, 4), 0);
+    EXPECT_EQ(isam_error(), 0);
+    EXPECT_EQ(GETFIL(kData, 0), 16);
+    EXPECT_EQ(INTISAM(8, 16, 4), ISAM_ERR_RUNNING) << "then it runs";
 }
 
 TEST_F(IsamTest, RecordsLiveAtAddressesThatAreNeverReused) {

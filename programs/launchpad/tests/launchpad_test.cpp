@@ -46,6 +46,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sys/stat.h>
 #include <thread>
 
@@ -78,22 +79,21 @@ std::map<std::string, std::string> readEnvironment(const std::string& text) {
 }
 
 // Runs fn on the first modal window of type T that comes up, while the caller's own modal loop
-// runs; gives up after a minute.
-template <class T>
-void whenModal(std::function<void(T*)> fn) {
-    auto* timer = new QTimer;
+// runs; gives up after a minute. The caller keeps the watch for as long as fn's captures live: a
+// window that never comes up must not leave fn to run in a later test.
+template <class T> [[nodiscard]] std::unique_ptr<QTimer> whenModal(std::function<void(T*)> fn) {
+    auto timer = std::make_unique<QTimer>();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    QObject::connect(timer, &QTimer::timeout, [timer, fn, deadline] {
+    QObject::connect(timer.get(), &QTimer::timeout, [timer = timer.get(), fn, deadline] {
         if (T* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
             timer->stop();
-            timer->deleteLater();
             fn(window);
         } else if (std::chrono::steady_clock::now() > deadline) {
             timer->stop();
-            timer->deleteLater();
         }
     });
     timer->start(20);
+    return timer;
 }
 
 class Launchpad : public ::testing::Test {
@@ -244,7 +244,7 @@ TEST_F(Launchpad, OpenAsksForTheClientAndItsPassword) {
         g_answers.assign(c.answers.begin(), c.answers.end());
         g_prompts.clear();
         bool opened = false;
-        whenModal<CPayMenuDlg>([&](CPayMenuDlg* menu) {
+        const auto menuWatch = whenModal<CPayMenuDlg>([&](CPayMenuDlg* menu) {
             opened = true;
             EXPECT_FALSE(window.isVisible());
             EXPECT_STREQ(std::getenv("QORPAYCL"), "01");
@@ -361,7 +361,7 @@ TEST_F(Launchpad, AnUnsupportedDataVersionClosesTheMenu) {
     CClientSelectDlg window;
     window.show();
     bool menuShown = false;
-    whenModal<CPayMenuDlg>([&](CPayMenuDlg*) { menuShown = true; });
+    const auto menuWatch = whenModal<CPayMenuDlg>([&](CPayMenuDlg*) { menuShown = true; });
     window.OnOpenClient();
     EXPECT_TRUE(messages.texts().size() >= 1);
     EXPECT_EQ(messages.texts().back(),
@@ -382,7 +382,7 @@ TEST_F(Launchpad, OlderTaxTablesAskOnOpeningAndTheYearEndStarts) {
         messages.clear();
         messages.answer(answer);
         std::string title, notYet;
-        whenModal<CTaxTableChoiceDlg>([&](CTaxTableChoiceDlg* dialog) {
+        const auto tablesWatch = whenModal<CTaxTableChoiceDlg>([&](CTaxTableChoiceDlg* dialog) {
             title = dialog->windowTitle().toStdString();
             notYet = dialog->notYet->text().toStdString();
             dialog->switchTo->setChecked(true);
@@ -392,7 +392,7 @@ TEST_F(Launchpad, OlderTaxTablesAskOnOpeningAndTheYearEndStarts) {
         });
         std::string pane;
         int started = 0;
-        whenModal<CPayMenuDlg>([&](CPayMenuDlg* menu) {
+        const auto menuWatch = whenModal<CPayMenuDlg>([&](CPayMenuDlg* menu) {
             // Once the opening's checks are done the status bar names the tables.
             QTimer::singleShot(300, menu, [&, menu] {
                 pane = statusbar_get() ? statusbar_get()->paneText(2).toStdString() : "";
@@ -425,12 +425,12 @@ TEST_F(Launchpad, CurrentTablesOpenWithoutTheDialog) {
     CClientSelectDlg window;
     window.show();
     bool dialog = false;
-    whenModal<CTaxTableChoiceDlg>([&](CTaxTableChoiceDlg* d) {
+    const auto tablesWatch = whenModal<CTaxTableChoiceDlg>([&](CTaxTableChoiceDlg* d) {
         dialog = true;
         d->reject();
     });
     std::string pane;
-    whenModal<CPayMenuDlg>([&](CPayMenuDlg* menu) {
+    const auto menuWatch = whenModal<CPayMenuDlg>([&](CPayMenuDlg* menu) {
         QTimer::singleShot(300, menu, [&, menu] {
             pane = statusbar_get() ? statusbar_get()->paneText(2).toStdString() : "";
             menu->reject();
@@ -564,7 +564,8 @@ TEST_F(Launchpad, DuplicateAndRestoreThroughTheirDialogs) {
     registry_loadDataPath();
     MKN_SETUP(launcher_dataFolder().c_str(), "01");
     CClientSelectDlg window;
-    whenModal<CArchiveOptionsDlg>([](CArchiveOptionsDlg* options) { options->accept(); });
+    const auto optionsWatch =
+        whenModal<CArchiveOptionsDlg>([](CArchiveOptionsDlg* options) { options->accept(); });
     g_answers = {"06"};
     EXPECT_TRUE(archivedlg_duplicate(&window, "01"));
     EXPECT_TRUE(fs::exists(tmp.file("data/payname.06")));

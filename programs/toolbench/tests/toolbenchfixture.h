@@ -86,9 +86,11 @@ inline ino_t inodeOf(const std::string& path) {
 class Toolbench : public ::testing::Test {
 protected:
     void SetUp() override {
-        old = fs::current_path();
+        // Cases of one test start again from a whole client, and a case may call this again
+        // without TearDown (a death test): the folder to go back to is the first one.
+        if (old.empty())
+            old = fs::current_path();
         fs::current_path(tmp.path());
-        // Cases of one test start again from a whole client.
         fs::remove_all(pay);
         fs::remove_all(tmp.path() / "gl");
         fs::create_directories(pay);

@@ -261,9 +261,15 @@ TEST_F(Toolbench, PreviewIsInert) {
     preview->SetHtml("<p>Hi</p><script>alert(1)</script><img src=\"http://example.invalid/a.png\">"
                      "<a href=\"http://example.invalid/\">x</a>",
                      false);
+    // Shown, the preview lays the text out and asks for its picture: the ask is refused.
+    select("Emailing");
     QApplication::processEvents();
-    for (const std::string& url : preview->refusedResources())
-        EXPECT_EQ(url.find("http://example.invalid"), 0u) << url;
+    const std::vector<std::string>& refused = preview->refusedResources();
+    ASSERT_FALSE(refused.empty()) << "the picture was never asked for";
+    for (const std::string& url : refused)
+        EXPECT_EQ(url, "http://example.invalid/a.png");
+    EXPECT_TRUE(preview->document()->resource(QTextDocument::ImageResource, QUrl("http://example.invalid/a.png")).isNull());
+    EXPECT_EQ(preview->toPlainText().indexOf("alert"), -1) << "the script is not text either";
     EXPECT_FALSE(preview->openLinks());
     EXPECT_FALSE(preview->openExternalLinks());
     EXPECT_EQ(preview->toPlainText().indexOf("Hi"), 0);

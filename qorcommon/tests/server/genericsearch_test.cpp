@@ -363,10 +363,9 @@ TEST_F(GenericSearchTest, AtMostFiveHundredOfSixHundred) {
     EXPECT_EQ(d.list()->GetItemText(0, 0), "1");
 }
 
-// Run once under Xvfb (QT_QPA_PLATFORM=xcb) with QOR_SCREENSHOT_DIR set, for a person to look.
+// The suite's environment names the screenshots folder (under ctest as run whole).
 TEST_F(GenericSearchTest, Screenshot) {
-    if (!std::getenv("QOR_SCREENSHOT_DIR"))
-        GTEST_SKIP() << "QOR_SCREENSHOT_DIR is not set";
+    ASSERT_NE(std::getenv("QOR_SCREENSHOT_DIR"), nullptr);
     ASSERT_TRUE(startServer()) << appserver.log();
     openFiles(4);
     CGenericSearchDlg d(4, "", nullptr);

@@ -493,11 +493,11 @@ TEST_F(SqlSearch, ResultDisplay) {
     ASSERT_EQ(d.mirror, 0);
     d.resize(900, 600);
     d.show();
-    // The columns: the message column, the provider's three (the date 8 wide), the configured
-    // one of width 10 and none for width 0, the spacer.
+    // The columns: the message column, the provider's three (the date 8 wide, widened to its
+    // title "Last Purch Date" and 2), the configured one of width 10 and none for width 0, the spacer.
     CReportCtrl* list = d.list();
     ASSERT_EQ(list->GetColumnCount(), 6);
-    EXPECT_EQ(list->columnWidthChars(d.FindColumn(0, kPurchaseDateField)), 8);
+    EXPECT_EQ(list->columnWidthChars(d.FindColumn(0, kPurchaseDateField)), 17);
     EXPECT_GE(d.FindColumn(0, 16), 0);
     EXPECT_LT(d.FindColumn(0, 14), 0);
 
