@@ -38,6 +38,12 @@ CommonModuleRow& common_moduleRowOrInv(int module) {
     return g_modules[3];
 }
 
+std::string& common_currentClient() {
+    // Owned by the library: outlives every session set-up.
+    static std::string client;
+    return client;
+}
+
 void common_sessionSetUp(int steps) {
     // Nothing of an earlier call may linger: a variable the program removed is gone here too.
     g_session = SessionEnvironment{};

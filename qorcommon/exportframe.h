@@ -21,6 +21,10 @@ CommonModuleRow* common_moduleRow(int module);
 // The row a printer or search module number names: 1, 2, 3, 5 their own, anything else INV.
 CommonModuleRow& common_moduleRowOrInv(int module);
 
+// The library's current client: the one last given to the salesperson list's set-up or taken by
+// the history tracker's stand-alone payroll start; empty until then. A session set-up keeps it.
+std::string& common_currentClient();
+
 // Steps of the session set-up beyond the environment, as each export's needs say.
 enum CommonSetUpSteps { SetUpControlFile = 0x01, SetUpInstallFacts = 0x02, SetUpTheme = 0x04 };
 

@@ -290,6 +290,7 @@ extern "C" void histTracker_show(int product, const char* key, const char* secon
         if (payAlone) {
             const char* client = session_getEnv("QORPAYCL");
             g_session.payClient = client ? client : "";
+            common_currentClient() = g_session.payClient;
             const char* line = session_getEnv("QORLINENO");
             g_session.lineCode = line ? line : "";
             const char* folder = session_getEnv("QORPAYPATH");

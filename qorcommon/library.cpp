@@ -1,6 +1,8 @@
 // The library's own copy of the class library calls the library's dialogs through its own
 // service table (the calendar button of its inputs, for one); it is bound when the library is
 // loaded, before any export runs.
+#include "exportframe.h"
+#include "messageboxes.h"
 #include "msgseam.h"
 #include "qorcommon.h"
 #include "qorservices.h"
@@ -40,15 +42,23 @@ const bool g_servicesBound = [] {
     return true;
 }();
 
-} // namespace
-
-extern "C" void qorcommon_setMessageSeam(QorMessageSeam seam) {
-    if (!seam) {
-        msg_setHandler(nullptr);
-        return;
-    }
+// The library shows its own messages and questions in real boxes, as a program does; a caller
+// without a widget application gets the seam's default, standard error.
+const bool g_messagesShown = [] {
+    const MessageHandler plain = msg_setHandler(nullptr);
+    const ChoiceHandler plainChoice = msg_setChoiceHandler(nullptr);
+    messageboxes_install();
+    const MessageHandler boxes = msg_setHandler(nullptr);
+    const ChoiceHandler boxChoice = msg_setChoiceHandler(nullptr);
     msg_setHandler(
-        MessageHandler([seam](const std::string& text, const std::string& caption, int buttons, int defaultAnswer) {
-            return seam(text.c_str(), caption.c_str(), buttons, defaultAnswer);
+        MessageHandler([=](const std::string& text, const std::string& caption, int buttons, int defaultAnswer) {
+            return (common_haveApplication() ? boxes : plain)(text, caption, buttons, defaultAnswer);
         }));
-}
+    msg_setChoiceHandler([=](const std::string& text, const std::string& caption,
+                             const std::vector<std::string>& labels, int defaultButton) {
+        return (common_haveApplication() ? boxChoice : plainChoice)(text, caption, labels, defaultButton);
+    });
+    return true;
+}();
+
+} // namespace

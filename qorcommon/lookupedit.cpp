@@ -1,5 +1,7 @@
 #include "lookupedit.h"
 
+#include "exportframe.h"
+
 #include "ansitext.h"
 #include "childlaunch.h"
 #include "searchdispatch.h"
@@ -54,9 +56,10 @@ void CLookupEdit::RunSearch() {
     std::string text = search_startText(ui_toAnsi(QLineEdit::text()));
     if (!cueText().empty() && text == cueText())
         text.clear();
-    std::string result = search_dispatch(SearchFromLookupEdit, m_lookupKind, text, [this](const char* program) {
-        child_launchModal(program, parentWidget(), 1, 0);
-    });
+    std::string result =
+        search_lookupEdit(m_lookupKind, text, common_currentClient(), [this](const char* program) {
+            child_launchModal(program, parentWidget(), 1, 0);
+        });
     result = text_trimmedRight(result);
     if (result.empty())
         return;

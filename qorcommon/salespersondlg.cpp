@@ -143,6 +143,7 @@ extern "C" void _qorsalesperson_initialize(const char* dataPath, const char* cli
     SalespersonState& s = state();
     s.folder = dataPath ? dataPath : "";
     s.client = client ? client : "";
+    common_currentClient() = s.client;
     // The library's other inventory services use the same folder and client.
     if (CommonModuleRow* inv = common_moduleRow(4)) {
         inv->path = s.folder;

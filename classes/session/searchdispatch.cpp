@@ -176,9 +176,8 @@ std::string search_startText(const std::string& fieldText) {
     return text;
 }
 
-namespace {
-
-std::string lookupEditSearch(int kind, const std::string& text, const OutsideSearchLauncher& launch) {
+std::string search_lookupEdit(int kind, const std::string& text, const std::string& libraryClient,
+                              const OutsideSearchLauncher& launch) {
     const QorServices& s = qor_services();
     const SessionEnvironment& e = g_session;
     switch (kind) {
@@ -208,18 +207,14 @@ std::string lookupEditSearch(int kind, const std::string& text, const OutsideSea
         std::string preset = text_trimmedRight(text);
         preset.erase(0, preset.find_first_not_of(' ') == std::string::npos ? preset.size()
                                                                            : preset.find_first_not_of(' '));
-        return indexSearch(7, "inv", e.invClient, e.invPath, 257, &preset);
+        return indexSearch(7, "inv", libraryClient, e.invPath, 257, &preset);
     }
     default:
         return "";
     }
 }
 
-} // namespace
-
 std::string search_dispatch(SearchOwner owner, int kind, const std::string& text,
                             const OutsideSearchLauncher& launch) {
-    if (owner == SearchFromLookupEdit)
-        return lookupEditSearch(kind, text, launch);
     return owner == SearchFromInput ? inputSearch(kind, text, launch) : comboSearch(kind, text, launch);
 }

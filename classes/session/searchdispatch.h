@@ -7,8 +7,7 @@
 #include <functional>
 #include <string>
 
-// The shared library's own lookup edit has a table of its own too.
-enum SearchOwner { SearchFromInput = 0, SearchFromCombo = 1, SearchFromLookupEdit = 2 };
+enum SearchOwner { SearchFromInput = 0, SearchFromCombo = 1 };
 
 // The outside search programs, relative to the program folder.
 inline constexpr const char* kOutsideSearchProgram = "inv/stockfinder.qor";
@@ -27,3 +26,8 @@ std::string search_startText(const std::string& fieldText);
 // the user cancelled or the kind names no look-up.
 std::string search_dispatch(SearchOwner owner, int kind, const std::string& text,
                             const OutsideSearchLauncher& launch);
+
+// The shared library's own lookup edit has a table of its own: kind 11 searches the library's
+// current client, which the library keeps apart from the session's clients.
+std::string search_lookupEdit(int kind, const std::string& text, const std::string& libraryClient,
+                              const OutsideSearchLauncher& launch);

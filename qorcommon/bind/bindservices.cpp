@@ -1,22 +1,11 @@
 #include "bindservices.h"
 
 #include "numtext.h"
-#include "msgseam.h"
 #include "profiles.h"
 #include "qorcommon.h"
 #include "qorservices.h"
 
-namespace {
-
-// The library's messages reach the program's seam as it stands at each message.
-int programSeam(const char* text, const char* caption, int buttons, int defaultAnswer) {
-    return msg_box(text ? text : "", caption ? caption : "", buttons, defaultAnswer);
-}
-
-} // namespace
-
 void qorcommon_bindServices() {
-    qorcommon_setMessageSeam(programSeam);
     // Bound once the program's application object exists, which gave the C library the user's
     // locale: numbers keep the "C" rules.
     num_useCNumericLocale();

@@ -83,12 +83,6 @@ struct FormDetailRecord {
 
 extern "C" {
 
-// The library's messages and questions go to the program's own message seam, so that the
-// program shows (or its tests script) them all in one place; null gives the library its own
-// default back. qorcommon_bindServices() sets it.
-typedef int (*QorMessageSeam)(const char* text, const char* caption, int buttons, int defaultAnswer);
-QORCOMMON_API void qorcommon_setMessageSeam(QorMessageSeam seam);
-
 // Question box: one question, answered as text (empty when cancelled).
 QORCOMMON_API const char* _questionBox(const char* prompt, const char* title, int type, int length,
                                        int formatFlags, int boxFlags);

@@ -4,6 +4,7 @@
 #include "qorcommon.h"
 
 #include "datapath.h"
+#include "librarybox.h"
 #include "isam.h"
 #include "paymast.h"
 #include "payrollfixture.h"
@@ -179,12 +180,15 @@ TEST_F(IsolationTest, TheProgramsFilesAndLocksSurviveTheEmployeeSearch) {
     CLISAM();
 }
 
-TEST_F(IsolationTest, TheLibrarysMessagesReachTheProgramsSeam) {
+// The library's own copy of the seam shows its messages; the program's handler never sees them,
+// so no caller of the library can take them over.
+TEST_F(IsolationTest, TheLibraryShowsItsMessagesInItsOwnBox) {
     qorcommon_bindServices();
     ScriptedMessages messages;
+    const std::shared_ptr<LibraryBox> box = libraryBox_answerNext();
     EXPECT_EQ(_questionBoxEx(nullptr), 0);
-    ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_EQ(messages.shown()[0].text, "Missing QuestionBox Structure");
-    EXPECT_EQ(messages.shown()[0].caption, "Programmer Error");
-    qorcommon_setMessageSeam(nullptr);
+    ASSERT_TRUE(box->shown);
+    EXPECT_EQ(box->text, "Missing QuestionBox Structure");
+    EXPECT_EQ(box->caption, "Programmer Error");
+    EXPECT_TRUE(messages.shown().empty());
 }

@@ -1,6 +1,7 @@
 #include "lookupedit.h"
 
 #include "datetext.h"
+#include "qorcommon.h"
 #include "prefs.h"
 #include "process.h"
 #include "qorservices.h"
@@ -42,6 +43,23 @@ const char* fakeVendorSearch(const char* start) {
     ++g_vendorSearches;
     g_vendorAsked = start ? start : "";
     return "V1000  ";
+}
+
+struct IndexSearchAsked {
+    int type = 0;
+    std::string product, client, path, preset;
+} g_indexAsked;
+
+int fakeIndexInitialize(int type, const char* product, const char* client, const char* path) {
+    g_indexAsked = {type, product, client, path, ""};
+    return 0;
+}
+int fakeIndexPreset(int, const char* text) {
+    g_indexAsked.preset = text;
+    return 0;
+}
+const char* fakeIndexShow() {
+    return "C-7  ";
 }
 
 class LookupEditTest : public ::testing::Test {
@@ -125,6 +143,30 @@ TEST_F(LookupEditTest, TrailingQuestionMarkRunsItsLookupOnce) {
     EXPECT_EQ(g_vendorSearches, 1);
     EXPECT_EQ(g_vendorAsked, "Acme");
     EXPECT_EQ(edit->text(), "V1000");
+    qor_setServices(previous);
+}
+
+// Kind 11 searches the client the library was last given, never the session's inventory client.
+TEST_F(LookupEditTest, CostDesignationSearchUsesTheLibrarysCurrentClient) {
+    QorServices fake;
+    fake.qorsearchInitialize = fakeIndexInitialize;
+    fake.qorsearchSetDefaultSearchString = fakeIndexPreset;
+    fake.qorsearchShowsearch = fakeIndexShow;
+    const QorServices previous = qor_setServices(fake);
+    g_session.invClient = "07";
+    g_session.invPath = tmp_.dir();
+    _qorsalesperson_initialize(tmp_.dir().c_str(), "03");
+    edit->SetFormat('@', 10, 0);
+    edit->SetSearchKind(11);
+    edit->setFocus();
+    QTest::keyClicks(edit, "  AB?");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(g_indexAsked.type, 7);
+    EXPECT_EQ(g_indexAsked.product, "inv");
+    EXPECT_EQ(g_indexAsked.client, "03");
+    EXPECT_EQ(g_indexAsked.path, tmp_.dir());
+    EXPECT_EQ(g_indexAsked.preset, "AB");
+    EXPECT_EQ(edit->text(), "C-7");
     qor_setServices(previous);
 }
 

@@ -5,13 +5,14 @@
 #include "bindservices.h"
 #include "faketerminal.h"
 #include "isam.h"
+#include "librarybox.h"
 #include "posfiles.h"
 #include "prefs.h"
-#include "scriptedmessages.h"
 #include "sessionenvironment.h"
 #include "tempfolder.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -70,6 +71,11 @@ protected:
         fs::current_path(folder_.path());
         inventory_ = folder_.dir() + "inv";
         fs::create_directories(inventory_);
+        // The invoice date's calendar button loads its picture from the installation.
+        fs::create_directories("resource");
+        QImage picture(13, 13, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        picture.save("resource/calendar.bmp", "BMP");
         std::ofstream(folder_.file("qor.ctl")) << "inv=" << inventory_ << "\nwinbasepath=" << folder_.dir() << "\n";
         setenv("QORCTLFILE", folder_.file("qor.ctl").c_str(), 1);
         setenv("QORINVCL", "07", 1);
@@ -99,7 +105,6 @@ protected:
         CLISAM();
     }
     void TearDown() override {
-        qorcommon_setMessageSeam(nullptr);
         for (const char* name : {"QORCTLFILE", "QORINVCL", "QORUSER", "QORUNIXPATH"})
             unsetenv(name);
         fs::current_path(before_);
@@ -121,7 +126,6 @@ protected:
     TempFolder folder_;
     fs::path before_;
     std::string inventory_;
-    ScriptedMessages messages_;
 };
 
 TEST_F(PosHarness, PaymentTerminalRequestThroughTheLibrary) {
@@ -172,9 +176,10 @@ TEST_F(PosHarness, CashScreenThroughTheLibrary) {
     EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(record.data() + 600)), 6u) << "today's date came back";
 
     put<int32_t>(record, 596, 0);
+    const std::shared_ptr<LibraryBox> box = libraryBox_answerNext();
     EXPECT_EQ(_cashscreen_show(reinterpret_cast<CashScreenRecord*>(record.data())), 2);
-    ASSERT_FALSE(messages_.shown().empty());
-    EXPECT_EQ(messages_.shown().back().text.rfind("Programming Error", 0), 0u);
+    ASSERT_TRUE(box->shown);
+    EXPECT_EQ(box->text.rfind("Programming Error", 0), 0u);
 }
 
 } // namespace
