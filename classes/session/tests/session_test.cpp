@@ -694,8 +694,9 @@ TEST(SessionStart, WrittenProfileControlFile) {
     std::filesystem::create_symlink(at + "/victim", at + "/linked");
     writeFile(folder.path() / "theirs", "planted");
     const bool root = geteuid() == 0;
-    if (root)
+    if (root) {
         ASSERT_EQ(chown((at + "/theirs").c_str(), 65534, 65534), 0);
+    }
     for (const char* name : {"linked", "theirs"}) {
         if (std::string(name) == "theirs" && !root)
             continue;
