@@ -686,6 +686,20 @@ protected:
         });
         dialog->OnExport();
     }
+    // The demo's employees filed electronically into the file of that name, checked against the
+    // schema; its path.
+    std::string fileDemoReturn(const std::vector<std::string>& ids, const char* name) {
+        dialog->efileRadio()->click();
+        add(ids);
+        EXPECT_TRUE(messages.texts().empty())
+            << "every demo SIN is valid: " << ::testing::PrintToString(messages.texts());
+        const std::string saved = tmp.file(name);
+        files.answer(saved);
+        exportBatch(true);
+        EXPECT_TRUE(fs::exists(saved)) << ::testing::PrintToString(messages.texts());
+        EXPECT_EQ(schemaCheck(saved), "");
+        return saved;
+    }
     std::string schemaCheck(const std::string& path) {
         const fs::path schema = referenceSchema("cra/T619_T4.xsd");
         if (schema.empty())
@@ -1086,15 +1100,7 @@ TEST_F(YearformEfile, TheDemosRoadWritesAValidReturn) {
     std::vector<std::string> ids;
     for (int r = 0; r < d.list()->GetRowCount(); ++r)
         ids.push_back(d.list()->GetItemText(r, 0));
-    d.efileRadio()->click();
-    add(ids);
-    EXPECT_TRUE(messages.texts().empty())
-        << "every demo SIN is valid: " << ::testing::PrintToString(messages.texts());
-    const std::string saved = tmp.file("demo-return.xml");
-    files.answer(saved);
-    exportBatch(true);
-    ASSERT_TRUE(fs::exists(saved)) << ::testing::PrintToString(messages.texts());
-    EXPECT_EQ(schemaCheck(saved), "");
+    const std::string saved = fileDemoReturn(ids, "demo-return.xml");
     EXPECT_NE(readFile(saved).find("<sin>464542000</sin>"), std::string::npos);
 }
 
@@ -1197,14 +1203,7 @@ TEST_F(YearformEfile, TheDemosYearEndRoadGivesTheClosedYearsSlips) {
             << slip.employee;
     }
     messages.clear();
-    d.efileRadio()->click();
-    add(ids);
-    EXPECT_TRUE(messages.texts().empty()) << ::testing::PrintToString(messages.texts());
-    const std::string saved = tmp.file("demo-2026.xml");
-    files.answer(saved);
-    exportBatch(true);
-    ASSERT_TRUE(fs::exists(saved)) << ::testing::PrintToString(messages.texts());
-    EXPECT_EQ(schemaCheck(saved), "");
+    const std::string saved = fileDemoReturn(ids, "demo-2026.xml");
     EXPECT_NE(readFile(saved).find("<tx_yr>2026</tx_yr>"), std::string::npos);
 }
 
