@@ -546,7 +546,8 @@ TEST_F(Leaverform, TheDemosRoadWritesAValidRoeFileThenClosesTheMonth) {
 
     CRoeDlg& d = start(Road::PayAlone);
     ASSERT_TRUE(d.OnEmployeeEnter("1")) << ::testing::PrintToString(messages.texts());
-    EXPECT_TRUE(messages.texts().empty()) << "the demo's SIN is valid: " << ::testing::PrintToString(messages.texts());
+    EXPECT_TRUE(messages.texts().empty())
+        << "the demo's SIN is valid: " << ::testing::PrintToString(messages.texts());
     EXPECT_TRUE(sin_isValid(d.record().sin)) << d.record().sin;
     d.combo(CRoeDlg::IdReason)->SetValue("E");
     d.input(CRoeDlg::IdLastDayPaid)->SetValue("1218C6");
@@ -582,12 +583,14 @@ TEST_F(Leaverform, TheDemosRoadWritesAValidRoeFileThenClosesTheMonth) {
     payrollclose_releaseClient();
     EXPECT_TRUE(payrollclose_writeCloseLog(true));
     EXPECT_EQ(closeout_monthlyTransactionsExist(MODULE_PAY), 0);
-    EXPECT_NE(readAll(pay / "autoback" / "paysumtx.01M").substr(0, 2), "0\n") << "the month's copy holds the run";
+    EXPECT_NE(readAll(pay / "autoback" / "paysumtx.01M").substr(0, 2), "0\n")
+        << "the month's copy holds the run";
     EXPECT_NE(readAll(pay / "payclslg.01").find("Month - "), std::string::npos);
 
     if (roeSchemaFolderMissing())
-        GTEST_SKIP() << "the shared reference folder (../shared/reference/schemas/roe) is missing: the ROE file "
-                        "was not checked against the schema";
+        GTEST_SKIP()
+            << "the shared reference folder (../shared/reference/schemas/roe) is missing: the ROE file "
+               "was not checked against the schema";
     int status = -1;
     const std::string out = validateRoeXml(target, &status);
     EXPECT_EQ(status, 0) << out << text;

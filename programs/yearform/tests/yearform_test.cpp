@@ -1,16 +1,15 @@
+#include "closeoutprogress.h"
+#include "closeoutstate.h"
 #include "datapath.h"
 #include "datetext.h"
 #include "deductiondefinition.h"
 #include "deductionsetupdlg.h"
 #include "exportsummarydlg.h"
 #include "isam.h"
-#include "closeoutprogress.h"
-#include "closeoutstate.h"
-#include "payrollclose.h"
 #include "numtext.h"
-#include "payytd.h"
-#include "taxyearcopy.h"
 #include "payname.h"
+#include "payrollclose.h"
+#include "payytd.h"
 #include "pdftools.h"
 #include "pensionsetupdlg.h"
 #include "printerlayer.h"
@@ -26,6 +25,7 @@
 #include "t4settings.h"
 #include "t4slipsdlg.h"
 #include "t4summarydlg.h"
+#include "taxyearcopy.h"
 #include "tempfolder.h"
 #include "testcups.h"
 #include "text.h"
@@ -1117,7 +1117,8 @@ TEST_F(YearformEfile, TheDemosYearEndRoadGivesTheClosedYearsSlips) {
     // The demo's time sheets, entered again for the January run.
     const std::string sheets = readFile((pay / "paytp.01").string());
     auto post = [&](const char* date) {
-        return std::system((std::string(QOR_POSTRUN) + " '" + pay.string() + "/' 01 " + date + " >/dev/null").c_str());
+        return std::system(
+            (std::string(QOR_POSTRUN) + " '" + pay.string() + "/' 01 " + date + " >/dev/null").c_str());
     };
     ASSERT_EQ(post("1218C6"), 0);
     std::tm noon{};
