@@ -2,10 +2,12 @@
 // dialog seams, on both roads; and the program itself started as the menu starts it.
 #include "leaverformfixture.h"
 
+#include "closeoutstate.h"
 #include "combobox.h"
 #include "flatrecordfile.h"
 #include "input.h"
 #include "payname.h"
+#include "payrollclose.h"
 #include "paytp.h"
 #include "printexportdlg.h"
 #include "report.h"
@@ -522,6 +524,76 @@ TEST_F(Leaverform, StartsAsTheMenuStartsIt) {
     EXPECT_TRUE(open);
     int status = 0;
     EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the program ended by itself";
+}
+
+} // namespace
+
+namespace {
+
+// The README's road on the demo's own data, without a window: the demo's data tool, its pay
+// run, the ROE Web file of a demo employee (valid against the schema), then the month end.
+TEST_F(Leaverform, TheDemosRoadWritesAValidRoeFileThenClosesTheMonth) {
+    fs::remove_all(pay);
+    ASSERT_EQ(std::system((std::string(QOR_DEMODATA) + " '" + pay.string() + "' >/dev/null").c_str()), 0);
+    ASSERT_EQ(
+        std::system((std::string(QOR_POSTRUN) + " '" + pay.string() + "/' 01 1218C6 >/dev/null").c_str()), 0);
+    std::tm noon{};
+    noon.tm_year = 126, noon.tm_mon = 11, noon.tm_mday = 18, noon.tm_hour = 12, noon.tm_isdst = -1;
+    date_setNow(std::mktime(&noon));
+    struct Clock {
+        ~Clock() { date_setNow(0); }
+    } clock;
+
+    CRoeDlg& d = start(Road::PayAlone);
+    ASSERT_TRUE(d.OnEmployeeEnter("1")) << ::testing::PrintToString(messages.texts());
+    EXPECT_TRUE(messages.texts().empty())
+        << "the demo's SIN is valid: " << ::testing::PrintToString(messages.texts());
+    EXPECT_TRUE(sin_isValid(d.record().sin)) << d.record().sin;
+    d.combo(CRoeDlg::IdReason)->SetValue("E");
+    d.input(CRoeDlg::IdLastDayPaid)->SetValue("1218C6");
+    EXPECT_EQ(d.input(CRoeDlg::IdIssueDate)->GetValueStr(), "1218C6");
+    std::string insured = d.list()->GetItemText(0, 3);
+    std::erase(insured, ',');
+    EXPECT_NE(insured, "0.00") << "the December pay is insurable";
+    messages.clear();
+    const std::string target = tmp.file("demo-roe.BLK");
+    files.answer(target);
+    issue(d, {RoeOutputXml}, false);
+    ASSERT_EQ(messages.shown().size(), 1u) << ::testing::PrintToString(messages.texts());
+    EXPECT_EQ(messages.shown()[0].caption, "EFile");
+    const std::string text = readAll(target);
+    EXPECT_NE(text.find("<B8>" + d.record().sin + "</B8>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<AMT>" + insured + "</AMT>"), std::string::npos) << text;
+    dialog.reset();
+
+    // The month end through the shared close, as Payroll Period Close runs it.
+    CLISAM();
+    g_session.payPath = pay.string() + "/";
+    g_session.payClient = "01";
+    g_closeout = CloseoutState{};
+    closeout_loadModuleTables();
+    INTISAM(20, 20, 4);
+    ASSERT_EQ(closeout_monthlyTransactionsExist(MODULE_PAY), 1);
+    ASSERT_TRUE(payrollclose_takeClient("Month End")) << ::testing::PrintToString(messages.texts());
+    ASSERT_TRUE(payrollclose_safetyCopy('M'));
+    g_closeout.closeMode = CLOSE_MONTH;
+    MKN_SETUP(g_session.payPath.c_str(), "01");
+    payname_loadHeader();
+    EXPECT_EQ(payrollclose_run(CLOSE_MONTH), 1);
+    payrollclose_releaseClient();
+    EXPECT_TRUE(payrollclose_writeCloseLog(true));
+    EXPECT_EQ(closeout_monthlyTransactionsExist(MODULE_PAY), 0);
+    EXPECT_NE(readAll(pay / "autoback" / "paysumtx.01M").substr(0, 2), "0\n")
+        << "the month's copy holds the run";
+    EXPECT_NE(readAll(pay / "payclslg.01").find("Month - "), std::string::npos);
+
+    if (roeSchemaFolderMissing())
+        GTEST_SKIP()
+            << "the shared reference folder (../shared/reference/schemas/roe) is missing: the ROE file "
+               "was not checked against the schema";
+    int status = -1;
+    const std::string out = validateRoeXml(target, &status);
+    EXPECT_EQ(status, 0) << out << text;
 }
 
 } // namespace

@@ -1,10 +1,15 @@
+#include "closeoutprogress.h"
+#include "closeoutstate.h"
 #include "datapath.h"
 #include "datetext.h"
 #include "deductiondefinition.h"
 #include "deductionsetupdlg.h"
 #include "exportsummarydlg.h"
 #include "isam.h"
+#include "numtext.h"
 #include "payname.h"
+#include "payrollclose.h"
+#include "payytd.h"
 #include "pdftools.h"
 #include "pensionsetupdlg.h"
 #include "printerlayer.h"
@@ -20,6 +25,7 @@
 #include "t4settings.h"
 #include "t4slipsdlg.h"
 #include "t4summarydlg.h"
+#include "taxyearcopy.h"
 #include "tempfolder.h"
 #include "testcups.h"
 #include "text.h"
@@ -48,6 +54,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -679,6 +686,20 @@ protected:
         });
         dialog->OnExport();
     }
+    // The demo's employees filed electronically into the file of that name, checked against the
+    // schema; its path.
+    std::string fileDemoReturn(const std::vector<std::string>& ids, const char* name) {
+        dialog->efileRadio()->click();
+        add(ids);
+        EXPECT_TRUE(messages.texts().empty())
+            << "every demo SIN is valid: " << ::testing::PrintToString(messages.texts());
+        const std::string saved = tmp.file(name);
+        files.answer(saved);
+        exportBatch(true);
+        EXPECT_TRUE(fs::exists(saved)) << ::testing::PrintToString(messages.texts());
+        EXPECT_EQ(schemaCheck(saved), "");
+        return saved;
+    }
     std::string schemaCheck(const std::string& path) {
         const fs::path schema = referenceSchema("cra/T619_T4.xsd");
         if (schema.empty())
@@ -1079,16 +1100,112 @@ TEST_F(YearformEfile, TheDemosRoadWritesAValidReturn) {
     std::vector<std::string> ids;
     for (int r = 0; r < d.list()->GetRowCount(); ++r)
         ids.push_back(d.list()->GetItemText(r, 0));
-    d.efileRadio()->click();
-    add(ids);
-    EXPECT_TRUE(messages.texts().empty())
-        << "every demo SIN is valid: " << ::testing::PrintToString(messages.texts());
-    const std::string saved = tmp.file("demo-return.xml");
-    files.answer(saved);
-    exportBatch(true);
-    ASSERT_TRUE(fs::exists(saved)) << ::testing::PrintToString(messages.texts());
-    EXPECT_EQ(schemaCheck(saved), "");
+    const std::string saved = fileDemoReturn(ids, "demo-return.xml");
     EXPECT_NE(readFile(saved).find("<sin>464542000</sin>"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// The payroll year end on the demo's own data: a December run, the month end, the year end
+// through the shared close as Payroll Period Close runs it, a January run of the next year,
+// then the closed year's slips from its prior-year file and its return against the schema.
+TEST_F(YearformEfile, TheDemosYearEndRoadGivesTheClosedYearsSlips) {
+    fs::remove_all(pay);
+    ASSERT_EQ(std::system((std::string(QOR_DEMODATA) + " '" + pay.string() + "' >/dev/null").c_str()), 0);
+    // The demo's time sheets, entered again for the January run.
+    const std::string sheets = readFile((pay / "paytp.01").string());
+    auto post = [&](const char* date) {
+        return std::system(
+            (std::string(QOR_POSTRUN) + " '" + pay.string() + "/' 01 " + date + " >/dev/null").c_str());
+    };
+    ASSERT_EQ(post("1218C6"), 0);
+    std::tm noon{};
+    noon.tm_year = 126, noon.tm_mon = 11, noon.tm_mday = 31, noon.tm_hour = 12, noon.tm_isdst = -1;
+    date_setNow(std::mktime(&noon));
+    struct Clock {
+        ~Clock() { date_setNow(0); }
+    } clock;
+
+    CLISAM();
+    g_session = SessionEnvironment{};
+    g_session.payAlone = 1;
+    g_session.payPath = pay.string() + "/";
+    g_session.payClient = "01";
+    g_session.user = "clerk";
+    g_closeout = CloseoutState{};
+    closeout_loadModuleTables();
+    closeout_setHoldMilliseconds(0);
+    INTISAM(20, 20, 4);
+    MKN_SETUP(g_session.payPath.c_str(), "01");
+    // The December year to date of every employee, as the slips must carry it.
+    std::map<std::string, std::string> december;
+    payytd_openOrCreate();
+    for (long at = isam_nextRecord(PAYYTD_FILE, 0); at != 0; at = isam_nextRecord(PAYYTD_FILE, at)) {
+        payytd_record().address = at;
+        payytd_unpackFields(1);
+        december[text_trimmedRight(payytd_field(YTD_EMPLOYEE))] = text_trimmedRight(payytd_field(YTD_GROSS));
+    }
+    CLSFIL(PAYYTD_FILE, 0);
+    CLSFIL(PAYYTD_KEY, 0);
+    ASSERT_EQ(december.size(), 8u);
+    for (const auto& [employee, gross] : december)
+        EXPECT_GT(std::atof(gross.c_str()), 0) << employee;
+
+    // The month end, then the year end of the year the data holds.
+    auto close = [&](int mode, int year) {
+        ASSERT_TRUE(payrollclose_takeClient(mode == CLOSE_YEAR ? "Year End" : "Month End"));
+        ASSERT_TRUE(payrollclose_safetyCopy(mode == CLOSE_YEAR ? 'Y' : 'M', year));
+        g_closeout.closeMode = mode;
+        MKN_SETUP(g_session.payPath.c_str(), "01");
+        payname_loadHeader();
+        EXPECT_EQ(payrollclose_run(mode), 1);
+        payrollclose_releaseClient();
+        EXPECT_TRUE(payrollclose_writeCloseLog(mode == CLOSE_MONTH));
+    };
+    close(CLOSE_MONTH, 0);
+    EXPECT_TRUE(fs::exists(pay / "autoback" / "paysumtx.01M"));
+    EXPECT_EQ(closeout_monthlyTransactionsExist(MODULE_PAY), 0);
+    EXPECT_EQ(payrollclose_monthGuard(), 1) << "no month left open";
+    ASSERT_EQ(taxyear_preset(), 2026);
+    EXPECT_EQ(taxyear_check(2026).text, "");
+    EXPECT_NE(taxyear_check(2025).text, "") << "only the year of the data";
+    ASSERT_EQ(payytd_copyForTaxYear(2026), 1);
+    close(CLOSE_YEAR, 2026);
+    EXPECT_TRUE(fs::exists(pay / "autoback" / ("payytd." + payrollclose_yearSuffix(2026))));
+    EXPECT_TRUE(fs::exists(pay / "payytd-2026.01"));
+    EXPECT_EQ(taxyear_check(2026).caption, "Exists");
+    CLISAM();
+
+    // January of the next year.
+    std::ofstream(pay / "paytp.01", std::ios::binary | std::ios::trunc) << sheets;
+    ASSERT_EQ(post("0115C7"), 0);
+    EXPECT_EQ(payytd_dataYear(pay.string(), "01"), 2027) << "the January run posted";
+    noon.tm_year = 127, noon.tm_mon = 0, noon.tm_mday = 20;
+    date_setNow(std::mktime(&noon));
+
+    // The slips program opens on the closed year, its prior-year file offered first.
+    messages.answer(0);
+    CT4SlipsDlg& d = start();
+    ASSERT_EQ(messages.shown().size(), 1u) << ::testing::PrintToString(messages.texts());
+    EXPECT_EQ(messages.shown()[0].labels[0], "Load 2026 Data");
+    EXPECT_EQ(d.run().year, 2026);
+    EXPECT_EQ(d.run().source, T4Source::PriorYear);
+    ASSERT_EQ(d.list()->GetRowCount(), 8);
+    std::vector<std::string> ids;
+    for (int r = 0; r < d.list()->GetRowCount(); ++r) {
+        ids.push_back(d.list()->GetItemText(r, 0));
+        T4SlipData slip;
+        t4_buildSlip(d.run(), ids.back().c_str(), &slip);
+        ASSERT_FALSE(slip.employee.empty()) << ids.back();
+        ASSERT_TRUE(december.count(slip.employee)) << slip.employee;
+        EXPECT_EQ(num_fixed(slip.box14, 2), num_fixed(std::atof(december[slip.employee].c_str()) / 100, 2))
+            << slip.employee;
+    }
+    messages.clear();
+    const std::string saved = fileDemoReturn(ids, "demo-2026.xml");
+    EXPECT_NE(readFile(saved).find("<tx_yr>2026</tx_yr>"), std::string::npos);
 }
 
 } // namespace
