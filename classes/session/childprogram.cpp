@@ -1,6 +1,7 @@
 #include "childprogram.h"
 
 #include "errorreason.h"
+#include "filetext.h"
 #include "msgseam.h"
 #include "process.h"
 #include "sessionenvironment.h"
@@ -37,19 +38,6 @@ ChildState& childState() {
 bool readAll(int fd, char* data, std::size_t size) {
     while (size > 0) {
         ssize_t n = read(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -156,8 +144,8 @@ void child_writeReply() {
         std::uint32_t n = static_cast<std::uint32_t>(st.reply.size());
         unsigned char head[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
                                  static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
-        writeAll(fd, reinterpret_cast<const char*>(head), 4);
-        writeAll(fd, st.reply.data(), st.reply.size());
+        file_writeAll(fd, reinterpret_cast<const char*>(head), 4);
+        file_writeAll(fd, st.reply.data(), st.reply.size());
         close(fd);
     }
     std::exit(0);

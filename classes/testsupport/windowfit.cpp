@@ -95,7 +95,7 @@ void checkLabel(QLabel* label, const QRect& room, std::vector<std::string>& out)
     if (needed.width() > room.width())
         out.push_back(widgetName(label, shown) + ": text needs " + std::to_string(needed.width()) +
                       " pixels, has " + std::to_string(room.width()));
-    const bool oneLine = !shown.contains('\n') && !shown.contains("<br", Qt::CaseInsensitive);
+    const bool oneLine = !shown.contains('\n') && !shown.contains("<br") && !shown.contains("<BR");
     // One line may lose its leading; more lines lose a line.
     const int height = oneLine ? label->fontMetrics().ascent() + label->fontMetrics().descent() - 2
                                : needed.height();
