@@ -472,17 +472,17 @@ CPaymentReversal::Result CPaymentReversal::Reverse(const std::string& employee, 
         msg_box("The payment could not be reversed, nothing of it was written", "Reverse");
         return Refused;
     }
-    std::string stub;
+    std::string reversedCopy;
     if (p->hasLive && !p->transactionDate.empty())
-        stub = renameStubPdf(employee, p->transactionDate, s.chequeNumber);
+        reversedCopy = renameStubPdf(employee, p->transactionDate, s.chequeNumber);
     m_done = std::string(autoDeposit ? "Deposit " : "Cheque ") + std::to_string(s.chequeNumber) +
              " of employee " + text_skipLeadingZeros(employee.c_str()) +
              " is reversed: the year to date, the job totals and the EI week no longer hold it";
     if (listRecord != 0)
         m_done += ", and the cheque list shows it Canceled";
     m_done += ".";
-    if (!stub.empty())
-        m_done += "\n\nIts stub copy is now " + stub;
+    if (!reversedCopy.empty())
+        m_done += "\n\nIts pay stub copy is now " + reversedCopy;
     return Reversed;
 }
 

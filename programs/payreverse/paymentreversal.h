@@ -71,7 +71,7 @@ public:
     // Reverses the payment at the record of "paysumty" (the user has confirmed): the refusals
     // are shown through the message seam and change nothing.
     Result Reverse(const std::string& employee, long record);
-    // What the last reversal did and where the payment's stub copy now lies, for the user.
+    // What the last reversal did and where the payment's pay stub copy now lies, for the user.
     const std::string& Done() const { return m_done; }
 
     // Whether "paysumty" (open) holds a reversal of the payment.
@@ -96,7 +96,7 @@ private:
     bool reverseSummaryAndCosting(Payment& p);
     void glreconcile_addChequeReversal(const Payment& p);
     void reverseEiPeriod(const Payment& p);
-    // The stub copy's new name; empty when the payment had none.
+    // The pay stub copy's new name; empty when the payment had none.
     std::string renameStubPdf(const std::string& employee, const std::string& payDate, long cheque);
     bool glBatch_addLine(const std::string& account, double amount, int kind);
     bool glDetail_addLine(const std::string& debit, const std::string& credit, double amount, long cheque,
