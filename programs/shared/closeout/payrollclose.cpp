@@ -17,8 +17,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -168,9 +170,10 @@ bool payrollclose_writeCloseLog(bool month) {
     char line[160];
     std::snprintf(line, sizeof line, "%s  %s - (%s) \n", date_ctimeNow(), month ? "Month" : "Year",
                   g_session.user.c_str());
-    FILE* f = std::fopen(path.c_str(), "ab+");
-    bool written = f && std::fputs(line, f) >= 0;
-    if (f && std::fclose(f) != 0)
+    // Appended in the shared data folder: never through a link planted at its name.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, file_newFileMode());
+    bool written = fd >= 0 && file_writeAll(fd, line, std::strlen(line));
+    if (fd >= 0 && ::close(fd) != 0)
         written = false;
     if (!written)
         msg_box("Could not write " + path);
