@@ -213,7 +213,9 @@ TEST_F(FundsweepTest, StoreStatesByEntryBatchFileAndMode) {
     };
     for (Case c : {Case{0, StoreInProgress}, Case{5, StoreInProgress}, Case{6, StoreNone}}) {
         const time_t t = at(2026, 1, 20) - c.daysOld * 86400L;
-        const fs::file_time_type ft = fs::file_time_type::clock::now() - std::chrono::seconds(time(nullptr) - t);
+        // The moment itself, to the second: an offset from two clocks read apart could land a
+        // fraction past the day's bound.
+        const fs::file_time_type ft = std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(t));
         fs::last_write_time(batch, ft);
         EXPECT_EQ(storeStatus_get(*run, 3), c.state) << c.daysOld;
     }
