@@ -26,11 +26,7 @@
 #include "sessionenvironment.h"
 
 #include <QComboBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <cstdlib>
 
@@ -40,76 +36,37 @@ namespace {
 constexpr int kLogFile = 70;
 constexpr int kLogKey = 71;
 
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
+// This program's own control ids, order and font; the period close program's dialog has others.
+const GlUpdateLayout kLayout{"updateGeneralLedger129",
+                             "Tahoma",
+                             10,
+                             {{GlUpdateLayout::Module, "Module", "module1011"},
+                              {GlUpdateLayout::Audit, "Audit Number", "audit1001"},
+                              {GlUpdateLayout::EntryDate, "GL Entry Date", "entryDate1005"},
+                              {GlUpdateLayout::Description, "Description", "description1012"},
+                              {GlUpdateLayout::Range, "Transaction Dates", "from1014", "to1015"}},
+                             "count1027",
+                             "Update GL",
+                             "update1010",
+                             "runFix1046",
+                             440,
+                             300};
 
 } // namespace
 
-CUpdateGeneralLedgerDlg::CUpdateGeneralLedgerDlg(bool payrollOnly, int module, bool mainWindow, QWidget* parent)
-    : QDialog(parent), payrollOnly_(payrollOnly), givenModule_(module), mainWindow_(mainWindow) {
-    setObjectName("updateGeneralLedger129");
-    setFont(QFont("Tahoma", 10));
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    module_ = new QComboBox(this);
-    module_->setObjectName("module1011");
-    form->addRow("Module", module_);
-    audit_ = new CQOR_Input(this);
-    audit_->setObjectName("audit1001");
-    audit_->SetFormat('B', 3, 0);
-    form->addRow("Audit Number", audit_);
-    entryDate_ = new CQOR_Input(this);
-    entryDate_->setObjectName("entryDate1005");
-    entryDate_->SetFormat('G', 8, CQOR_Input::FlagCalendar);
-    form->addRow("GL Entry Date", entryDate_);
-    description_ = new CQOR_Input(this);
-    description_->setObjectName("description1012");
-    description_->SetFormat('@', 20, 0);
-    form->addRow("Description", description_);
-    auto* range = new QHBoxLayout;
-    from_ = new CQOR_Input(this);
-    from_->setObjectName("from1014");
-    from_->SetFormat('G', 8, CQOR_Input::FlagCalendar);
-    from_->SetCueText("Start");
-    to_ = new CQOR_Input(this);
-    to_->setObjectName("to1015");
-    to_->SetFormat('G', 8, CQOR_Input::FlagCalendar);
-    to_->SetCueText("End");
-    range->addWidget(from_);
-    range->addWidget(to_);
-    form->addRow("Transaction Dates", range);
-    layout->addLayout(form);
-    count_ = new QLabel(this);
-    count_->setObjectName("count1027");
-    count_->setAlignment(Qt::AlignCenter);
-    layout->addWidget(count_);
-    auto* buttons = new QHBoxLayout;
-    runFix_ = new QPushButton("RUN FIX", this);
-    runFix_->setObjectName("runFix1046");
-    runFix_->hide();
-    update_ = new QPushButton("Update GL", this);
-    update_->setObjectName("update1010");
-    update_->setEnabled(false);
-    cancel_ = new QPushButton("Cancel", this);
-    cancel_->setObjectName("cancel");
-    buttons->addWidget(runFix_);
-    buttons->addStretch();
-    buttons->addWidget(update_);
-    buttons->addWidget(cancel_);
-    layout->addLayout(buttons);
-    connect(module_, qOverload<int>(&QComboBox::activated), this, [this] { OnModuleChanged(); });
-    connect(update_, &QPushButton::clicked, this, &CUpdateGeneralLedgerDlg::OnUpdateGl);
-    connect(cancel_, &QPushButton::clicked, this, &CUpdateGeneralLedgerDlg::reject);
-    connect(runFix_, &QPushButton::clicked, this, [this] {
+CUpdateGeneralLedgerDlg::CUpdateGeneralLedgerDlg(bool payrollOnly, int module, bool mainWindow,
+                                                 QWidget* parent)
+    : QDialog(parent), payrollOnly_(payrollOnly), givenModule_(module), mainWindow_(mainWindow),
+      body_(this, kLayout) {
+    connect(body_.module, qOverload<int>(&QComboBox::activated), this, [this] { OnModuleChanged(); });
+    connect(body_.update, &QPushButton::clicked, this, &CUpdateGeneralLedgerDlg::OnUpdateGl);
+    connect(body_.cancel, &QPushButton::clicked, this, &CUpdateGeneralLedgerDlg::reject);
+    connect(body_.runFix, &QPushButton::clicked, this, [this] {
         CFixYearlyDlg fix(this);
         fix.exec();
     });
     channel_ = new CloseoutChannel(this);
     connect(channel_, &CloseoutChannel::done, this, &CUpdateGeneralLedgerDlg::OnUpdateDone);
-    resize(440, 300);
 }
 
 CUpdateGeneralLedgerDlg::~CUpdateGeneralLedgerDlg() {
@@ -161,28 +118,29 @@ bool CUpdateGeneralLedgerDlg::Init() {
     setWindowTitle(QString::fromStdString(session_windowTitle(payrollOnly_ ? "PAY" : "INV", "Update General Ledger")));
     if (!*date_today())
         date_setToday();
-    entryDate_->SetValue(g_closeout.closeDate.empty() ? std::string(date_today()) : g_closeout.closeDate);
-    module_->clear();
+    body_.entryDate->SetValue(g_closeout.closeDate.empty() ? std::string(date_today())
+                                                           : g_closeout.closeDate);
+    body_.module->clear();
     if (payrollOnly_) {
-        module_->addItem("Payroll", MODULE_PAY);
+        body_.module->addItem("Payroll", MODULE_PAY);
     } else {
         if (security_arAllowed(5))
-            module_->addItem("Accounts Receivable", MODULE_AR);
+            body_.module->addItem("Accounts Receivable", MODULE_AR);
         if (security_apAllowed(5))
-            module_->addItem("Accounts Payable", MODULE_AP);
+            body_.module->addItem("Accounts Payable", MODULE_AP);
         if (security_invAllowed(6))
-            module_->addItem("Inventory", MODULE_INV);
+            body_.module->addItem("Inventory", MODULE_INV);
     }
-    module_->setCurrentIndex(-1);
+    body_.module->setCurrentIndex(-1);
     if (payrollOnly_ || !mainWindow_) {
         const int wanted = payrollOnly_ ? MODULE_PAY : givenModule_;
-        int index = module_->findData(wanted);
+        int index = body_.module->findData(wanted);
         if (index < 0) {
-            module_->addItem(closeout_moduleName(wanted), wanted);
-            index = module_->count() - 1;
+            body_.module->addItem(closeout_moduleName(wanted), wanted);
+            index = body_.module->count() - 1;
         }
-        module_->setCurrentIndex(index);
-        module_->setEnabled(false);
+        body_.module->setCurrentIndex(index);
+        body_.module->setEnabled(false);
     }
     if (g_closeout.glPeriod.period == 13) {
         msg_box("A GL Month End was performed in period 12, however GL Year End not complete.\nA GL Year End is "
@@ -190,30 +148,28 @@ bool CUpdateGeneralLedgerDlg::Init() {
                 "GL Period");
         return false;
     }
-    if (module_->currentIndex() >= 0)
+    if (body_.module->currentIndex() >= 0)
         OnModuleChanged();
     return true;
 }
 
 void CUpdateGeneralLedgerDlg::OnModuleChanged() {
-    if (module_->currentIndex() < 0)
+    if (body_.module->currentIndex() < 0)
         return;
-    const int m = module_->currentData().toInt();
+    const int m = body_.module->currentData().toInt();
     currentModule_ = m;
     const GlPeriod& p = g_closeout.glPeriod;
-    audit_->SetValueInt(p.calendarMonth + 100 * m);
+    body_.audit->SetValueInt(p.calendarMonth + 100 * m);
     MKN_SETUP(g_closeout.folder[static_cast<size_t>(m)].c_str(), g_closeout.client[static_cast<size_t>(m)].c_str());
     substitute_ = glupdate_defaultAccount(m);
     const GlInterfaceFiles files = glupdate_interfaceFiles(m);
-    description_->SetValue(
+    body_.description->SetValue(
         num_printf("%s ME %s %d", files.tag, date_monthName(p.calendarMonth), p.calendarYear));
     ShowCount();
 }
 
 void CUpdateGeneralLedgerDlg::ShowCount() {
-    const long count = currentModule_ ? glupdate_entryCount(currentModule_) : 0;
-    count_->setText(QString::fromStdString(num_printf("* Number of entries to process : %ld *", count)));
-    update_->setEnabled(count != 0);
+    body_.ShowCount(currentModule_ ? glupdate_entryCount(currentModule_) : 0);
 }
 
 void CUpdateGeneralLedgerDlg::ReleaseRun() {
@@ -242,23 +198,23 @@ void CUpdateGeneralLedgerDlg::OnUpdateGl() {
             return;
         }
     }
-    const std::string start = from_->GetValueStr();
-    const std::string end = to_->GetValueStr();
+    const std::string start = body_.from->GetValueStr();
+    const std::string end = body_.to->GetValueStr();
     if (start.empty() != end.empty()) {
         msg_box("Please enter both Start and End Dates", "Dates");
         ReleaseRun();
         return;
     }
-    if (!entryDate_->CheckValid("GL Date", 1, 1)) {
+    if (!body_.entryDate->CheckValid("GL Date", 1, 1)) {
         ReleaseRun();
         return;
     }
-    if (audit_->IsEmpty(1)) {
+    if (body_.audit->IsEmpty(1)) {
         msg_box("Please enter an Audit Number", "Audit Number");
         ReleaseRun();
         return;
     }
-    if (!audit_->CheckValid("Audit Number", 1, 1)) {
+    if (!body_.audit->CheckValid("Audit Number", 1, 1)) {
         ReleaseRun();
         return;
     }
@@ -276,16 +232,10 @@ void CUpdateGeneralLedgerDlg::OnUpdateGl() {
         ReleaseRun();
         return;
     }
-    GlUpdateRun run;
-    run.audit = std::atoi(audit_->GetValueStr().c_str());
-    run.substitute = substitute;
-    run.description = trimmed(description_->GetValueStr());
-    run.entryDate = entryDate_->GetValueStr();
-    run.rangeStart = start;
-    run.rangeEnd = end;
+    const GlUpdateRun run = body_.Run(substitute);
     setEnabled(false);
-    cancel_->setEnabled(false);
-    update_->setText("Processing...");
+    body_.cancel->setEnabled(false);
+    body_.update->setText("Processing...");
     CGlUpdate* update = update_run_.get();
     const bool handoff = handoff_;
     channel_->startWorker([update, run, handoff, m] {
@@ -314,9 +264,9 @@ void CUpdateGeneralLedgerDlg::OnUpdateDone(int) {
     _messagewindow_settext("");
     ReleaseRun();
     setEnabled(true);
-    update_->setText("Process");
-    cancel_->setEnabled(true);
-    cancel_->setText("Close");
+    body_.update->setText("Process");
+    body_.cancel->setEnabled(true);
+    body_.cancel->setText("Close");
     ShowCount();
     if (!mainWindow_)
         reject();

@@ -3,18 +3,15 @@
 // alone by the modes "G" and "g" (payroll only), or after a month end by the close procedure
 // for its module. The posting runs on a worker through the close-out channel.
 
+#include "glupdatebody.h"
+
 #include <QDialog>
 
 #include <memory>
 #include <string>
 
 class CGlUpdate;
-class CQOR_Input;
 class CloseoutChannel;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 class CUpdateGeneralLedgerDlg : public QDialog {
     Q_OBJECT
@@ -32,16 +29,16 @@ public:
     void OnModuleChanged();
     void OnUpdateGl();
 
-    QComboBox* moduleCombo() const { return module_; }
-    CQOR_Input* auditInput() const { return audit_; }
-    CQOR_Input* entryDateInput() const { return entryDate_; }
-    CQOR_Input* descriptionInput() const { return description_; }
-    CQOR_Input* fromInput() const { return from_; }
-    CQOR_Input* toInput() const { return to_; }
-    QPushButton* updateButton() const { return update_; }
-    QPushButton* cancelButton() const { return cancel_; }
-    QPushButton* runFixButton() const { return runFix_; }
-    QLabel* countText() const { return count_; }
+    QComboBox* moduleCombo() const { return body_.module; }
+    CQOR_Input* auditInput() const { return body_.audit; }
+    CQOR_Input* entryDateInput() const { return body_.entryDate; }
+    CQOR_Input* descriptionInput() const { return body_.description; }
+    CQOR_Input* fromInput() const { return body_.from; }
+    CQOR_Input* toInput() const { return body_.to; }
+    QPushButton* updateButton() const { return body_.update; }
+    QPushButton* cancelButton() const { return body_.cancel; }
+    QPushButton* runFixButton() const { return body_.runFix; }
+    QLabel* countText() const { return body_.count; }
     CloseoutChannel* channel() const { return channel_; }
     const std::string& substitute() const { return substitute_; }
 
@@ -61,15 +58,6 @@ private:
     bool handoff_ = false;
     std::string substitute_;
     std::unique_ptr<CGlUpdate> update_run_;
-    QComboBox* module_ = nullptr;
-    CQOR_Input* audit_ = nullptr;
-    CQOR_Input* entryDate_ = nullptr;
-    CQOR_Input* description_ = nullptr;
-    CQOR_Input* from_ = nullptr;
-    CQOR_Input* to_ = nullptr;
-    QPushButton* update_ = nullptr;
-    QPushButton* cancel_ = nullptr;
-    QPushButton* runFix_ = nullptr;
-    QLabel* count_ = nullptr;
+    CGlUpdateBody body_;
     CloseoutChannel* channel_ = nullptr;
 };

@@ -23,6 +23,7 @@
 #include "periodclosedlg.h"
 #include "scriptedmessages.h"
 #include "sessionenvironment.h"
+#include "taborder.h"
 #include "tempfolder.h"
 
 #include <QApplication>
@@ -369,6 +370,22 @@ TEST_F(CyclelockTest, AnotherProgramInTheClientStopsTheClose) {
     other.release();
     messages.clear();
     ASSERT_EQ(periodclose_proceed(s), 1) << messages.texts().back();
+}
+
+TEST(CyclelockGlUpdate, ItsOwnIdsOrderAndFont) {
+    // The close-out program's dialog shows the same fields in another order under other ids.
+    CGLUpdateDlg dialog;
+    EXPECT_EQ(test_tabRows(&dialog), (TabRows{{"description1006", "Description"},
+                                              {"audit1007", "Audit Number"},
+                                              {"entryDate1010", "GL Entry Date"},
+                                              {"from1004", "Transaction Dates"},
+                                              {"to1005", "Transaction Dates"},
+                                              {"update1008", ""},
+                                              {"cancel", ""}}));
+    EXPECT_EQ(dialog.objectName().toStdString(), "glUpdate130");
+    EXPECT_EQ(dialog.font().family().toStdString(), "Arial");
+    EXPECT_EQ(dialog.font().pointSize(), 8);
+    EXPECT_EQ(dialog.updateButton()->text().toStdString(), "Update");
 }
 
 TEST_F(CyclelockTest, GlUpdateAfterTheMonthEnd) {
