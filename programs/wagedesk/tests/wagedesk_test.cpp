@@ -563,6 +563,7 @@ TEST_F(Wagedesk, DeleteRemovesAnotherClientBehindItsQuestions) {
     select.list->setCurrentItem(select.list->topLevelItem(1));
     messages.answer(AnswerNo);
     select.OnDelete();
+    EXPECT_EQ(messages.shown().back().defaultButton, AnswerNo);
     EXPECT_TRUE(fs::exists(company("05")));
     messages.clear();
     messages.answer(AnswerYes);
