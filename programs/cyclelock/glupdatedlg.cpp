@@ -38,9 +38,9 @@ const GlUpdateLayout kLayout{"glUpdate130",
 
 } // namespace
 
-CGLUpdateDlg::CGLUpdateDlg(QWidget* parent) : QDialog(parent), body_(this, kLayout) {
-    connect(body_.update, &QPushButton::clicked, this, &CGLUpdateDlg::OnUpdate);
-    connect(body_.cancel, &QPushButton::clicked, this, &CGLUpdateDlg::reject);
+CGLUpdateDlg::CGLUpdateDlg(QWidget* parent) : CGlUpdateBodyDlg(kLayout, parent) {
+    connect(update_, &QPushButton::clicked, this, &CGLUpdateDlg::OnUpdate);
+    connect(cancel_, &QPushButton::clicked, this, &CGLUpdateDlg::reject);
 }
 
 bool CGLUpdateDlg::Start(bool standalone) {
@@ -54,24 +54,23 @@ bool CGLUpdateDlg::Start(bool standalone) {
     setWindowTitle(QString::fromStdString(session_windowTitle("PAY", "GL Update")));
     if (!*date_today())
         date_setToday();
-    body_.entryDate->SetValue(date_today());
+    entryDate_->SetValue(date_today());
     if (!g_session.payAlone) {
         gldate_read(g_closeout.folder[MODULE_GL], g_closeout.client[MODULE_GL]);
         const GlPeriod& p = g_closeout.glPeriod;
-        body_.description->SetValue(
-            num_printf("Pay ME %s %d", date_monthName(p.calendarMonth), p.calendarYear));
-        body_.audit->SetValueInt(p.calendarMonth + 500);
+        description_->SetValue(num_printf("Pay ME %s %d", date_monthName(p.calendarMonth), p.calendarYear));
+        audit_->SetValueInt(p.calendarMonth + 500);
     }
     ShowCount();
     return true;
 }
 
 void CGLUpdateDlg::ShowCount() {
-    body_.ShowCount(glupdate_entryCount(MODULE_PAY));
+    ShowEntryCount(glupdate_entryCount(MODULE_PAY));
 }
 
 void CGLUpdateDlg::OnUpdate() {
-    if (!body_.entryDate->CheckValid("GL Date", 1, 1) || !body_.audit->CheckValid("Batch Number", 1, 1))
+    if (!entryDate_->CheckValid("GL Date", 1, 1) || !audit_->CheckValid("Batch Number", 1, 1))
         return;
     gldate_read(g_closeout.folder[MODULE_GL], g_closeout.client[MODULE_GL]);
     MKN_SETUP(g_closeout.folder[MODULE_PAY].c_str(), g_closeout.client[MODULE_PAY].c_str());
@@ -93,14 +92,14 @@ void CGLUpdateDlg::OnUpdate() {
         closeout_setProgressSink(before);
         return;
     }
-    const GlUpdateRun run = body_.Run(substitute);
+    const GlUpdateRun run = RunOfFields(substitute);
     setEnabled(false);
     glupdate_postEntries(update, run);
     update.Close();
     closeout_setProgressSink(before);
     _messagewindow_settext("");
     setEnabled(true);
-    body_.cancel->setText("Close");
+    cancel_->setText("Close");
     ShowCount();
 }
 

@@ -56,12 +56,12 @@ const GlUpdateLayout kLayout{"updateGeneralLedger129",
 
 CUpdateGeneralLedgerDlg::CUpdateGeneralLedgerDlg(bool payrollOnly, int module, bool mainWindow,
                                                  QWidget* parent)
-    : QDialog(parent), payrollOnly_(payrollOnly), givenModule_(module), mainWindow_(mainWindow),
-      body_(this, kLayout) {
-    connect(body_.module, qOverload<int>(&QComboBox::activated), this, [this] { OnModuleChanged(); });
-    connect(body_.update, &QPushButton::clicked, this, &CUpdateGeneralLedgerDlg::OnUpdateGl);
-    connect(body_.cancel, &QPushButton::clicked, this, &CUpdateGeneralLedgerDlg::reject);
-    connect(body_.runFix, &QPushButton::clicked, this, [this] {
+    : CGlUpdateBodyDlg(kLayout, parent), payrollOnly_(payrollOnly), givenModule_(module),
+      mainWindow_(mainWindow) {
+    connect(module_, qOverload<int>(&QComboBox::activated), this, [this] { OnModuleChanged(); });
+    connect(update_, &QPushButton::clicked, this, &CUpdateGeneralLedgerDlg::OnUpdateGl);
+    connect(cancel_, &QPushButton::clicked, this, &CUpdateGeneralLedgerDlg::reject);
+    connect(runFix_, &QPushButton::clicked, this, [this] {
         CFixYearlyDlg fix(this);
         fix.exec();
     });
@@ -118,29 +118,28 @@ bool CUpdateGeneralLedgerDlg::Init() {
     setWindowTitle(QString::fromStdString(session_windowTitle(payrollOnly_ ? "PAY" : "INV", "Update General Ledger")));
     if (!*date_today())
         date_setToday();
-    body_.entryDate->SetValue(g_closeout.closeDate.empty() ? std::string(date_today())
-                                                           : g_closeout.closeDate);
-    body_.module->clear();
+    entryDate_->SetValue(g_closeout.closeDate.empty() ? std::string(date_today()) : g_closeout.closeDate);
+    module_->clear();
     if (payrollOnly_) {
-        body_.module->addItem("Payroll", MODULE_PAY);
+        module_->addItem("Payroll", MODULE_PAY);
     } else {
         if (security_arAllowed(5))
-            body_.module->addItem("Accounts Receivable", MODULE_AR);
+            module_->addItem("Accounts Receivable", MODULE_AR);
         if (security_apAllowed(5))
-            body_.module->addItem("Accounts Payable", MODULE_AP);
+            module_->addItem("Accounts Payable", MODULE_AP);
         if (security_invAllowed(6))
-            body_.module->addItem("Inventory", MODULE_INV);
+            module_->addItem("Inventory", MODULE_INV);
     }
-    body_.module->setCurrentIndex(-1);
+    module_->setCurrentIndex(-1);
     if (payrollOnly_ || !mainWindow_) {
         const int wanted = payrollOnly_ ? MODULE_PAY : givenModule_;
-        int index = body_.module->findData(wanted);
+        int index = module_->findData(wanted);
         if (index < 0) {
-            body_.module->addItem(closeout_moduleName(wanted), wanted);
-            index = body_.module->count() - 1;
+            module_->addItem(closeout_moduleName(wanted), wanted);
+            index = module_->count() - 1;
         }
-        body_.module->setCurrentIndex(index);
-        body_.module->setEnabled(false);
+        module_->setCurrentIndex(index);
+        module_->setEnabled(false);
     }
     if (g_closeout.glPeriod.period == 13) {
         msg_box("A GL Month End was performed in period 12, however GL Year End not complete.\nA GL Year End is "
@@ -148,28 +147,28 @@ bool CUpdateGeneralLedgerDlg::Init() {
                 "GL Period");
         return false;
     }
-    if (body_.module->currentIndex() >= 0)
+    if (module_->currentIndex() >= 0)
         OnModuleChanged();
     return true;
 }
 
 void CUpdateGeneralLedgerDlg::OnModuleChanged() {
-    if (body_.module->currentIndex() < 0)
+    if (module_->currentIndex() < 0)
         return;
-    const int m = body_.module->currentData().toInt();
+    const int m = module_->currentData().toInt();
     currentModule_ = m;
     const GlPeriod& p = g_closeout.glPeriod;
-    body_.audit->SetValueInt(p.calendarMonth + 100 * m);
+    audit_->SetValueInt(p.calendarMonth + 100 * m);
     MKN_SETUP(g_closeout.folder[static_cast<size_t>(m)].c_str(), g_closeout.client[static_cast<size_t>(m)].c_str());
     substitute_ = glupdate_defaultAccount(m);
     const GlInterfaceFiles files = glupdate_interfaceFiles(m);
-    body_.description->SetValue(
+    description_->SetValue(
         num_printf("%s ME %s %d", files.tag, date_monthName(p.calendarMonth), p.calendarYear));
     ShowCount();
 }
 
 void CUpdateGeneralLedgerDlg::ShowCount() {
-    body_.ShowCount(currentModule_ ? glupdate_entryCount(currentModule_) : 0);
+    ShowEntryCount(currentModule_ ? glupdate_entryCount(currentModule_) : 0);
 }
 
 void CUpdateGeneralLedgerDlg::ReleaseRun() {
@@ -198,23 +197,23 @@ void CUpdateGeneralLedgerDlg::OnUpdateGl() {
             return;
         }
     }
-    const std::string start = body_.from->GetValueStr();
-    const std::string end = body_.to->GetValueStr();
+    const std::string start = from_->GetValueStr();
+    const std::string end = to_->GetValueStr();
     if (start.empty() != end.empty()) {
         msg_box("Please enter both Start and End Dates", "Dates");
         ReleaseRun();
         return;
     }
-    if (!body_.entryDate->CheckValid("GL Date", 1, 1)) {
+    if (!entryDate_->CheckValid("GL Date", 1, 1)) {
         ReleaseRun();
         return;
     }
-    if (body_.audit->IsEmpty(1)) {
+    if (audit_->IsEmpty(1)) {
         msg_box("Please enter an Audit Number", "Audit Number");
         ReleaseRun();
         return;
     }
-    if (!body_.audit->CheckValid("Audit Number", 1, 1)) {
+    if (!audit_->CheckValid("Audit Number", 1, 1)) {
         ReleaseRun();
         return;
     }
@@ -232,10 +231,10 @@ void CUpdateGeneralLedgerDlg::OnUpdateGl() {
         ReleaseRun();
         return;
     }
-    const GlUpdateRun run = body_.Run(substitute);
+    const GlUpdateRun run = RunOfFields(substitute);
     setEnabled(false);
-    body_.cancel->setEnabled(false);
-    body_.update->setText("Processing...");
+    cancel_->setEnabled(false);
+    update_->setText("Processing...");
     CGlUpdate* update = update_run_.get();
     const bool handoff = handoff_;
     channel_->startWorker([update, run, handoff, m] {
@@ -264,9 +263,9 @@ void CUpdateGeneralLedgerDlg::OnUpdateDone(int) {
     _messagewindow_settext("");
     ReleaseRun();
     setEnabled(true);
-    body_.update->setText("Process");
-    body_.cancel->setEnabled(true);
-    body_.cancel->setText("Close");
+    update_->setText("Process");
+    cancel_->setEnabled(true);
+    cancel_->setText("Close");
     ShowCount();
     if (!mainWindow_)
         reject();

@@ -5,15 +5,13 @@
 
 #include "glupdatebody.h"
 
-#include <QDialog>
-
 #include <memory>
 #include <string>
 
 class CGlUpdate;
 class CloseoutChannel;
 
-class CUpdateGeneralLedgerDlg : public QDialog {
+class CUpdateGeneralLedgerDlg : public CGlUpdateBodyDlg {
     Q_OBJECT
 public:
     // module 0: the user picks it; mainWindow: the program's own dialog (modes "G", "g").
@@ -29,16 +27,6 @@ public:
     void OnModuleChanged();
     void OnUpdateGl();
 
-    QComboBox* moduleCombo() const { return body_.module; }
-    CQOR_Input* auditInput() const { return body_.audit; }
-    CQOR_Input* entryDateInput() const { return body_.entryDate; }
-    CQOR_Input* descriptionInput() const { return body_.description; }
-    CQOR_Input* fromInput() const { return body_.from; }
-    CQOR_Input* toInput() const { return body_.to; }
-    QPushButton* updateButton() const { return body_.update; }
-    QPushButton* cancelButton() const { return body_.cancel; }
-    QPushButton* runFixButton() const { return body_.runFix; }
-    QLabel* countText() const { return body_.count; }
     CloseoutChannel* channel() const { return channel_; }
     const std::string& substitute() const { return substitute_; }
 
@@ -58,6 +46,5 @@ private:
     bool handoff_ = false;
     std::string substitute_;
     std::unique_ptr<CGlUpdate> update_run_;
-    CGlUpdateBody body_;
     CloseoutChannel* channel_ = nullptr;
 };

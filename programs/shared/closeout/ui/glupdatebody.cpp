@@ -5,7 +5,6 @@
 #include "text.h"
 
 #include <QComboBox>
-#include <QDialog>
 #include <QFont>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -28,81 +27,81 @@ CQOR_Input* dateInput(QDialog* dialog, const char* name, const char* cue = nullp
 
 } // namespace
 
-CGlUpdateBody::CGlUpdateBody(QDialog* dialog, const GlUpdateLayout& layout) {
-    dialog->setObjectName(layout.dialogName);
-    dialog->setFont(QFont(layout.fontFamily, layout.fontSize));
-    auto* box = new QVBoxLayout(dialog);
+CGlUpdateBodyDlg::CGlUpdateBodyDlg(const GlUpdateLayout& layout, QWidget* parent) : QDialog(parent) {
+    setObjectName(layout.dialogName);
+    setFont(QFont(layout.fontFamily, layout.fontSize));
+    auto* box = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     for (const GlUpdateLayout::Row& row : layout.rows) {
         switch (row.field) {
         case GlUpdateLayout::Module:
-            module = new QComboBox(dialog);
-            module->setObjectName(row.name);
-            form->addRow(row.label, module);
+            module_ = new QComboBox(this);
+            module_->setObjectName(row.name);
+            form->addRow(row.label, module_);
             break;
         case GlUpdateLayout::Audit:
-            audit = new CQOR_Input(dialog);
-            audit->setObjectName(row.name);
-            audit->SetFormat('B', 3, 0);
-            form->addRow(row.label, audit);
+            audit_ = new CQOR_Input(this);
+            audit_->setObjectName(row.name);
+            audit_->SetFormat('B', 3, 0);
+            form->addRow(row.label, audit_);
             break;
         case GlUpdateLayout::EntryDate:
-            entryDate = dateInput(dialog, row.name);
-            form->addRow(row.label, entryDate);
+            entryDate_ = dateInput(this, row.name);
+            form->addRow(row.label, entryDate_);
             break;
         case GlUpdateLayout::Description:
-            description = new CQOR_Input(dialog);
-            description->setObjectName(row.name);
-            description->SetFormat('@', 20, 0);
-            form->addRow(row.label, description);
+            description_ = new CQOR_Input(this);
+            description_->setObjectName(row.name);
+            description_->SetFormat('@', 20, 0);
+            form->addRow(row.label, description_);
             break;
         case GlUpdateLayout::Range: {
             auto* range = new QHBoxLayout;
-            from = dateInput(dialog, row.name, "Start");
-            to = dateInput(dialog, row.endName, "End");
-            range->addWidget(from);
-            range->addWidget(to);
+            from_ = dateInput(this, row.name, "Start");
+            to_ = dateInput(this, row.endName, "End");
+            range->addWidget(from_);
+            range->addWidget(to_);
             form->addRow(row.label, range);
             break;
         }
         }
     }
     box->addLayout(form);
-    count = new QLabel(dialog);
-    count->setObjectName(layout.countName);
-    count->setAlignment(Qt::AlignCenter);
-    box->addWidget(count);
+    count_ = new QLabel(this);
+    count_->setObjectName(layout.countName);
+    count_->setAlignment(Qt::AlignCenter);
+    box->addWidget(count_);
     auto* buttons = new QHBoxLayout;
     if (layout.runFixName) {
-        runFix = new QPushButton("RUN FIX", dialog);
-        runFix->setObjectName(layout.runFixName);
-        runFix->hide();
-        buttons->addWidget(runFix);
+        runFix_ = new QPushButton("RUN FIX", this);
+        runFix_->setObjectName(layout.runFixName);
+        runFix_->hide();
+        buttons->addWidget(runFix_);
     }
-    update = new QPushButton(layout.updateCaption, dialog);
-    update->setObjectName(layout.updateName);
-    update->setEnabled(false);
-    cancel = new QPushButton("Cancel", dialog);
-    cancel->setObjectName("cancel");
+    update_ = new QPushButton(layout.updateCaption, this);
+    update_->setObjectName(layout.updateName);
+    update_->setEnabled(false);
+    cancel_ = new QPushButton("Cancel", this);
+    cancel_->setObjectName("cancel");
     buttons->addStretch();
-    buttons->addWidget(update);
-    buttons->addWidget(cancel);
+    buttons->addWidget(update_);
+    buttons->addWidget(cancel_);
     box->addLayout(buttons);
-    dialog->resize(layout.width, layout.height);
+    resize(layout.width, layout.height);
 }
 
-void CGlUpdateBody::ShowCount(long entries) {
-    count->setText(QString::fromStdString(num_printf("* Number of entries to process : %ld *", entries)));
-    update->setEnabled(entries != 0);
+void CGlUpdateBodyDlg::ShowEntryCount(long entries) {
+    count_->setText(QString::fromStdString(num_printf("* Number of entries to process : %ld *", entries)));
+    update_->setEnabled(entries != 0);
 }
 
-GlUpdateRun CGlUpdateBody::Run(const std::string& substitute) const {
+GlUpdateRun CGlUpdateBodyDlg::RunOfFields(const std::string& substitute) const {
     GlUpdateRun run;
-    run.audit = std::atoi(audit->GetValueStr().c_str());
+    run.audit = std::atoi(audit_->GetValueStr().c_str());
     run.substitute = substitute;
-    run.description = text_trimmedRight(description->GetValueStr());
-    run.entryDate = entryDate->GetValueStr();
-    run.rangeStart = from->GetValueStr();
-    run.rangeEnd = to->GetValueStr();
+    run.description = text_trimmedRight(description_->GetValueStr());
+    run.entryDate = entryDate_->GetValueStr();
+    run.rangeStart = from_->GetValueStr();
+    run.rangeEnd = to_->GetValueStr();
     return run;
 }

@@ -2,16 +2,18 @@
 // The body both GL update dialogs show: the run's input fields, the entry count and the
 // buttons. The close-out program and the period close program give their fields other control
 // ids, another order and another font, so each passes its own layout; the fields' formats, the
-// count text and the run built from the fields are one.
+// count text and the run built from the fields are one. Each program's dialog derives from it
+// and adds its own checks and posting.
 
 #include "glupdate.h"
+
+#include <QDialog>
 
 #include <string>
 #include <vector>
 
 class CQOR_Input;
 class QComboBox;
-class QDialog;
 class QLabel;
 class QPushButton;
 
@@ -34,26 +36,38 @@ struct GlUpdateLayout {
     int width = 0, height = 0;
 };
 
-class CGlUpdateBody {
+class CGlUpdateBodyDlg : public QDialog {
+    Q_OBJECT
 public:
-    // Builds the body into the dialog (its name, font, layout and size). A field the layout
-    // does not name stays null.
-    CGlUpdateBody(QDialog* dialog, const GlUpdateLayout& layout);
+    // A field the layout does not name is null.
+    QComboBox* moduleCombo() const { return module_; }
+    CQOR_Input* auditInput() const { return audit_; }
+    CQOR_Input* entryDateInput() const { return entryDate_; }
+    CQOR_Input* descriptionInput() const { return description_; }
+    CQOR_Input* fromInput() const { return from_; }
+    CQOR_Input* toInput() const { return to_; }
+    QPushButton* updateButton() const { return update_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QPushButton* runFixButton() const { return runFix_; }
+    QLabel* countText() const { return count_; }
+
+protected:
+    CGlUpdateBodyDlg(const GlUpdateLayout& layout, QWidget* parent);
 
     // "* Number of entries to process : %ld *"; the update button only with entries.
-    void ShowCount(long count);
+    void ShowEntryCount(long count);
     // The run as the fields give it: audit number, description without its trailing blanks,
     // entry date and the transaction date range.
-    GlUpdateRun Run(const std::string& substitute) const;
+    GlUpdateRun RunOfFields(const std::string& substitute) const;
 
-    QComboBox* module = nullptr;
-    CQOR_Input* audit = nullptr;
-    CQOR_Input* entryDate = nullptr;
-    CQOR_Input* description = nullptr;
-    CQOR_Input* from = nullptr;
-    CQOR_Input* to = nullptr;
-    QLabel* count = nullptr;
-    QPushButton* update = nullptr;
-    QPushButton* cancel = nullptr;
-    QPushButton* runFix = nullptr;
+    QComboBox* module_ = nullptr;
+    CQOR_Input* audit_ = nullptr;
+    CQOR_Input* entryDate_ = nullptr;
+    CQOR_Input* description_ = nullptr;
+    CQOR_Input* from_ = nullptr;
+    CQOR_Input* to_ = nullptr;
+    QLabel* count_ = nullptr;
+    QPushButton* update_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QPushButton* runFix_ = nullptr;
 };
