@@ -34,7 +34,9 @@ const GlUpdateLayout kLayout{"glUpdate130",
                              "update1008",
                              nullptr,
                              380,
-                             230};
+                             230,
+                             {"glAccounts131", "list1011", "substitute1012",
+                              "The following accounts are not post-able", "Not found", "Not Post-able"}};
 
 } // namespace
 
@@ -88,7 +90,7 @@ void CGLUpdateDlg::OnUpdate() {
                                                                   {}, {}, {}});
     update.ReadEntries();
     std::string substitute = glupdate_defaultAccount(MODULE_PAY);
-    if (!glupdate_chooseSubstitute(update, substitute, this)) {
+    if (!ChooseSubstitute(update, substitute)) {
         closeout_setProgressSink(before);
         return;
     }

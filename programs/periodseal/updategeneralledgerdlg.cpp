@@ -37,20 +37,22 @@ constexpr int kLogFile = 70;
 constexpr int kLogKey = 71;
 
 // This program's own control ids, order and font; the period close program's dialog has others.
-const GlUpdateLayout kLayout{"updateGeneralLedger129",
-                             "Tahoma",
-                             10,
-                             {{GlUpdateLayout::Module, "Module", "module1011"},
-                              {GlUpdateLayout::Audit, "Audit Number", "audit1001"},
-                              {GlUpdateLayout::EntryDate, "GL Entry Date", "entryDate1005"},
-                              {GlUpdateLayout::Description, "Description", "description1012"},
-                              {GlUpdateLayout::Range, "Transaction Dates", "from1014", "to1015"}},
-                             "count1027",
-                             "Update GL",
-                             "update1010",
-                             "runFix1046",
-                             440,
-                             300};
+const GlUpdateLayout kLayout{
+    "updateGeneralLedger129",
+    "Tahoma",
+    10,
+    {{GlUpdateLayout::Module, "Module", "module1011"},
+     {GlUpdateLayout::Audit, "Audit Number", "audit1001"},
+     {GlUpdateLayout::EntryDate, "GL Entry Date", "entryDate1005"},
+     {GlUpdateLayout::Description, "Description", "description1012"},
+     {GlUpdateLayout::Range, "Transaction Dates", "from1014", "to1015"}},
+    "count1027",
+    "Update GL",
+    "update1010",
+    "runFix1046",
+    440,
+    300,
+    {"glAccounts103", "list1017", "substitute1020", nullptr, "Not Found", "Not Postable"}};
 
 } // namespace
 
@@ -227,7 +229,7 @@ void CUpdateGeneralLedgerDlg::OnUpdateGl() {
     _messagewindow_settext("Reading Entries...");
     update_run_->ReadEntries();
     std::string substitute = substitute_;
-    if (!glupdate_chooseSubstitute(*update_run_, substitute, this)) {
+    if (!ChooseSubstitute(*update_run_, substitute)) {
         ReleaseRun();
         return;
     }

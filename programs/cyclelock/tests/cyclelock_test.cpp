@@ -415,7 +415,16 @@ TEST_F(CyclelockTest, GlUpdateAfterTheMonthEnd) {
     EXPECT_TRUE(dialog.updateButton()->isEnabled());
     whenModal<CNonPostableAccountsDlg>([](CNonPostableAccountsDlg* d) {
         EXPECT_EQ(d->list()->topLevelItem(0)->text(0).toStdString(), "7000000");
-        EXPECT_EQ(d->list()->topLevelItem(0)->text(1).toStdString(), "Not Found");
+        // This program's "GL Accounts", not the close-out program's.
+        EXPECT_EQ(d->list()->topLevelItem(0)->text(1).toStdString(), "Not found");
+        EXPECT_EQ(d->objectName().toStdString(), "glAccounts131");
+        EXPECT_EQ(d->list()->objectName().toStdString(), "list1011");
+        EXPECT_EQ(d->substituteInput()->objectName().toStdString(), "substitute1012");
+        std::vector<std::string> labels;
+        for (QLabel* label : d->findChildren<QLabel*>())
+            labels.push_back(label->text().toStdString());
+        EXPECT_EQ(labels, (std::vector<std::string>{"The following accounts are not post-able",
+                                                    "Substitute Account"}));
         d->substituteInput()->SetValue("5000000");
         d->accept();
     });

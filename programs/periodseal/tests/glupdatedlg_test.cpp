@@ -236,6 +236,9 @@ TEST_F(GlUpdateDialogTest, PresetsAndChecks) {
         ASSERT_EQ(d->list()->topLevelItemCount(), 1);
         EXPECT_EQ(d->list()->topLevelItem(0)->text(0).toStdString(), "6000000");
         EXPECT_EQ(d->list()->topLevelItem(0)->text(1).toStdString(), "Not Postable");
+        EXPECT_EQ(d->list()->objectName().toStdString(), "list1017");
+        for (QLabel* label : d->findChildren<QLabel*>())
+            EXPECT_EQ(label->text().toStdString(), "Substitute Account") << "no heading in this program's";
         EXPECT_EQ(d->substituteInput()->GetValueStr(), "1000000");
         d->reject();
     });

@@ -27,7 +27,8 @@ CQOR_Input* dateInput(QDialog* dialog, const char* name, const char* cue = nullp
 
 } // namespace
 
-CGlUpdateBodyDlg::CGlUpdateBodyDlg(const GlUpdateLayout& layout, QWidget* parent) : QDialog(parent) {
+CGlUpdateBodyDlg::CGlUpdateBodyDlg(const GlUpdateLayout& layout, QWidget* parent)
+    : QDialog(parent), layout_(layout) {
     setObjectName(layout.dialogName);
     setFont(QFont(layout.fontFamily, layout.fontSize));
     auto* box = new QVBoxLayout(this);
@@ -104,4 +105,8 @@ GlUpdateRun CGlUpdateBodyDlg::RunOfFields(const std::string& substitute) const {
     run.rangeStart = from_->GetValueStr();
     run.rangeEnd = to_->GetValueStr();
     return run;
+}
+
+bool CGlUpdateBodyDlg::ChooseSubstitute(CGlUpdate& update, std::string& substitute) {
+    return glupdate_chooseSubstitute(update, substitute, layout_.accounts, this);
 }

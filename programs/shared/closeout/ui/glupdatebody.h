@@ -6,6 +6,7 @@
 // and adds its own checks and posting.
 
 #include "glupdate.h"
+#include "nonpostableaccountsdlg.h"
 
 #include <QDialog>
 
@@ -34,6 +35,7 @@ struct GlUpdateLayout {
     const char* updateName;
     const char* runFixName = nullptr; // the hidden "RUN FIX" button, when the dialog has one
     int width = 0, height = 0;
+    NonPostableLook accounts; // the accounts the run cannot post to, with their substitute
 };
 
 class CGlUpdateBodyDlg : public QDialog {
@@ -59,7 +61,10 @@ protected:
     // The run as the fields give it: audit number, description without its trailing blanks,
     // entry date and the transaction date range.
     GlUpdateRun RunOfFields(const std::string& substitute) const;
+    // The step after the scan in this dialog's look of "GL Accounts"; false when cancelled.
+    bool ChooseSubstitute(CGlUpdate& update, std::string& substitute);
 
+    const GlUpdateLayout& layout_;
     QComboBox* module_ = nullptr;
     CQOR_Input* audit_ = nullptr;
     CQOR_Input* entryDate_ = nullptr;
