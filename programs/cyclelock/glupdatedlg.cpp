@@ -17,68 +17,32 @@
 #include "sessionenvironment.h"
 
 #include <QCoreApplication>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
-
-#include <cstdlib>
 
 namespace {
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
+
+// This program's own control ids, order and font; the close-out program's dialog has others.
+const GlUpdateLayout kLayout{"glUpdate130",
+                             "Arial",
+                             8,
+                             {{GlUpdateLayout::Description, "Description", "description1006"},
+                              {GlUpdateLayout::Audit, "Audit Number", "audit1007"},
+                              {GlUpdateLayout::EntryDate, "GL Entry Date", "entryDate1010"},
+                              {GlUpdateLayout::Range, "Transaction Dates", "from1004", "to1005"}},
+                             "count1009",
+                             "Update",
+                             "update1008",
+                             nullptr,
+                             380,
+                             230,
+                             {"glAccounts131", "list1011", "substitute1012",
+                              "The following accounts are not post-able", "Not found", "Not Post-able"}};
+
 } // namespace
 
-CGLUpdateDlg::CGLUpdateDlg(QWidget* parent) : QDialog(parent) {
-    setObjectName("glUpdate130");
-    setFont(QFont("Arial", 8));
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    description_ = new CQOR_Input(this);
-    description_->setObjectName("description1006");
-    description_->SetFormat('@', 20, 0);
-    form->addRow("Description", description_);
-    audit_ = new CQOR_Input(this);
-    audit_->setObjectName("audit1007");
-    audit_->SetFormat('B', 3, 0);
-    form->addRow("Audit Number", audit_);
-    entryDate_ = new CQOR_Input(this);
-    entryDate_->setObjectName("entryDate1010");
-    entryDate_->SetFormat('G', 8, CQOR_Input::FlagCalendar);
-    form->addRow("GL Entry Date", entryDate_);
-    auto* range = new QHBoxLayout;
-    from_ = new CQOR_Input(this);
-    from_->setObjectName("from1004");
-    from_->SetFormat('G', 8, CQOR_Input::FlagCalendar);
-    from_->SetCueText("Start");
-    to_ = new CQOR_Input(this);
-    to_->setObjectName("to1005");
-    to_->SetFormat('G', 8, CQOR_Input::FlagCalendar);
-    to_->SetCueText("End");
-    range->addWidget(from_);
-    range->addWidget(to_);
-    form->addRow("Transaction Dates", range);
-    layout->addLayout(form);
-    count_ = new QLabel(this);
-    count_->setObjectName("count1009");
-    count_->setAlignment(Qt::AlignCenter);
-    layout->addWidget(count_);
-    auto* buttons = new QHBoxLayout;
-    update_ = new QPushButton("Update", this);
-    update_->setObjectName("update1008");
-    cancel_ = new QPushButton("Cancel", this);
-    cancel_->setObjectName("cancel");
-    buttons->addStretch();
-    buttons->addWidget(update_);
-    buttons->addWidget(cancel_);
-    layout->addLayout(buttons);
+CGLUpdateDlg::CGLUpdateDlg(QWidget* parent) : CGlUpdateBodyDlg(kLayout, parent) {
     connect(update_, &QPushButton::clicked, this, &CGLUpdateDlg::OnUpdate);
     connect(cancel_, &QPushButton::clicked, this, &CGLUpdateDlg::reject);
-    resize(380, 230);
 }
 
 bool CGLUpdateDlg::Start(bool standalone) {
@@ -104,9 +68,7 @@ bool CGLUpdateDlg::Start(bool standalone) {
 }
 
 void CGLUpdateDlg::ShowCount() {
-    const long count = glupdate_entryCount(MODULE_PAY);
-    count_->setText(QString::fromStdString(num_printf("* Number of entries to process : %ld *", count)));
-    update_->setEnabled(count != 0);
+    ShowEntryCount(glupdate_entryCount(MODULE_PAY));
 }
 
 void CGLUpdateDlg::OnUpdate() {
@@ -128,17 +90,11 @@ void CGLUpdateDlg::OnUpdate() {
                                                                   {}, {}, {}});
     update.ReadEntries();
     std::string substitute = glupdate_defaultAccount(MODULE_PAY);
-    if (!glupdate_chooseSubstitute(update, substitute, this)) {
+    if (!ChooseSubstitute(update, substitute)) {
         closeout_setProgressSink(before);
         return;
     }
-    GlUpdateRun run;
-    run.audit = std::atoi(audit_->GetValueStr().c_str());
-    run.substitute = substitute;
-    run.description = trimmed(description_->GetValueStr());
-    run.entryDate = entryDate_->GetValueStr();
-    run.rangeStart = from_->GetValueStr();
-    run.rangeEnd = to_->GetValueStr();
+    const GlUpdateRun run = RunOfFields(substitute);
     setEnabled(false);
     glupdate_postEntries(update, run);
     update.Close();

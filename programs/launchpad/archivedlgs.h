@@ -1,16 +1,15 @@
 #pragma once
 // The client-select window's archive dialogs: the options of a backup or duplicate (documents
-// or not), and the restore window that picks an archive, shows its client and takes the
-// destination. The archive work itself is the client-archive library's.
+// or not), and the restore window (the one both menus show) in this menu's look. The archive
+// work itself is the client-archive library's.
+
+#include "archiverestoredlg.h"
 
 #include <QDialog>
 
 #include <string>
 
 class QCheckBox;
-class QLabel;
-class QPushButton;
-class CQOR_ComboBox;
 
 class CArchiveOptionsDlg : public QDialog {
     Q_OBJECT
@@ -23,21 +22,11 @@ private:
     bool m_documents = false;
 };
 
-class CBackupRestoreDlg : public QDialog {
+// The restore window in this menu's look: "1. Select Archive File" and a coded destination.
+class CBackupRestoreDlg : public CArchiveRestoreDlg {
     Q_OBJECT
 public:
     explicit CBackupRestoreDlg(QWidget* parent = nullptr);
-    // "1. Select Archive File" with a path already chosen.
-    void chooseArchive(const std::string& path);
-    void OnSelectArchive();
-    void OnRestore();
-
-    QLabel* detail = nullptr;
-    CQOR_ComboBox* destination = nullptr;
-    QPushButton* restore = nullptr;
-
-private:
-    std::string m_archive;
 };
 
 // Binds the library's message window and password question to the menu's.

@@ -26,11 +26,7 @@
 #include "sessionenvironment.h"
 
 #include <QComboBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <cstdlib>
 
@@ -40,66 +36,30 @@ namespace {
 constexpr int kLogFile = 70;
 constexpr int kLogKey = 71;
 
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
+// This program's own control ids, order and font; the period close program's dialog has others.
+const GlUpdateLayout kLayout{
+    "updateGeneralLedger129",
+    "Tahoma",
+    10,
+    {{GlUpdateLayout::Module, "Module", "module1011"},
+     {GlUpdateLayout::Audit, "Audit Number", "audit1001"},
+     {GlUpdateLayout::EntryDate, "GL Entry Date", "entryDate1005"},
+     {GlUpdateLayout::Description, "Description", "description1012"},
+     {GlUpdateLayout::Range, "Transaction Dates", "from1014", "to1015"}},
+    "count1027",
+    "Update GL",
+    "update1010",
+    "runFix1046",
+    440,
+    300,
+    {"glAccounts103", "list1017", "substitute1020", nullptr, "Not Found", "Not Postable"}};
 
 } // namespace
 
-CUpdateGeneralLedgerDlg::CUpdateGeneralLedgerDlg(bool payrollOnly, int module, bool mainWindow, QWidget* parent)
-    : QDialog(parent), payrollOnly_(payrollOnly), givenModule_(module), mainWindow_(mainWindow) {
-    setObjectName("updateGeneralLedger129");
-    setFont(QFont("Tahoma", 10));
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    module_ = new QComboBox(this);
-    module_->setObjectName("module1011");
-    form->addRow("Module", module_);
-    audit_ = new CQOR_Input(this);
-    audit_->setObjectName("audit1001");
-    audit_->SetFormat('B', 3, 0);
-    form->addRow("Audit Number", audit_);
-    entryDate_ = new CQOR_Input(this);
-    entryDate_->setObjectName("entryDate1005");
-    entryDate_->SetFormat('G', 8, CQOR_Input::FlagCalendar);
-    form->addRow("GL Entry Date", entryDate_);
-    description_ = new CQOR_Input(this);
-    description_->setObjectName("description1012");
-    description_->SetFormat('@', 20, 0);
-    form->addRow("Description", description_);
-    auto* range = new QHBoxLayout;
-    from_ = new CQOR_Input(this);
-    from_->setObjectName("from1014");
-    from_->SetFormat('G', 8, CQOR_Input::FlagCalendar);
-    from_->SetCueText("Start");
-    to_ = new CQOR_Input(this);
-    to_->setObjectName("to1015");
-    to_->SetFormat('G', 8, CQOR_Input::FlagCalendar);
-    to_->SetCueText("End");
-    range->addWidget(from_);
-    range->addWidget(to_);
-    form->addRow("Transaction Dates", range);
-    layout->addLayout(form);
-    count_ = new QLabel(this);
-    count_->setObjectName("count1027");
-    count_->setAlignment(Qt::AlignCenter);
-    layout->addWidget(count_);
-    auto* buttons = new QHBoxLayout;
-    runFix_ = new QPushButton("RUN FIX", this);
-    runFix_->setObjectName("runFix1046");
-    runFix_->hide();
-    update_ = new QPushButton("Update GL", this);
-    update_->setObjectName("update1010");
-    update_->setEnabled(false);
-    cancel_ = new QPushButton("Cancel", this);
-    cancel_->setObjectName("cancel");
-    buttons->addWidget(runFix_);
-    buttons->addStretch();
-    buttons->addWidget(update_);
-    buttons->addWidget(cancel_);
-    layout->addLayout(buttons);
+CUpdateGeneralLedgerDlg::CUpdateGeneralLedgerDlg(bool payrollOnly, int module, bool mainWindow,
+                                                 QWidget* parent)
+    : CGlUpdateBodyDlg(kLayout, parent), payrollOnly_(payrollOnly), givenModule_(module),
+      mainWindow_(mainWindow) {
     connect(module_, qOverload<int>(&QComboBox::activated), this, [this] { OnModuleChanged(); });
     connect(update_, &QPushButton::clicked, this, &CUpdateGeneralLedgerDlg::OnUpdateGl);
     connect(cancel_, &QPushButton::clicked, this, &CUpdateGeneralLedgerDlg::reject);
@@ -109,7 +69,6 @@ CUpdateGeneralLedgerDlg::CUpdateGeneralLedgerDlg(bool payrollOnly, int module, b
     });
     channel_ = new CloseoutChannel(this);
     connect(channel_, &CloseoutChannel::done, this, &CUpdateGeneralLedgerDlg::OnUpdateDone);
-    resize(440, 300);
 }
 
 CUpdateGeneralLedgerDlg::~CUpdateGeneralLedgerDlg() {
@@ -211,9 +170,7 @@ void CUpdateGeneralLedgerDlg::OnModuleChanged() {
 }
 
 void CUpdateGeneralLedgerDlg::ShowCount() {
-    const long count = currentModule_ ? glupdate_entryCount(currentModule_) : 0;
-    count_->setText(QString::fromStdString(num_printf("* Number of entries to process : %ld *", count)));
-    update_->setEnabled(count != 0);
+    ShowEntryCount(currentModule_ ? glupdate_entryCount(currentModule_) : 0);
 }
 
 void CUpdateGeneralLedgerDlg::ReleaseRun() {
@@ -272,17 +229,11 @@ void CUpdateGeneralLedgerDlg::OnUpdateGl() {
     _messagewindow_settext("Reading Entries...");
     update_run_->ReadEntries();
     std::string substitute = substitute_;
-    if (!glupdate_chooseSubstitute(*update_run_, substitute, this)) {
+    if (!ChooseSubstitute(*update_run_, substitute)) {
         ReleaseRun();
         return;
     }
-    GlUpdateRun run;
-    run.audit = std::atoi(audit_->GetValueStr().c_str());
-    run.substitute = substitute;
-    run.description = trimmed(description_->GetValueStr());
-    run.entryDate = entryDate_->GetValueStr();
-    run.rangeStart = start;
-    run.rangeEnd = end;
+    const GlUpdateRun run = RunOfFields(substitute);
     setEnabled(false);
     cancel_->setEnabled(false);
     update_->setText("Processing...");

@@ -3,20 +3,15 @@
 // alone by the modes "G" and "g" (payroll only), or after a month end by the close procedure
 // for its module. The posting runs on a worker through the close-out channel.
 
-#include <QDialog>
+#include "glupdatebody.h"
 
 #include <memory>
 #include <string>
 
 class CGlUpdate;
-class CQOR_Input;
 class CloseoutChannel;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
-class CUpdateGeneralLedgerDlg : public QDialog {
+class CUpdateGeneralLedgerDlg : public CGlUpdateBodyDlg {
     Q_OBJECT
 public:
     // module 0: the user picks it; mainWindow: the program's own dialog (modes "G", "g").
@@ -32,16 +27,6 @@ public:
     void OnModuleChanged();
     void OnUpdateGl();
 
-    QComboBox* moduleCombo() const { return module_; }
-    CQOR_Input* auditInput() const { return audit_; }
-    CQOR_Input* entryDateInput() const { return entryDate_; }
-    CQOR_Input* descriptionInput() const { return description_; }
-    CQOR_Input* fromInput() const { return from_; }
-    CQOR_Input* toInput() const { return to_; }
-    QPushButton* updateButton() const { return update_; }
-    QPushButton* cancelButton() const { return cancel_; }
-    QPushButton* runFixButton() const { return runFix_; }
-    QLabel* countText() const { return count_; }
     CloseoutChannel* channel() const { return channel_; }
     const std::string& substitute() const { return substitute_; }
 
@@ -61,15 +46,5 @@ private:
     bool handoff_ = false;
     std::string substitute_;
     std::unique_ptr<CGlUpdate> update_run_;
-    QComboBox* module_ = nullptr;
-    CQOR_Input* audit_ = nullptr;
-    CQOR_Input* entryDate_ = nullptr;
-    CQOR_Input* description_ = nullptr;
-    CQOR_Input* from_ = nullptr;
-    CQOR_Input* to_ = nullptr;
-    QPushButton* update_ = nullptr;
-    QPushButton* cancel_ = nullptr;
-    QPushButton* runFix_ = nullptr;
-    QLabel* count_ = nullptr;
     CloseoutChannel* channel_ = nullptr;
 };

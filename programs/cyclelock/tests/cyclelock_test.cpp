@@ -23,6 +23,7 @@
 #include "periodclosedlg.h"
 #include "scriptedmessages.h"
 #include "sessionenvironment.h"
+#include "taborder.h"
 #include "tempfolder.h"
 
 #include <QApplication>
@@ -371,6 +372,22 @@ TEST_F(CyclelockTest, AnotherProgramInTheClientStopsTheClose) {
     ASSERT_EQ(periodclose_proceed(s), 1) << messages.texts().back();
 }
 
+TEST(CyclelockGlUpdate, ItsOwnIdsOrderAndFont) {
+    // The close-out program's dialog shows the same fields in another order under other ids.
+    CGLUpdateDlg dialog;
+    EXPECT_EQ(test_tabRows(&dialog), (TabRows{{"description1006", "Description"},
+                                              {"audit1007", "Audit Number"},
+                                              {"entryDate1010", "GL Entry Date"},
+                                              {"from1004", "Transaction Dates"},
+                                              {"to1005", "Transaction Dates"},
+                                              {"update1008", ""},
+                                              {"cancel", ""}}));
+    EXPECT_EQ(dialog.objectName().toStdString(), "glUpdate130");
+    EXPECT_EQ(dialog.font().family().toStdString(), "Arial");
+    EXPECT_EQ(dialog.font().pointSize(), 8);
+    EXPECT_EQ(dialog.updateButton()->text().toStdString(), "Update");
+}
+
 TEST_F(CyclelockTest, GlUpdateAfterTheMonthEnd) {
     // GL lines from the pay run's writer; one account not on the chart.
     {
@@ -398,7 +415,16 @@ TEST_F(CyclelockTest, GlUpdateAfterTheMonthEnd) {
     EXPECT_TRUE(dialog.updateButton()->isEnabled());
     whenModal<CNonPostableAccountsDlg>([](CNonPostableAccountsDlg* d) {
         EXPECT_EQ(d->list()->topLevelItem(0)->text(0).toStdString(), "7000000");
-        EXPECT_EQ(d->list()->topLevelItem(0)->text(1).toStdString(), "Not Found");
+        // This program's "GL Accounts", not the close-out program's.
+        EXPECT_EQ(d->list()->topLevelItem(0)->text(1).toStdString(), "Not found");
+        EXPECT_EQ(d->objectName().toStdString(), "glAccounts131");
+        EXPECT_EQ(d->list()->objectName().toStdString(), "list1011");
+        EXPECT_EQ(d->substituteInput()->objectName().toStdString(), "substitute1012");
+        std::vector<std::string> labels;
+        for (QLabel* label : d->findChildren<QLabel*>())
+            labels.push_back(label->text().toStdString());
+        EXPECT_EQ(labels, (std::vector<std::string>{"The following accounts are not post-able",
+                                                    "Substitute Account"}));
         d->substituteInput()->SetValue("5000000");
         d->accept();
     });

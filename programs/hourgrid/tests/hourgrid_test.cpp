@@ -432,6 +432,7 @@ TEST_F(Hourgrid, ReportListsEveryLineAndResetEmptiesTheFile) {
     d.OnCommand(CTimeSheetsDlg::CmdReset);
     EXPECT_EQ(messages.shown().back().text, "About to reset all time sheet entries\n\nContinue ?");
     EXPECT_EQ(messages.shown().back().caption, "Reset All");
+    EXPECT_EQ(messages.shown().back().defaultButton, AnswerNo);
     EXPECT_EQ(payTransactions(), before);
     messages.answer(AnswerYes);
     d.OnCommand(CTimeSheetsDlg::CmdReset);

@@ -573,9 +573,13 @@ TEST_F(Launchpad, DuplicateAndRestoreThroughTheirDialogs) {
 
     ASSERT_EQ(archive_create("01", false), 1);
     CBackupRestoreDlg restore(&window);
-    EXPECT_FALSE(restore.restore->isEnabled());
+    // This menu's look: its caption and a coded destination (the main program's is a list).
+    EXPECT_EQ(restore.selectButton->text().toStdString(), "1. Select Archive File");
+    EXPECT_NE(qobject_cast<CQOR_ComboBox*>(restore.destination), nullptr);
+    EXPECT_EQ(restore.destinationCode(), "00");
+    EXPECT_FALSE(restore.restoreButton->isEnabled());
     restore.chooseArchive(archive_tempPath("01"));
-    ASSERT_TRUE(restore.restore->isEnabled());
+    ASSERT_TRUE(restore.restoreButton->isEnabled());
     EXPECT_EQ(restore.detail->text().toStdString().rfind("File:   " + archive_tempPath("01"), 0), 0u);
     g_answers = {"07"};
     restore.OnRestore();

@@ -1,5 +1,7 @@
 // The launcher's two windows as the X server shows them, saved for a person to look at.
 
+#include "archivedlgs.h"
+#include "clientarchive.h"
 #include "clientselectdlg.h"
 #include "datapath.h"
 #include "datapathregistry.h"
@@ -55,6 +57,16 @@ TEST(LaunchpadScreens, ClientSelectAndMainMenu) {
     const std::string shot = testScreenshot(&menu, "launchpad-main-menu");
     EXPECT_FALSE(shot.empty());
     menu.done(0);
+
+    // The restore window both menus show, in this menu's look, with an archive chosen.
+    ASSERT_EQ(archive_create("01", false), 1);
+    CBackupRestoreDlg restore(&window);
+    restore.chooseArchive(archive_tempPath("01"));
+    restore.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&restore));
+    QTest::qWait(300);
+    EXPECT_FALSE(testScreenshot(&restore, "launchpad-restore-archive").empty());
+    restore.reject();
     CLISAM();
     db_forgetSetUp();
     QSettings("TessalyData", "Payroll").clear();

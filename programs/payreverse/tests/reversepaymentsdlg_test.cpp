@@ -78,6 +78,7 @@ TEST_F(ReversePaymentsWindow, ListsAndReversesAPayment) {
     messages.answer(AnswerNo);
     window.OnReverseEntry();
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Reverse this Payment ?\n\nThis action cannot be undone"});
+    EXPECT_EQ(messages.shown().back().defaultButton, AnswerNo);
     EXPECT_TRUE(ReversalFixture::snapshot(pay) == before);
     EXPECT_EQ(window.list()->GetRowCount(), 1);
 

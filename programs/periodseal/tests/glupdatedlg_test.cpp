@@ -30,6 +30,7 @@
 #include "reportctrl.h"
 #include "scriptedmessages.h"
 #include "sessionenvironment.h"
+#include "taborder.h"
 #include "tempfolder.h"
 #include "updategeneralledgerdlg.h"
 
@@ -150,6 +151,25 @@ protected:
     CloseoutInstallation in;
 };
 
+TEST(UpdateGeneralLedgerLayout, ItsOwnIdsOrderAndFont) {
+    // The period close program's dialog shows the same fields in another order under other ids;
+    // "RUN FIX" stays hidden, out of Tab's way.
+    CUpdateGeneralLedgerDlg dialog(true, 0, true);
+    EXPECT_EQ(test_tabRows(&dialog), (TabRows{{"module1011", "Module"},
+                                              {"audit1001", "Audit Number"},
+                                              {"entryDate1005", "GL Entry Date"},
+                                              {"description1012", "Description"},
+                                              {"from1014", "Transaction Dates"},
+                                              {"to1015", "Transaction Dates"},
+                                              {"update1010", ""},
+                                              {"cancel", ""}}));
+    EXPECT_EQ(dialog.runFixButton()->objectName().toStdString(), "runFix1046");
+    EXPECT_EQ(dialog.objectName().toStdString(), "updateGeneralLedger129");
+    EXPECT_EQ(dialog.font().family().toStdString(), "Tahoma");
+    EXPECT_EQ(dialog.font().pointSize(), 10);
+    EXPECT_EQ(dialog.updateButton()->text().toStdString(), "Update GL");
+}
+
 TEST_F(GlUpdateDialogTest, PresetsAndChecks) {
     lines({{"1000000", 1000}, {"6000000", -1000}});
     const std::string before = read(in.folder[5] / "payglfl.01");
@@ -216,6 +236,9 @@ TEST_F(GlUpdateDialogTest, PresetsAndChecks) {
         ASSERT_EQ(d->list()->topLevelItemCount(), 1);
         EXPECT_EQ(d->list()->topLevelItem(0)->text(0).toStdString(), "6000000");
         EXPECT_EQ(d->list()->topLevelItem(0)->text(1).toStdString(), "Not Postable");
+        EXPECT_EQ(d->list()->objectName().toStdString(), "list1017");
+        for (QLabel* label : d->findChildren<QLabel*>())
+            EXPECT_EQ(label->text().toStdString(), "Substitute Account") << "no heading in this program's";
         EXPECT_EQ(d->substituteInput()->GetValueStr(), "1000000");
         d->reject();
     });

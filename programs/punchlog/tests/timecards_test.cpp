@@ -430,6 +430,7 @@ TEST_F(TimeCards, AdministrationListsCorrectsAndSetsTheRounding) {
     EXPECT_EQ(list->GetRowCount(), count);
     EXPECT_EQ(messages.shown().back().text, "Delete this entry?");
     EXPECT_EQ(messages.shown().back().caption, "Confirm");
+    EXPECT_EQ(messages.shown().back().defaultButton, 1) << "No";
     messages.answer(0); // "Yes"
     admin->OnDelete();
     EXPECT_EQ(list->GetRowCount(), count - 1);

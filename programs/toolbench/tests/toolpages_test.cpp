@@ -128,6 +128,7 @@ TEST_F(Toolbench, TD1AmountsOfActiveEmployees) {
     page->applyButton()->click();
     EXPECT_EQ(messages.texts().size(), 1u);
     EXPECT_EQ(messages.shown()[0].caption, "Confirm");
+    EXPECT_EQ(messages.shown()[0].defaultButton, AnswerNo) << "overwrites every active employee's amounts";
     paymast_record().address = EQLKEY(PAYMAST_ACCOUNT_KEY, "00001");
     paymast_unpackFields(1);
     EXPECT_STRNE(paymast_field(EMP_TD1_FEDERAL), "15000") << "No changes nothing";

@@ -4,6 +4,7 @@
 
 #include "clientpassworddlg.h"
 #include "clientarchive.h"
+#include "combobox.h"
 #include "datapath.h"
 #include "dataupgrade.h"
 #include "deskhooks.h"
@@ -562,6 +563,7 @@ TEST_F(Wagedesk, DeleteRemovesAnotherClientBehindItsQuestions) {
     select.list->setCurrentItem(select.list->topLevelItem(1));
     messages.answer(AnswerNo);
     select.OnDelete();
+    EXPECT_EQ(messages.shown().back().defaultButton, AnswerNo);
     EXPECT_TRUE(fs::exists(company("05")));
     messages.clear();
     messages.answer(AnswerYes);
@@ -620,8 +622,15 @@ TEST_F(Wagedesk, BackupRestoreAndDuplicateUseTheArchives) {
     EXPECT_EQ(fs::current_path(), tmp.path() / "work");
 
     CRestoreArchiveDlg restore(&window);
+    // This program's look: its caption and a plain list of destinations (the menu's is coded).
+    EXPECT_EQ(restore.selectButton->text().toStdString(), "1. Select Archive");
+    EXPECT_EQ(qobject_cast<CQOR_ComboBox*>(restore.destination), nullptr);
     EXPECT_EQ(restore.destination->count(), 2);
     EXPECT_EQ(restore.destination->itemText(1).toStdString().rfind("03 - ", 0), 0u);
+    restore.destination->setCurrentIndex(1);
+    EXPECT_EQ(restore.destinationCode(), "03");
+    restore.destination->setCurrentIndex(0);
+    EXPECT_EQ(restore.destinationCode(), "00");
     restore.chooseArchive(saved);
     EXPECT_TRUE(restore.restoreButton->isEnabled());
     EXPECT_EQ(restore.detail->text().toStdString().rfind("File:   " + saved + "\nClient: 03 - ", 0), 0u);

@@ -7,6 +7,7 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -17,19 +18,22 @@ namespace {
 constexpr size_t kMaxAccounts = 500;
 }
 
-CNonPostableAccountsDlg::CNonPostableAccountsDlg(const std::string& substitute, Check check, QWidget* parent)
-    : QDialog(parent), substitute_(substitute), check_(std::move(check)) {
-    setObjectName("glAccounts103");
+CNonPostableAccountsDlg::CNonPostableAccountsDlg(const NonPostableLook& look, const std::string& substitute,
+                                                 Check check, QWidget* parent)
+    : QDialog(parent), look_(look), substitute_(substitute), check_(std::move(check)) {
+    setObjectName(look.dialogName);
     setWindowTitle("GL Accounts");
     auto* layout = new QVBoxLayout(this);
+    if (look.heading)
+        layout->addWidget(new QLabel(look.heading, this));
     list_ = new QTreeWidget(this);
-    list_->setObjectName("list1017");
+    list_->setObjectName(look.listName);
     list_->setHeaderLabels({"Account", "Reason"});
     list_->setRootIsDecorated(false);
     layout->addWidget(list_);
     auto* form = new QFormLayout;
     input_ = new CQOR_Input(this);
-    input_->setObjectName("substitute1020");
+    input_->setObjectName(look.inputName);
     input_->SetFormat('E', 8, 0);
     form->addRow("Substitute Account", input_);
     layout->addLayout(form);
@@ -59,7 +63,7 @@ int CNonPostableAccountsDlg::exec() {
     list_->clear();
     for (const auto& [account, reason] : accounts_)
         list_->addTopLevelItem(new QTreeWidgetItem(
-            {QString::fromLatin1(account.c_str()), reason == 1 ? "Not Found" : "Not Postable"}));
+            {QString::fromLatin1(account.c_str()), reason == 1 ? look_.notFound : look_.notPostable}));
     list_->resizeColumnToContents(0);
     input_->SetValue(substitute_);
     return QDialog::exec();
@@ -81,14 +85,15 @@ void CNonPostableAccountsDlg::accept() {
     QDialog::accept();
 }
 
-bool glupdate_chooseSubstitute(CGlUpdate& update, std::string& substitute, QWidget* parent) {
+bool glupdate_chooseSubstitute(CGlUpdate& update, std::string& substitute, const NonPostableLook& look,
+                               QWidget* parent) {
     _messagewindow_settext("Scanning Entries...");
     const std::vector<GlUnpostable> unpostable = update.Scan();
     _messagewindow_settext("");
     if (unpostable.empty())
         return true;
-    CNonPostableAccountsDlg accounts(substitute, [&update](const std::string& a) { return update.CheckSubstitute(a); },
-                                     parent);
+    CNonPostableAccountsDlg accounts(
+        look, substitute, [&update](const std::string& a) { return update.CheckSubstitute(a); }, parent);
     for (const GlUnpostable& u : unpostable)
         accounts.AddAccount(u.account, u.reason);
     if (accounts.exec() != QDialog::Accepted)
