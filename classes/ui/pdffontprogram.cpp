@@ -1,0 +1,266 @@
+#include "pdffontprogram.h"
+
+#include <QHash>
+#include <memory>
+#include <vector>
+#include <zlib.h>
+
+namespace {
+
+unsigned read16(const std::string& t, std::size_t at) {
+    if (at + 2 > t.size())
+        return 0;
+    return (static_cast<unsigned char>(t[at]) << 8) | static_cast<unsigned char>(t[at + 1]);
+}
+
+int readSigned16(const std::string& t, std::size_t at) {
+    return static_cast<int16_t>(read16(t, at));
+}
+
+std::uint32_t read32(const std::string& t, std::size_t at) {
+    return (static_cast<std::uint32_t>(read16(t, at)) << 16) | read16(t, at + 2);
+}
+
+void put16(std::string& t, unsigned v) {
+    t.push_back(static_cast<char>((v >> 8) & 0xFF));
+    t.push_back(static_cast<char>(v & 0xFF));
+}
+
+void put32(std::string& t, std::uint32_t v) {
+    put16(t, v >> 16);
+    put16(t, v & 0xFFFF);
+}
+
+void set32(std::string& t, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        t[at + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
+}
+
+std::uint32_t checksum(const std::string& t, std::size_t from, std::size_t length) {
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < length; i += 4) {
+        std::uint32_t word = 0;
+        for (std::size_t j = 0; j < 4; ++j)
+            word = (word << 8) | (from + i + j < t.size() && i + j < length
+                                      ? static_cast<unsigned char>(t[from + i + j])
+                                      : 0u);
+        sum += word;
+    }
+    return sum;
+}
+
+// The PostScript name (name 6) of the font's naming table, Macintosh Roman or Windows UTF-16.
+std::string postscriptNameOf(const std::string& names) {
+    unsigned count = read16(names, 2);
+    unsigned strings = read16(names, 4);
+    for (unsigned i = 0; i < count; ++i) {
+        std::size_t record = 6 + 12 * i;
+        unsigned platform = read16(names, record), nameId = read16(names, record + 6);
+        unsigned length = read16(names, record + 8), offset = read16(names, record + 10);
+        if (nameId != 6 || strings + offset + length > names.size())
+            continue;
+        std::string out;
+        if (platform == 1) {
+            out = names.substr(strings + offset, length);
+        } else if (platform == 3) {
+            for (unsigned j = 0; j + 1 < length; j += 2)
+                out.push_back(static_cast<char>(read16(names, strings + offset + j) & 0x7F));
+        } else {
+            continue;
+        }
+        std::string plain;
+        for (char c : out)
+            if (c > ' ' && c < 0x7F && c != '/' && c != '(' && c != ')' && c != '[' && c != ']' && c != '<' &&
+                c != '>' && c != '{' && c != '}' && c != '%')
+                plain.push_back(c);
+        if (!plain.empty())
+            return plain;
+    }
+    return {};
+}
+
+} // namespace
+
+const PdfFontProgram* PdfFontProgram::of(const QFont& font) {
+    // Reading a font's tables and setting up its glyphs is the cost every document paid again;
+    // each thread keeps its own, as it keeps its raw fonts.
+    static thread_local auto* cache = new QHash<QString, std::shared_ptr<PdfFontProgram>>;
+    QFont style(font);
+    style.setPointSizeF(12);
+    const QString key = style.key();
+    auto it = cache->find(key);
+    if (it == cache->end()) {
+        auto program = std::shared_ptr<PdfFontProgram>(new PdfFontProgram);
+        if (!program->load(style))
+            program.reset();
+        it = cache->insert(key, program);
+    }
+    return it->get();
+}
+
+bool PdfFontProgram::load(const QFont& font) {
+    QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid())
+        return false;
+    for (const char* tag : {"head", "hhea", "hmtx", "maxp", "loca", "glyf", "cvt ", "fpgm", "prep", "name", "OS/2",
+                            "post"}) {
+        QByteArray bytes = raw.fontTable(tag);
+        if (!bytes.isEmpty())
+            tables_[tag] = bytes.toStdString();
+    }
+    for (const char* needed : {"head", "hhea", "hmtx", "maxp", "loca", "glyf"})
+        if (!tables_.count(needed))
+            return false;
+    const std::string& head = tables_["head"];
+    const std::string& hhea = tables_["hhea"];
+    if (head.size() < 54 || hhea.size() < 36 || tables_["maxp"].size() < 6)
+        return false;
+    unitsPerEm_ = static_cast<int>(read16(head, 18));
+    for (int i = 0; i < 4; ++i)
+        bbox_[i] = readSigned16(head, 36 + 2 * i);
+    longOffsets_ = readSigned16(head, 50) == 1;
+    glyphCount_ = static_cast<int>(read16(tables_["maxp"], 4));
+    horizontalMetrics_ = static_cast<int>(read16(hhea, 34));
+    ascent_ = readSigned16(hhea, 4);
+    descent_ = readSigned16(hhea, 6);
+    capHeight_ = ascent_;
+    if (auto os2 = tables_.find("OS/2"); os2 != tables_.end() && read16(os2->second, 0) >= 2 && os2->second.size() >= 90)
+        capHeight_ = readSigned16(os2->second, 88);
+    if (auto post = tables_.find("post"); post != tables_.end() && post->second.size() >= 16) {
+        italicAngle_ = readSigned16(post->second, 4);
+        fixedPitch_ = read32(post->second, 12) != 0;
+    }
+    const std::size_t locaEntries = tables_["loca"].size() / (longOffsets_ ? 4 : 2);
+    if (unitsPerEm_ <= 0 || glyphCount_ <= 0 || horizontalMetrics_ <= 0 ||
+        locaEntries < static_cast<std::size_t>(glyphCount_) + 1 ||
+        tables_["hmtx"].size() < static_cast<std::size_t>(horizontalMetrics_) * 4)
+        return false;
+    if (auto names = tables_.find("name"); names != tables_.end())
+        postscriptName_ = postscriptNameOf(names->second);
+    if (postscriptName_.empty())
+        postscriptName_ = font.family().remove(' ').toStdString();
+    raw_ = raw;
+    return true;
+}
+
+QList<quint32> PdfFontProgram::glyphs(const QString& text) const {
+    return raw_.glyphIndexesForString(text);
+}
+
+int PdfFontProgram::advance(quint32 glyph) const {
+    const std::string& hmtx = tables_.at("hmtx");
+    const int index = std::min(static_cast<int>(glyph), horizontalMetrics_ - 1);
+    return static_cast<int>(read16(hmtx, 4 * static_cast<std::size_t>(index)));
+}
+
+std::string PdfFontProgram::glyphBytes(quint32 glyph) const {
+    if (glyph >= static_cast<quint32>(glyphCount_))
+        return {};
+    const std::string& loca = tables_.at("loca");
+    const std::string& glyf = tables_.at("glyf");
+    std::size_t from = longOffsets_ ? read32(loca, 4 * glyph) : 2u * read16(loca, 2 * glyph);
+    std::size_t to = longOffsets_ ? read32(loca, 4 * (glyph + 1)) : 2u * read16(loca, 2 * (glyph + 1));
+    if (to <= from || to > glyf.size())
+        return {};
+    return glyf.substr(from, to - from);
+}
+
+// The glyphs keep their numbers (the documents draw glyph numbers), the ones left out are empty;
+// a composite glyph brings the glyphs it is made of.
+std::string PdfFontProgram::subset(const std::set<quint32>& wanted) const {
+    std::vector<bool> keep(static_cast<std::size_t>(glyphCount_), false);
+    std::vector<quint32> todo(wanted.begin(), wanted.end());
+    todo.push_back(0);
+    while (!todo.empty()) {
+        quint32 g = todo.back();
+        todo.pop_back();
+        if (g >= keep.size() || keep[g])
+            continue;
+        keep[g] = true;
+        const std::string bytes = glyphBytes(g);
+        if (bytes.size() < 10 || readSigned16(bytes, 0) >= 0)
+            continue;
+        std::size_t at = 10;
+        for (unsigned flags = 0x20; (flags & 0x20) && at + 4 <= bytes.size();) {
+            flags = read16(bytes, at);
+            todo.push_back(read16(bytes, at + 2));
+            at += 4 + ((flags & 0x0001) ? 4 : 2);
+            if (flags & 0x0008)
+                at += 2;
+            else if (flags & 0x0040)
+                at += 4;
+            else if (flags & 0x0080)
+                at += 8;
+        }
+    }
+    std::string glyf, loca;
+    for (int g = 0; g < glyphCount_; ++g) {
+        put32(loca, static_cast<std::uint32_t>(glyf.size()));
+        if (keep[static_cast<std::size_t>(g)]) {
+            glyf += glyphBytes(static_cast<quint32>(g));
+            glyf.resize((glyf.size() + 3) & ~std::size_t(3), '\0');
+        }
+    }
+    put32(loca, static_cast<std::uint32_t>(glyf.size()));
+    std::string head = tables_.at("head");
+    set32(head, 8, 0);
+    head[50] = 0;
+    head[51] = 1; // long offsets
+    std::map<std::string, const std::string*> out;
+    for (const char* tag : {"cvt ", "fpgm", "prep", "hhea", "hmtx", "maxp"})
+        if (auto it = tables_.find(tag); it != tables_.end())
+            out[tag] = &it->second;
+    out["head"] = &head;
+    out["glyf"] = &glyf;
+    out["loca"] = &loca;
+
+    const unsigned count = static_cast<unsigned>(out.size());
+    unsigned power = 1, selector = 0;
+    while (power * 2 <= count)
+        power *= 2, ++selector;
+    std::string font;
+    put32(font, 0x00010000);
+    put16(font, count);
+    put16(font, power * 16);
+    put16(font, selector);
+    put16(font, count * 16 - power * 16);
+    std::size_t offset = 12 + 16 * count;
+    std::size_t headAt = 0;
+    for (const auto& [tag, bytes] : out) {
+        font += tag;
+        put32(font, checksum(*bytes, 0, bytes->size()));
+        put32(font, static_cast<std::uint32_t>(offset));
+        put32(font, static_cast<std::uint32_t>(bytes->size()));
+        if (tag == "head")
+            headAt = offset;
+        offset += (bytes->size() + 3) & ~std::size_t(3);
+    }
+    for (const auto& [tag, bytes] : out) {
+        font += *bytes;
+        font.resize((font.size() + 3) & ~std::size_t(3), '\0');
+    }
+    set32(font, headAt + 8, 0xB1B0AFBAu - checksum(font, 0, font.size()));
+    return font;
+}
+
+const std::string& PdfFontProgram::deflatedSubset(const std::set<quint32>& glyphs, std::size_t* raw) const {
+    auto it = subsets_.find(glyphs);
+    if (it == subsets_.end()) {
+        if (subsets_.size() >= 256)
+            subsets_.clear();
+        const std::string font = subset(glyphs);
+        Subset made;
+        made.raw = font.size();
+        uLongf size = compressBound(static_cast<uLong>(font.size()));
+        made.deflated.resize(size);
+        if (compress2(reinterpret_cast<Bytef*>(made.deflated.data()), &size,
+                      reinterpret_cast<const Bytef*>(font.data()), static_cast<uLong>(font.size()),
+                      Z_DEFAULT_COMPRESSION) != Z_OK)
+            size = 0;
+        made.deflated.resize(size);
+        it = subsets_.emplace(glyphs, std::move(made)).first;
+    }
+    if (raw)
+        *raw = it->second.raw;
+    return it->second.deflated;
+}
