@@ -12,9 +12,9 @@
 
 namespace {
 
-// Numbers as PDF writes them, whatever the locale: a point, at most three decimals (six hold a
-// 1/64 exactly).
-std::string num(double value, int decimals = 3) {
+// Numbers as PDF writes them, whatever the locale: a point, at most three decimals.
+std::string num(double value) {
+    const int decimals = 3;
     char buffer[64];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     std::string out(buffer, ec == std::errc() ? end : buffer);
@@ -32,9 +32,27 @@ std::string colourOf(const QColor& c, const char* op) {
 }
 
 std::string hex4(unsigned value) {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%04X", value & 0xFFFF);
-    return buffer;
+    static const char digits[] = "0123456789ABCDEF";
+    return {digits[(value >> 12) & 15], digits[(value >> 8) & 15], digits[(value >> 4) & 15], digits[value & 15]};
+}
+
+// A number of 1/64 points, exactly: six decimals at most.
+void appendSixtyFourths(std::string& out, long n) {
+    if (n < 0) {
+        out.push_back('-');
+        n = -n;
+    }
+    out += std::to_string(n / 64);
+    if (long fraction = (n % 64) * 15625; fraction != 0) {
+        char digits[8];
+        for (int i = 5; i >= 0; --i, fraction /= 10)
+            digits[i] = static_cast<char>('0' + fraction % 10);
+        int length = 6;
+        while (digits[length - 1] == '0')
+            --length;
+        out.push_back('.');
+        out.append(digits, static_cast<std::size_t>(length));
+    }
 }
 
 std::string deflated(const std::string& bytes) {
@@ -169,16 +187,22 @@ void CPdfDirectDocument::Text(const PdfFontProgram& font, double size, double x,
     // Each glyph where Qt puts it, on a grid of 1/64 point (cut toward zero) from its design
     // advances, so that a page is drawn to the same pixels whichever code wrote it.
     auto grid = [](double at) {
-        return static_cast<int>(at * 64) / 64.0;
+        return static_cast<long>(at * 64);
     };
     const double scale = size / font.unitsPerEm();
-    double advance = 0, lastX = 0, lastY = 0;
+    double advance = 0;
+    long lastX = 0, lastY = 0;
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
         used.glyphs.insert(glyphs[i]);
         if (i < text.size())
             used.unicode.try_emplace(glyphs[i], text[i].unicode());
-        const double gx = grid(x + advance), gy = grid(y);
-        content += num(gx - lastX, 6) + " " + num(lastY - gy, 6) + " Td <" + hex4(glyphs[i]) + "> Tj\n";
+        const long gx = grid(x + advance), gy = grid(y);
+        appendSixtyFourths(content, gx - lastX);
+        content.push_back(' ');
+        appendSixtyFourths(content, lastY - gy);
+        content += " Td <";
+        content += hex4(glyphs[i]);
+        content += "> Tj\n";
         lastX = gx;
         lastY = gy;
         advance += font.advance(glyphs[i]) * scale;

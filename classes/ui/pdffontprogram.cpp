@@ -135,6 +135,8 @@ bool PdfFontProgram::load(const QFont& font) {
         locaEntries < static_cast<std::size_t>(glyphCount_) + 1 ||
         tables_["hmtx"].size() < static_cast<std::size_t>(horizontalMetrics_) * 4)
         return false;
+    for (int i = 0; i < horizontalMetrics_; ++i)
+        advances_.push_back(static_cast<int>(read16(tables_["hmtx"], 4 * static_cast<std::size_t>(i))));
     if (auto names = tables_.find("name"); names != tables_.end())
         postscriptName_ = postscriptNameOf(names->second);
     if (postscriptName_.empty())
@@ -148,9 +150,7 @@ QList<quint32> PdfFontProgram::glyphs(const QString& text) const {
 }
 
 int PdfFontProgram::advance(quint32 glyph) const {
-    const std::string& hmtx = tables_.at("hmtx");
-    const int index = std::min(static_cast<int>(glyph), horizontalMetrics_ - 1);
-    return static_cast<int>(read16(hmtx, 4 * static_cast<std::size_t>(index)));
+    return advances_[std::min<std::size_t>(glyph, advances_.size() - 1)];
 }
 
 std::string PdfFontProgram::glyphBytes(quint32 glyph) const {

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 class PdfFontProgram {
 public:
@@ -47,6 +48,7 @@ private:
     int unitsPerEm_ = 1000;
     int glyphCount_ = 0;
     int horizontalMetrics_ = 0;
+    std::vector<int> advances_;
     bool longOffsets_ = false;
     bool fixedPitch_ = false;
     int ascent_ = 0, descent_ = 0, capHeight_ = 0, italicAngle_ = 0;
