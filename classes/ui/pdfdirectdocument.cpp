@@ -55,11 +55,13 @@ void appendSixtyFourths(std::string& out, long n) {
     }
 }
 
-std::string deflated(const std::string& bytes) {
+// A page's content is deflated at zlib's fastest level: most of a copy's time went into the
+// default level, for a file a few per cent smaller.
+std::string deflated(const std::string& bytes, int level = Z_DEFAULT_COMPRESSION) {
     uLongf size = compressBound(static_cast<uLong>(bytes.size()));
     std::string out(size, '\0');
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
-                  static_cast<uLong>(bytes.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+                  static_cast<uLong>(bytes.size()), level) != Z_OK)
         return {};
     out.resize(size);
     return out;
@@ -306,7 +308,7 @@ bool CPdfDirectDocument::Close() {
         out += std::to_string(number) + " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]" +
                " /Resources 4 0 R /Contents " + std::to_string(number + 1) + " 0 R >>\nendobj\n";
         mark(number + 1);
-        out += streamObject(number + 1, "/Filter /FlateDecode", deflated(pages_[static_cast<std::size_t>(p)] + "Q\n"));
+        out += streamObject(number + 1, "/Filter /FlateDecode", deflated(pages_[static_cast<std::size_t>(p)] + "Q\n", Z_BEST_SPEED));
     }
     fontObject = firstFont;
     for (const auto& [font, used] : fonts_) {
