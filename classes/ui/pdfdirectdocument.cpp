@@ -55,18 +55,6 @@ void appendSixtyFourths(std::string& out, long n) {
     }
 }
 
-// A page's content is deflated at zlib's fastest level: most of a copy's time went into the
-// default level, for a file a few per cent smaller.
-std::string deflated(const std::string& bytes, int level = Z_DEFAULT_COMPRESSION) {
-    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
-    std::string out(size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
-                  static_cast<uLong>(bytes.size()), level) != Z_OK)
-        return {};
-    out.resize(size);
-    return out;
-}
-
 // A text string: plain ASCII as a literal, anything else as UTF-16 with its byte-order mark.
 std::string pdfString(const QString& text) {
     bool plain = true;
@@ -88,7 +76,7 @@ std::string pdfString(const QString& text) {
 }
 
 // Six capitals naming the subset, the same for the same glyphs.
-std::string subsetTag(const std::set<quint32>& glyphs) {
+std::string subsetTag(const std::vector<quint32>& glyphs) {
     std::uint32_t hash = 2166136261u;
     for (quint32 g : glyphs)
         hash = (hash ^ g) * 16777619u;
@@ -195,15 +183,20 @@ void CPdfDirectDocument::Text(const PdfFontProgram& font, double size, double x,
     double advance = 0;
     long lastX = 0, lastY = 0;
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
-        used.glyphs.insert(glyphs[i]);
-        if (i < text.size())
-            used.unicode.try_emplace(glyphs[i], text[i].unicode());
+        auto [known, added] = used.codes.try_emplace(glyphs[i], static_cast<unsigned>(used.glyphs.size()));
+        if (added && glyphs[i] != 0)
+            used.glyphs.push_back(glyphs[i]);
+        else if (added)
+            known->second = 0;
+        const unsigned code = known->second;
+        if (i < text.size() && code != 0)
+            used.unicode.try_emplace(code, text[i].unicode());
         const long gx = grid(x + advance), gy = grid(y);
         appendSixtyFourths(content, gx - lastX);
         content.push_back(' ');
         appendSixtyFourths(content, lastY - gy);
         content += " Td <";
-        content += hex4(glyphs[i]);
+        content += hex4(code);
         content += "> Tj\n";
         lastX = gx;
         lastY = gy;
@@ -228,8 +221,10 @@ void CPdfDirectDocument::fontObjects(const PdfFontProgram& font, const UsedFont&
         offsets[static_cast<std::size_t>(number)] = out.size();
     };
     std::string widths = "[";
+    widths += "0 [";
     for (quint32 g : used.glyphs)
-        widths += std::to_string(g) + " [" + num(font.advance(g) * perMille) + "] ";
+        widths += num(font.advance(g) * perMille) + " ";
+    widths += "]";
     widths += "]";
     const int* box = font.boundingBox();
 
@@ -257,7 +252,7 @@ void CPdfDirectDocument::fontObjects(const PdfFontProgram& font, const UsedFont&
                        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
                        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
                        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-    std::vector<std::pair<quint32, char16_t>> pairs(used.unicode.begin(), used.unicode.end());
+    std::vector<std::pair<unsigned, char16_t>> pairs(used.unicode.begin(), used.unicode.end());
     for (std::size_t i = 0; i < pairs.size(); i += 100) {
         const std::size_t n = std::min<std::size_t>(100, pairs.size() - i);
         cmap += std::to_string(n) + " beginbfchar\n";
@@ -267,7 +262,7 @@ void CPdfDirectDocument::fontObjects(const PdfFontProgram& font, const UsedFont&
     }
     cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
     mark(first + 4);
-    out += streamObject(first + 4, "/Filter /FlateDecode", deflated(cmap));
+    out += streamObject(first + 4, "/Filter /FlateDecode", pdf_deflated(cmap, Z_DEFAULT_COMPRESSION));
 }
 
 bool CPdfDirectDocument::Close() {
@@ -308,7 +303,10 @@ bool CPdfDirectDocument::Close() {
         out += std::to_string(number) + " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]" +
                " /Resources 4 0 R /Contents " + std::to_string(number + 1) + " 0 R >>\nendobj\n";
         mark(number + 1);
-        out += streamObject(number + 1, "/Filter /FlateDecode", deflated(pages_[static_cast<std::size_t>(p)] + "Q\n", Z_BEST_SPEED));
+        // At zlib's fastest level: the default level took most of a copy's time, for a file a few
+        // per cent smaller.
+        out += streamObject(number + 1, "/Filter /FlateDecode",
+                            pdf_deflated(pages_[static_cast<std::size_t>(p)] + "Q\n", Z_BEST_SPEED));
     }
     fontObject = firstFont;
     for (const auto& [font, used] : fonts_) {

@@ -11,7 +11,6 @@
 #include <QRectF>
 #include <QString>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -44,8 +43,9 @@ public:
 private:
     struct UsedFont {
         int number = 0; // the font's resource name, /F<number>
-        std::set<quint32> glyphs;
-        std::map<quint32, char16_t> unicode;
+        std::vector<quint32> glyphs{0}; // by code: the font's glyph drawn for it
+        std::map<quint32, unsigned> codes; // by the font's glyph
+        std::map<unsigned, char16_t> unicode; // by code
     };
     std::string& page();
     void discard();

@@ -81,6 +81,16 @@ std::string postscriptNameOf(const std::string& names) {
 
 } // namespace
 
+std::string pdf_deflated(const std::string& bytes, int level) {
+    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+    std::string out(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+                  static_cast<uLong>(bytes.size()), level) != Z_OK)
+        return {};
+    out.resize(size);
+    return out;
+}
+
 const PdfFontProgram* PdfFontProgram::of(const QFont& font) {
     // Reading a font's tables and setting up its glyphs is the cost every document paid again;
     // each thread keeps its own, as it keeps its raw fonts.
@@ -165,52 +175,70 @@ std::string PdfFontProgram::glyphBytes(quint32 glyph) const {
     return glyf.substr(from, to - from);
 }
 
-// The glyphs keep their numbers (the documents draw glyph numbers), the ones left out are empty;
-// a composite glyph brings the glyphs it is made of.
-std::string PdfFontProgram::subset(const std::set<quint32>& wanted) const {
-    std::vector<bool> keep(static_cast<std::size_t>(glyphCount_), false);
-    std::vector<quint32> todo(wanted.begin(), wanted.end());
-    todo.push_back(0);
-    while (!todo.empty()) {
-        quint32 g = todo.back();
-        todo.pop_back();
-        if (g >= keep.size() || keep[g])
-            continue;
-        keep[g] = true;
-        const std::string bytes = glyphBytes(g);
-        if (bytes.size() < 10 || readSigned16(bytes, 0) >= 0)
-            continue;
-        std::size_t at = 10;
-        for (unsigned flags = 0x20; (flags & 0x20) && at + 4 <= bytes.size();) {
-            flags = read16(bytes, at);
-            todo.push_back(read16(bytes, at + 2));
-            at += 4 + ((flags & 0x0001) ? 4 : 2);
-            if (flags & 0x0008)
-                at += 2;
-            else if (flags & 0x0040)
-                at += 4;
-            else if (flags & 0x0080)
-                at += 8;
+// A composite glyph's parts get the numbers they have in the subset, added after the glyphs
+// drawn when they are not among them.
+std::string PdfFontProgram::subset(const std::vector<quint32>& wanted) const {
+    std::vector<quint32> order = wanted;
+    std::map<quint32, unsigned> number;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        number.emplace(order[i], static_cast<unsigned>(i));
+    std::vector<std::string> glyphs;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        std::string bytes = glyphBytes(order[i]);
+        if (bytes.size() >= 10 && readSigned16(bytes, 0) < 0) {
+            std::size_t at = 10;
+            for (unsigned flags = 0x20; (flags & 0x20) && at + 4 <= bytes.size();) {
+                flags = read16(bytes, at);
+                const quint32 part = read16(bytes, at + 2);
+                auto [it, added] = number.emplace(part, static_cast<unsigned>(order.size()));
+                if (added)
+                    order.push_back(part);
+                bytes[at + 2] = static_cast<char>((it->second >> 8) & 0xFF);
+                bytes[at + 3] = static_cast<char>(it->second & 0xFF);
+                at += 4 + ((flags & 0x0001) ? 4 : 2);
+                if (flags & 0x0008)
+                    at += 2;
+                else if (flags & 0x0040)
+                    at += 4;
+                else if (flags & 0x0080)
+                    at += 8;
+            }
         }
+        glyphs.push_back(std::move(bytes));
     }
-    std::string glyf, loca;
-    for (int g = 0; g < glyphCount_; ++g) {
+    const std::string& hmtxIn = tables_.at("hmtx");
+    std::string glyf, loca, hmtx;
+    for (std::size_t i = 0; i < order.size(); ++i) {
         put32(loca, static_cast<std::uint32_t>(glyf.size()));
-        if (keep[static_cast<std::size_t>(g)]) {
-            glyf += glyphBytes(static_cast<quint32>(g));
-            glyf.resize((glyf.size() + 3) & ~std::size_t(3), '\0');
-        }
+        glyf += glyphs[i];
+        glyf.resize((glyf.size() + 3) & ~std::size_t(3), '\0');
+        // A glyph past the font's metrics has the last advance and its own side bearing after them.
+        const quint32 g = order[i];
+        const std::size_t bearing = g < static_cast<quint32>(horizontalMetrics_)
+                                        ? 4 * std::size_t(g) + 2
+                                        : 4 * std::size_t(horizontalMetrics_) + 2 * (g - horizontalMetrics_);
+        put16(hmtx, static_cast<unsigned>(advance(g)));
+        put16(hmtx, read16(hmtxIn, bearing));
     }
     put32(loca, static_cast<std::uint32_t>(glyf.size()));
+    std::string hhea = tables_.at("hhea");
+    hhea[34] = static_cast<char>((order.size() >> 8) & 0xFF);
+    hhea[35] = static_cast<char>(order.size() & 0xFF);
+    std::string maxp = tables_.at("maxp");
+    maxp[4] = static_cast<char>((order.size() >> 8) & 0xFF);
+    maxp[5] = static_cast<char>(order.size() & 0xFF);
     std::string head = tables_.at("head");
     set32(head, 8, 0);
     head[50] = 0;
     head[51] = 1; // long offsets
     std::map<std::string, const std::string*> out;
-    for (const char* tag : {"cvt ", "fpgm", "prep", "hhea", "hmtx", "maxp"})
+    for (const char* tag : {"cvt ", "fpgm", "prep"})
         if (auto it = tables_.find(tag); it != tables_.end())
             out[tag] = &it->second;
     out["head"] = &head;
+    out["hhea"] = &hhea;
+    out["hmtx"] = &hmtx;
+    out["maxp"] = &maxp;
     out["glyf"] = &glyf;
     out["loca"] = &loca;
 
@@ -243,7 +271,7 @@ std::string PdfFontProgram::subset(const std::set<quint32>& wanted) const {
     return font;
 }
 
-const std::string& PdfFontProgram::deflatedSubset(const std::set<quint32>& glyphs, std::size_t* raw) const {
+const std::string& PdfFontProgram::deflatedSubset(const std::vector<quint32>& glyphs, std::size_t* raw) const {
     auto it = subsets_.find(glyphs);
     if (it == subsets_.end()) {
         if (subsets_.size() >= 256)
@@ -251,13 +279,7 @@ const std::string& PdfFontProgram::deflatedSubset(const std::set<quint32>& glyph
         const std::string font = subset(glyphs);
         Subset made;
         made.raw = font.size();
-        uLongf size = compressBound(static_cast<uLong>(font.size()));
-        made.deflated.resize(size);
-        if (compress2(reinterpret_cast<Bytef*>(made.deflated.data()), &size,
-                      reinterpret_cast<const Bytef*>(font.data()), static_cast<uLong>(font.size()),
-                      Z_DEFAULT_COMPRESSION) != Z_OK)
-            size = 0;
-        made.deflated.resize(size);
+        made.deflated = pdf_deflated(font, Z_DEFAULT_COMPRESSION);
         it = subsets_.emplace(glyphs, std::move(made)).first;
     }
     if (raw)

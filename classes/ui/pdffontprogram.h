@@ -1,17 +1,19 @@
 #pragma once
 // A TrueType font's own tables, read once per thread, and the subsets of it that PDF documents
-// embed: the glyphs a document draws (with the glyphs they are built from) under their own glyph
-// numbers. A subset once made is kept, so documents that draw the same glyphs embed the same
-// bytes without making them again.
+// embed: the glyphs a document draws, numbered in the order it drew them (glyph 0 first), then
+// the glyphs they are built from. A subset once made is kept, so documents that draw the same
+// glyphs embed the same bytes without making them again.
 
 #include <QFont>
 #include <QList>
 #include <QRawFont>
 #include <QString>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
+
+// The bytes as a PDF stream's FlateDecode filter reads them; empty when zlib fails.
+std::string pdf_deflated(const std::string& bytes, int level);
 
 class PdfFontProgram {
 public:
@@ -33,14 +35,15 @@ public:
     int italicAngle() const { return italicAngle_; }
     const int* boundingBox() const { return bbox_; }
 
-    // The font file holding the glyphs (and glyph 0), deflated; raw its length before.
-    const std::string& deflatedSubset(const std::set<quint32>& glyphs, std::size_t* raw) const;
+    // The font file whose glyph i is glyphs[i] of this font (glyphs[0] being 0), deflated; raw its
+    // length before.
+    const std::string& deflatedSubset(const std::vector<quint32>& glyphs, std::size_t* raw) const;
 
 private:
     PdfFontProgram() = default;
     bool load(const QFont& font);
     std::string glyphBytes(quint32 glyph) const;
-    std::string subset(const std::set<quint32>& glyphs) const;
+    std::string subset(const std::vector<quint32>& glyphs) const;
 
     QRawFont raw_;
     std::map<std::string, std::string> tables_;
@@ -57,5 +60,5 @@ private:
         std::string deflated;
         std::size_t raw = 0;
     };
-    mutable std::map<std::set<quint32>, Subset> subsets_;
+    mutable std::map<std::vector<quint32>, Subset> subsets_;
 };
