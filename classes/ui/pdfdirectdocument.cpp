@@ -75,17 +75,6 @@ std::string pdfString(const QString& text) {
     return out + ">";
 }
 
-// Six capitals naming the subset, the same for the same glyphs.
-std::string subsetTag(const std::vector<quint32>& glyphs) {
-    std::uint32_t hash = 2166136261u;
-    for (quint32 g : glyphs)
-        hash = (hash ^ g) * 16777619u;
-    std::string tag;
-    for (int i = 0; i < 6; ++i, hash /= 26)
-        tag.push_back(static_cast<char>('A' + hash % 26));
-    return tag;
-}
-
 std::string streamObject(int number, const std::string& dictionary, const std::string& data) {
     return std::to_string(number) + " 0 obj\n<< " + dictionary + " /Length " + std::to_string(data.size()) +
            " >>\nstream\n" + data + "\nendstream\nendobj\n";
@@ -183,14 +172,8 @@ void CPdfDirectDocument::Text(const PdfFontProgram& font, double size, double x,
     double advance = 0;
     long lastX = 0, lastY = 0;
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
-        auto [known, added] = used.codes.try_emplace(glyphs[i], static_cast<unsigned>(used.glyphs.size()));
-        if (added && glyphs[i] != 0)
-            used.glyphs.push_back(glyphs[i]);
-        else if (added)
-            known->second = 0;
-        const unsigned code = known->second;
-        if (i < text.size() && code != 0)
-            used.unicode.try_emplace(code, text[i].unicode());
+        const unsigned code = font.code(glyphs[i], i < text.size() ? text[i].unicode() : 0);
+        used.highest = std::max(used.highest, code);
         const long gx = grid(x + advance), gy = grid(y);
         appendSixtyFourths(content, gx - lastX);
         content.push_back(' ');
@@ -215,17 +198,12 @@ void CPdfDirectDocument::EndClip() {
 
 void CPdfDirectDocument::fontObjects(const PdfFontProgram& font, const UsedFont& used, int first,
                                                      std::vector<std::size_t>& offsets, std::string& out) const {
-    const std::string name = subsetTag(used.glyphs) + "+" + font.postscriptName();
+    const PdfFontProgram::Embedding& embedded = font.embedding(used.highest);
+    const std::string& name = embedded.name;
     const double perMille = 1000.0 / font.unitsPerEm();
     auto mark = [&](int number) {
         offsets[static_cast<std::size_t>(number)] = out.size();
     };
-    std::string widths = "[";
-    widths += "0 [";
-    for (quint32 g : used.glyphs)
-        widths += num(font.advance(g) * perMille) + " ";
-    widths += "]";
-    widths += "]";
     const int* box = font.boundingBox();
 
     mark(first);
@@ -235,7 +213,7 @@ void CPdfDirectDocument::fontObjects(const PdfFontProgram& font, const UsedFont&
     mark(first + 1);
     out += std::to_string(first + 1) + " 0 obj\n<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
            " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
-           std::to_string(first + 2) + " 0 R /CIDToGIDMap /Identity /W " + widths + " >>\nendobj\n";
+           std::to_string(first + 2) + " 0 R /CIDToGIDMap /Identity /W " + embedded.widths + " >>\nendobj\n";
     mark(first + 2);
     out += std::to_string(first + 2) + " 0 obj\n<< /Type /FontDescriptor /FontName /" + name + " /Flags " +
            std::to_string(font.fixedPitch() ? 33 : 32) + " /FontBBox [" + num(box[0] * perMille) + " " +
@@ -243,26 +221,11 @@ void CPdfDirectDocument::fontObjects(const PdfFontProgram& font, const UsedFont&
            "] /ItalicAngle " + std::to_string(font.italicAngle()) + " /Ascent " + num(font.ascent() * perMille) +
            " /Descent " + num(font.descent() * perMille) + " /CapHeight " + num(font.capHeight() * perMille) +
            " /StemV 80 /FontFile2 " + std::to_string(first + 3) + " 0 R >>\nendobj\n";
-    std::size_t raw = 0;
-    const std::string& program = font.deflatedSubset(used.glyphs, &raw);
     mark(first + 3);
-    out += streamObject(first + 3, "/Filter /FlateDecode /Length1 " + std::to_string(raw), program);
-
-    std::string cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-                       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-                       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-                       "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-    std::vector<std::pair<unsigned, char16_t>> pairs(used.unicode.begin(), used.unicode.end());
-    for (std::size_t i = 0; i < pairs.size(); i += 100) {
-        const std::size_t n = std::min<std::size_t>(100, pairs.size() - i);
-        cmap += std::to_string(n) + " beginbfchar\n";
-        for (std::size_t j = i; j < i + n; ++j)
-            cmap += "<" + hex4(pairs[j].first) + "> <" + hex4(pairs[j].second) + ">\n";
-        cmap += "endbfchar\n";
-    }
-    cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    out += streamObject(first + 3, "/Filter /FlateDecode /Length1 " + std::to_string(embedded.programLength),
+                        embedded.program);
     mark(first + 4);
-    out += streamObject(first + 4, "/Filter /FlateDecode", pdf_deflated(cmap, Z_DEFAULT_COMPRESSION));
+    out += streamObject(first + 4, "/Filter /FlateDecode", embedded.toUnicode);
 }
 
 bool CPdfDirectDocument::Close() {

@@ -43,9 +43,7 @@ public:
 private:
     struct UsedFont {
         int number = 0; // the font's resource name, /F<number>
-        std::vector<quint32> glyphs{0}; // by code: the font's glyph drawn for it
-        std::map<quint32, unsigned> codes; // by the font's glyph
-        std::map<unsigned, char16_t> unicode; // by code
+        unsigned highest = 0; // the highest code drawn
     };
     std::string& page();
     void discard();

@@ -1,6 +1,7 @@
 #include "pdffontprogram.h"
 
 #include <QHash>
+#include <charconv>
 #include <memory>
 #include <vector>
 #include <zlib.h>
@@ -177,8 +178,7 @@ std::string PdfFontProgram::glyphBytes(quint32 glyph) const {
 
 // A composite glyph's parts get the numbers they have in the subset, added after the glyphs
 // drawn when they are not among them.
-std::string PdfFontProgram::subset(const std::vector<quint32>& wanted) const {
-    std::vector<quint32> order = wanted;
+std::string PdfFontProgram::subset(std::vector<quint32> order) const {
     std::map<quint32, unsigned> number;
     for (std::size_t i = 0; i < order.size(); ++i)
         number.emplace(order[i], static_cast<unsigned>(i));
@@ -271,18 +271,64 @@ std::string PdfFontProgram::subset(const std::vector<quint32>& wanted) const {
     return font;
 }
 
-const std::string& PdfFontProgram::deflatedSubset(const std::vector<quint32>& glyphs, std::size_t* raw) const {
-    auto it = subsets_.find(glyphs);
-    if (it == subsets_.end()) {
-        if (subsets_.size() >= 256)
-            subsets_.clear();
-        const std::string font = subset(glyphs);
-        Subset made;
-        made.raw = font.size();
-        made.deflated = pdf_deflated(font, Z_DEFAULT_COMPRESSION);
-        it = subsets_.emplace(glyphs, std::move(made)).first;
+unsigned PdfFontProgram::code(quint32 glyph, char16_t character) const {
+    if (glyph == 0)
+        return 0;
+    auto [it, added] = codes_.try_emplace(glyph, static_cast<unsigned>(order_.size()));
+    if (added) {
+        order_.push_back(glyph);
+        characters_.push_back(character);
     }
-    if (raw)
-        *raw = it->second.raw;
-    return it->second.deflated;
+    return it->second;
+}
+
+const PdfFontProgram::Embedding& PdfFontProgram::embedding(unsigned highest) const {
+    highest = std::min<unsigned>(highest, static_cast<unsigned>(order_.size()) - 1);
+    auto it = embeddings_.find(highest);
+    if (it != embeddings_.end())
+        return it->second;
+    if (embeddings_.size() >= 64)
+        embeddings_.clear();
+    const std::vector<quint32> glyphs(order_.begin(), order_.begin() + highest + 1);
+    Embedding e;
+    // Six capitals naming the subset, the same for the same glyphs.
+    std::uint32_t hash = 2166136261u;
+    for (quint32 g : glyphs)
+        hash = (hash ^ g) * 16777619u;
+    for (int i = 0; i < 6; ++i, hash /= 26)
+        e.name.push_back(static_cast<char>('A' + hash % 26));
+    e.name += "+" + postscriptName_;
+
+    e.widths = "[0 [";
+    for (quint32 g : glyphs) {
+        char buffer[32];
+        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, advance(g) * 1000.0 / unitsPerEm_,
+                                       std::chars_format::fixed, 3);
+        e.widths.append(buffer, ec == std::errc() ? end : buffer);
+        e.widths.push_back(' ');
+    }
+    e.widths += "]]";
+
+    const std::string font = subset(glyphs);
+    e.programLength = font.size();
+    e.program = pdf_deflated(font, Z_DEFAULT_COMPRESSION);
+
+    static const char digits[] = "0123456789ABCDEF";
+    auto hex4 = [](unsigned v) {
+        return std::string{digits[(v >> 12) & 15], digits[(v >> 8) & 15], digits[(v >> 4) & 15], digits[v & 15]};
+    };
+    std::string cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                       "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    for (unsigned from = 1; from <= highest; from += 100) {
+        const unsigned to = std::min(highest, from + 99);
+        cmap += std::to_string(to - from + 1) + " beginbfchar\n";
+        for (unsigned c = from; c <= to; ++c)
+            cmap += "<" + hex4(c) + "> <" + hex4(characters_[c]) + ">\n";
+        cmap += "endbfchar\n";
+    }
+    cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    e.toUnicode = pdf_deflated(cmap, Z_DEFAULT_COMPRESSION);
+    return embeddings_.emplace(highest, std::move(e)).first->second;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A TrueType font's own tables, read once per thread, and the subsets of it that PDF documents
-// embed: the glyphs a document draws, numbered in the order it drew them (glyph 0 first), then
-// the glyphs they are built from. A subset once made is kept, so documents that draw the same
-// glyphs embed the same bytes without making them again.
+// embed. The thread numbers a font's glyphs once, in the order they are first drawn (glyph 0
+// first), and a document embeds the glyphs numbered up to the highest it draws: once a run's
+// glyphs are all numbered, every document embeds the same subset, made once.
 
 #include <QFont>
 #include <QList>
@@ -35,15 +35,23 @@ public:
     int italicAngle() const { return italicAngle_; }
     const int* boundingBox() const { return bbox_; }
 
-    // The font file whose glyph i is glyphs[i] of this font (glyphs[0] being 0), deflated; raw its
-    // length before.
-    const std::string& deflatedSubset(const std::vector<quint32>& glyphs, std::size_t* raw) const;
+    // The number a document draws the glyph under; character is what the glyph stands for.
+    unsigned code(quint32 glyph, char16_t character) const;
+    // What a document embeds for the codes from 0 to highest.
+    struct Embedding {
+        std::string name;      // "ABCDEF+LiberationMono"
+        std::string widths;    // the W array, in thousandths
+        std::string program;   // the font file, deflated
+        std::size_t programLength = 0;
+        std::string toUnicode; // the character map, deflated
+    };
+    const Embedding& embedding(unsigned highest) const;
 
 private:
     PdfFontProgram() = default;
     bool load(const QFont& font);
     std::string glyphBytes(quint32 glyph) const;
-    std::string subset(const std::vector<quint32>& glyphs) const;
+    std::string subset(std::vector<quint32> glyphs) const;
 
     QRawFont raw_;
     std::map<std::string, std::string> tables_;
@@ -56,9 +64,8 @@ private:
     bool fixedPitch_ = false;
     int ascent_ = 0, descent_ = 0, capHeight_ = 0, italicAngle_ = 0;
     int bbox_[4] = {0, 0, 0, 0};
-    struct Subset {
-        std::string deflated;
-        std::size_t raw = 0;
-    };
-    mutable std::map<std::vector<quint32>, Subset> subsets_;
+    mutable std::vector<quint32> order_{0};       // by code
+    mutable std::vector<char16_t> characters_{0}; // by code
+    mutable std::map<quint32, unsigned> codes_;    // by glyph
+    mutable std::map<unsigned, Embedding> embeddings_;
 };
