@@ -12,9 +12,9 @@
 
 namespace {
 
-// Numbers as PDF writes them, whatever the locale: a point, at most three decimals.
-std::string num(double value) {
-    const int decimals = 3;
+// Numbers as PDF writes them, whatever the locale: a point, at most three decimals (six for a
+// colour, to keep the grey of a shaded box).
+std::string num(double value, int decimals = 3) {
     char buffer[64];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     std::string out(buffer, ec == std::errc() ? end : buffer);
@@ -28,7 +28,7 @@ std::string num(double value) {
 }
 
 std::string colourOf(const QColor& c, const char* op) {
-    return num(c.redF()) + " " + num(c.greenF()) + " " + num(c.blueF()) + " " + op + "\n";
+    return num(c.redF(), 6) + " " + num(c.greenF(), 6) + " " + num(c.blueF(), 6) + " " + op + "\n";
 }
 
 std::string hex4(unsigned value) {
