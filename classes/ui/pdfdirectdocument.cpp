@@ -33,7 +33,8 @@ std::string colourOf(const QColor& c, const char* op) {
 
 std::string hex4(unsigned value) {
     static const char digits[] = "0123456789ABCDEF";
-    return {digits[(value >> 12) & 15], digits[(value >> 8) & 15], digits[(value >> 4) & 15], digits[value & 15]};
+    return {digits[(value >> 12) & 15], digits[(value >> 8) & 15], digits[(value >> 4) & 15],
+            digits[value & 15]};
 }
 
 // A number of 1/64 points, exactly: six decimals at most.
@@ -151,8 +152,8 @@ void CPdfDirectDocument::Fill(const QRectF& r, const QColor& colour) {
               num(r.height()) + " re f\n";
 }
 
-void CPdfDirectDocument::Text(const PdfFontProgram& font, double size, double x, double y, const QString& text,
-                              const QColor& colour) {
+void CPdfDirectDocument::Text(const PdfFontProgram& font, double size, double x, double y,
+                              const QString& text, const QColor& colour) {
     if (text.isEmpty())
         return;
     auto [it, added] = fonts_.try_emplace(&font);
@@ -165,9 +166,7 @@ void CPdfDirectDocument::Text(const PdfFontProgram& font, double size, double x,
                " Tf 1 0 0 -1 0 0 Tm\n";
     // Each glyph where Qt puts it, on a grid of 1/64 point (cut toward zero) from its design
     // advances, so that a page is drawn to the same pixels whichever code wrote it.
-    auto grid = [](double at) {
-        return static_cast<long>(at * 64);
-    };
+    auto grid = [](double at) { return static_cast<long>(at * 64); };
     const double scale = size / font.unitsPerEm();
     double advance = 0;
     long lastX = 0, lastY = 0;
@@ -189,7 +188,8 @@ void CPdfDirectDocument::Text(const PdfFontProgram& font, double size, double x,
 }
 
 void CPdfDirectDocument::Clip(const QRectF& r) {
-    page() += "q " + num(r.x()) + " " + num(r.y()) + " " + num(r.width()) + " " + num(r.height()) + " re W n\n";
+    page() +=
+        "q " + num(r.x()) + " " + num(r.y()) + " " + num(r.width()) + " " + num(r.height()) + " re W n\n";
 }
 
 void CPdfDirectDocument::EndClip() {
@@ -197,13 +197,11 @@ void CPdfDirectDocument::EndClip() {
 }
 
 void CPdfDirectDocument::fontObjects(const PdfFontProgram& font, const UsedFont& used, int first,
-                                                     std::vector<std::size_t>& offsets, std::string& out) const {
+                                     std::vector<std::size_t>& offsets, std::string& out) const {
     const PdfFontProgram::Embedding& embedded = font.embedding(used.highest);
     const std::string& name = embedded.name;
     const double perMille = 1000.0 / font.unitsPerEm();
-    auto mark = [&](int number) {
-        offsets[static_cast<std::size_t>(number)] = out.size();
-    };
+    auto mark = [&](int number) { offsets[static_cast<std::size_t>(number)] = out.size(); };
     const int* box = font.boundingBox();
 
     mark(first);
@@ -218,9 +216,10 @@ void CPdfDirectDocument::fontObjects(const PdfFontProgram& font, const UsedFont&
     out += std::to_string(first + 2) + " 0 obj\n<< /Type /FontDescriptor /FontName /" + name + " /Flags " +
            std::to_string(font.fixedPitch() ? 33 : 32) + " /FontBBox [" + num(box[0] * perMille) + " " +
            num(box[1] * perMille) + " " + num(box[2] * perMille) + " " + num(box[3] * perMille) +
-           "] /ItalicAngle " + std::to_string(font.italicAngle()) + " /Ascent " + num(font.ascent() * perMille) +
-           " /Descent " + num(font.descent() * perMille) + " /CapHeight " + num(font.capHeight() * perMille) +
-           " /StemV 80 /FontFile2 " + std::to_string(first + 3) + " 0 R >>\nendobj\n";
+           "] /ItalicAngle " + std::to_string(font.italicAngle()) + " /Ascent " +
+           num(font.ascent() * perMille) + " /Descent " + num(font.descent() * perMille) + " /CapHeight " +
+           num(font.capHeight() * perMille) + " /StemV 80 /FontFile2 " + std::to_string(first + 3) +
+           " 0 R >>\nendobj\n";
     mark(first + 3);
     out += streamObject(first + 3, "/Filter /FlateDecode /Length1 " + std::to_string(embedded.programLength),
                         embedded.program);
@@ -238,9 +237,7 @@ bool CPdfDirectDocument::Close() {
     const int objects = firstFont + 5 * static_cast<int>(fonts_.size());
     std::vector<std::size_t> offsets(static_cast<std::size_t>(objects), 0);
     std::string out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-    auto mark = [&](int number) {
-        offsets[static_cast<std::size_t>(number)] = out.size();
-    };
+    auto mark = [&](int number) { offsets[static_cast<std::size_t>(number)] = out.size(); };
     mark(1);
     out += "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
     mark(2);

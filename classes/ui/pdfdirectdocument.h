@@ -42,13 +42,13 @@ public:
 
 private:
     struct UsedFont {
-        int number = 0; // the font's resource name, /F<number>
+        int number = 0;       // the font's resource name, /F<number>
         unsigned highest = 0; // the highest code drawn
     };
     std::string& page();
     void discard();
     void fontObjects(const PdfFontProgram& font, const UsedFont& used, int firstObject,
-                            std::vector<std::size_t>& offsets, std::string& out) const;
+                     std::vector<std::size_t>& offsets, std::string& out) const;
 
     std::string path_, temp_, title_;
     int fd_ = -1;

@@ -42,9 +42,9 @@ std::uint32_t checksum(const std::string& t, std::size_t from, std::size_t lengt
     for (std::size_t i = 0; i < length; i += 4) {
         std::uint32_t word = 0;
         for (std::size_t j = 0; j < 4; ++j)
-            word = (word << 8) | (from + i + j < t.size() && i + j < length
-                                      ? static_cast<unsigned char>(t[from + i + j])
-                                      : 0u);
+            word = (word << 8) |
+                   (from + i + j < t.size() && i + j < length ? static_cast<unsigned char>(t[from + i + j])
+                                                              : 0u);
         sum += word;
     }
     return sum;
@@ -113,8 +113,8 @@ bool PdfFontProgram::load(const QFont& font) {
     QRawFont raw = QRawFont::fromFont(font);
     if (!raw.isValid())
         return false;
-    for (const char* tag : {"head", "hhea", "hmtx", "maxp", "loca", "glyf", "cvt ", "fpgm", "prep", "name", "OS/2",
-                            "post"}) {
+    for (const char* tag :
+         {"head", "hhea", "hmtx", "maxp", "loca", "glyf", "cvt ", "fpgm", "prep", "name", "OS/2", "post"}) {
         QByteArray bytes = raw.fontTable(tag);
         if (!bytes.isEmpty())
             tables_[tag] = bytes.toStdString();
@@ -135,7 +135,8 @@ bool PdfFontProgram::load(const QFont& font) {
     ascent_ = readSigned16(hhea, 4);
     descent_ = readSigned16(hhea, 6);
     capHeight_ = ascent_;
-    if (auto os2 = tables_.find("OS/2"); os2 != tables_.end() && read16(os2->second, 0) >= 2 && os2->second.size() >= 90)
+    if (auto os2 = tables_.find("OS/2");
+        os2 != tables_.end() && read16(os2->second, 0) >= 2 && os2->second.size() >= 90)
         capHeight_ = readSigned16(os2->second, 88);
     if (auto post = tables_.find("post"); post != tables_.end() && post->second.size() >= 16) {
         italicAngle_ = readSigned16(post->second, 4);
@@ -315,7 +316,8 @@ const PdfFontProgram::Embedding& PdfFontProgram::embedding(unsigned highest) con
 
     static const char digits[] = "0123456789ABCDEF";
     auto hex4 = [](unsigned v) {
-        return std::string{digits[(v >> 12) & 15], digits[(v >> 8) & 15], digits[(v >> 4) & 15], digits[v & 15]};
+        return std::string{digits[(v >> 12) & 15], digits[(v >> 8) & 15], digits[(v >> 4) & 15],
+                           digits[v & 15]};
     };
     std::string cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"

@@ -39,9 +39,9 @@ public:
     unsigned code(quint32 glyph, char16_t character) const;
     // What a document embeds for the codes from 0 to highest.
     struct Embedding {
-        std::string name;      // "ABCDEF+LiberationMono"
-        std::string widths;    // the W array, in thousandths
-        std::string program;   // the font file, deflated
+        std::string name;    // "ABCDEF+LiberationMono"
+        std::string widths;  // the W array, in thousandths
+        std::string program; // the font file, deflated
         std::size_t programLength = 0;
         std::string toUnicode; // the character map, deflated
     };
@@ -66,6 +66,6 @@ private:
     int bbox_[4] = {0, 0, 0, 0};
     mutable std::vector<quint32> order_{0};       // by code
     mutable std::vector<char16_t> characters_{0}; // by code
-    mutable std::map<quint32, unsigned> codes_;    // by glyph
+    mutable std::map<quint32, unsigned> codes_;   // by glyph
     mutable std::map<unsigned, Embedding> embeddings_;
 };

@@ -1,10 +1,10 @@
 #include "pdfwriter.h"
 
 #include "ansitext.h"
-#include "pdfdirectdocument.h"
-#include "pdffontprogram.h"
 #include "layoutfile.h"
 #include "msgseam.h"
+#include "pdfdirectdocument.h"
+#include "pdffontprogram.h"
 #include "textcase.h"
 
 #include <QFile>
@@ -204,7 +204,8 @@ int CPdfWriter::Open(const char* pdfPath, int option) {
     directUnsupported_ = false;
     if (directWanted_) {
         direct_ = std::make_unique<CPdfDirectDocument>();
-        if (!direct_->Open(file_, QFileInfo(QString::fromStdString(file_)).completeBaseName().toStdString())) {
+        if (!direct_->Open(file_,
+                           QFileInfo(QString::fromStdString(file_)).completeBaseName().toStdString())) {
             direct_.reset();
             reportUnwritable(file_);
             return 1;
@@ -309,7 +310,8 @@ void CPdfWriter::useFont(const std::string& face, double size, bool bold, bool i
 }
 
 double CPdfWriter::ascent() const {
-    return painter_ ? QFontMetricsF(painter_->font()).ascent() : QFontMetricsF(font_, &pointDevice()).ascent();
+    return painter_ ? QFontMetricsF(painter_->font()).ascent()
+                    : QFontMetricsF(font_, &pointDevice()).ascent();
 }
 
 bool CPdfWriter::unsupportedDirect() {
@@ -605,8 +607,7 @@ void CPdfWriter::resetFont() {
 void CPdfWriter::text(const char* text) {
     // A print position is where the text's top stands, as the shapes' are their top edges.
     if (text && ensurePage())
-        TextOut(position_.x, position_.y + kPdfTextDrop + ascent(),
-                printableLine(text, false).c_str());
+        TextOut(position_.x, position_.y + kPdfTextDrop + ascent(), printableLine(text, false).c_str());
 }
 
 void CPdfWriter::setColour(int red, int green, int blue) {

@@ -147,7 +147,7 @@ private:
     QColor colour_ = Qt::black;
     PdfPoint position_; // the primitives' current position, in points
     QPainterPath path_; // the lines drawn since the last stroke
-    QFont font_; // the font texts are drawn in
+    QFont font_;        // the font texts are drawn in
     bool directWanted_ = false;
     bool directUnsupported_ = false;
     std::unique_ptr<CPdfDirectDocument> direct_;

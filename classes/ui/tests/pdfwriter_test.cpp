@@ -408,8 +408,7 @@ TEST_F(PdfWriterTest, DirectDocumentIsWhatQtDraws) {
     // Shared by the office: 0666 less the umask, as Qt's files are; no temporary file left.
     mode_t mask = umask(0);
     umask(mask);
-    EXPECT_EQ(std::filesystem::status(direct).permissions(),
-              std::filesystem::status(qt).permissions());
+    EXPECT_EQ(std::filesystem::status(direct).permissions(), std::filesystem::status(qt).permissions());
     EXPECT_EQ(static_cast<mode_t>(std::filesystem::status(direct).permissions()), 0666 & ~mask);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
