@@ -3,6 +3,8 @@
 #include "ansitext.h"
 #include "layoutfile.h"
 #include "msgseam.h"
+#include "pdfdirectdocument.h"
+#include "pdffontprogram.h"
 #include "textcase.h"
 
 #include <QFile>
@@ -149,6 +151,18 @@ QFont styledFont(const PdfTextStyle& style) {
     return font;
 }
 
+// A device of 72 dots an inch, for the metrics of a font as the PDF draws it when no painter
+// stands between (one unit of the page is one point).
+const QImage& pointDevice() {
+    static thread_local QImage device = [] {
+        QImage image(1, 1, QImage::Format_Mono);
+        image.setDotsPerMeterX(2835);
+        image.setDotsPerMeterY(2835);
+        return image;
+    }();
+    return device;
+}
+
 } // namespace
 
 PdfPoint print_toPdfPoints(int y, int x) {
@@ -187,6 +201,18 @@ int CPdfWriter::Open(const char* pdfPath, int option) {
     colour_ = Qt::black;
     lineWidth_ = 1;
     path_ = QPainterPath();
+    directUnsupported_ = false;
+    if (directWanted_) {
+        direct_ = std::make_unique<CPdfDirectDocument>();
+        if (!direct_->Open(file_,
+                           QFileInfo(QString::fromStdString(file_)).completeBaseName().toStdString())) {
+            direct_.reset();
+            reportUnwritable(file_);
+            return 1;
+        }
+        open_ = true;
+        return 0;
+    }
     // The file is made now, so that a folder that cannot take it is reported before anything
     // is drawn.
     QFile probe(QString::fromStdString(file_));
@@ -208,6 +234,14 @@ int CPdfWriter::Open(const char* pdfPath, int option) {
 bool CPdfWriter::ensurePage() {
     if (!open_ || failed_)
         return false;
+    if (direct_) {
+        if (direct_->PageCount() == 0) {
+            direct_->NewPage();
+            applyScale();
+            ApplyFont();
+        }
+        return true;
+    }
     if (painter_)
         return true;
     painter_ = std::make_unique<QPainter>();
@@ -222,6 +256,10 @@ bool CPdfWriter::ensurePage() {
 }
 
 void CPdfWriter::applyScale() {
+    if (direct_) {
+        direct_->SetScale(scalePercent_ / 100.0);
+        return;
+    }
     painter_->resetTransform();
     if (scalePercent_ != 100)
         painter_->scale(scalePercent_ / 100.0, scalePercent_ / 100.0);
@@ -232,7 +270,10 @@ void CPdfWriter::NewPage() {
         return;
     if (pageCount_ > 0) {
         Stroke();
-        writer_->newPage();
+        if (direct_)
+            direct_->NewPage();
+        else
+            writer_->newPage();
         applyScale();
     }
     ++pageCount_;
@@ -255,7 +296,7 @@ void CPdfWriter::ApplyFont() {
 }
 
 void CPdfWriter::useFont(const std::string& face, double size, bool bold, bool italic) {
-    if (!painter_)
+    if (!painter_ && !direct_)
         return;
     QFont font(pdf_fontFamily(face));
     font.setPointSizeF(size > 0 ? size : 10);
@@ -263,14 +304,41 @@ void CPdfWriter::useFont(const std::string& face, double size, bool bold, bool i
     font.setItalic(italic);
     font.setStyleHint(pdf_fontFamily(face) == "Liberation Mono" ? QFont::TypeWriter : QFont::SansSerif);
     font.setKerning(false);
-    painter_->setFont(font);
+    font_ = font;
+    if (painter_)
+        painter_->setFont(font);
+}
+
+double CPdfWriter::ascent() const {
+    return painter_ ? QFontMetricsF(painter_->font()).ascent()
+                    : QFontMetricsF(font_, &pointDevice()).ascent();
+}
+
+bool CPdfWriter::unsupportedDirect() {
+    if (direct_)
+        directUnsupported_ = true;
+    return directUnsupported_;
+}
+
+void CPdfWriter::drawText(double x, double y, const QString& text) {
+    if (!direct_) {
+        drawTextLine(*painter_, x, y, text);
+        return;
+    }
+    const PdfFontProgram* program = PdfFontProgram::of(font_);
+    if (!program) {
+        directUnsupported_ = true;
+        return;
+    }
+    direct_->Text(*program, font_.pointSizeF(), x, y, text, colour_);
 }
 
 void CPdfWriter::TextOut(double x, double y, const char* text) {
     if (!text || !ensurePage())
         return;
-    painter_->setPen(colour_);
-    drawTextLine(*painter_, x, y, ui_fromAnsi(text));
+    if (painter_)
+        painter_->setPen(colour_);
+    drawText(x, y, ui_fromAnsi(text));
 }
 
 void CPdfWriter::SetPageScale(int percent) {
@@ -283,10 +351,14 @@ void CPdfWriter::TextBlock(double left, double top, double lineHeight, double wi
                            const char* text) {
     if (!text || !ensurePage())
         return;
-    QFontMetricsF metrics(painter_->font());
-    painter_->save();
-    painter_->setClipRect(QRectF(left, top, width, height));
-    painter_->setPen(colour_);
+    const double lineAscent = ascent();
+    if (direct_) {
+        direct_->Clip(QRectF(left, top, width, height));
+    } else {
+        painter_->save();
+        painter_->setClipRect(QRectF(left, top, width, height));
+        painter_->setPen(colour_);
+    }
     std::string all = text;
     std::size_t start = 0;
     for (double lineTop = top; start <= all.size() && lineTop + lineHeight <= top + height;
@@ -296,14 +368,17 @@ void CPdfWriter::TextBlock(double left, double top, double lineHeight, double wi
             end = all.size();
         std::string line = printableLine(all.substr(start, end - start));
         if (!line.empty())
-            drawTextLine(*painter_, left, lineTop + metrics.ascent(), ui_fromAnsi(line));
+            drawText(left, lineTop + lineAscent, ui_fromAnsi(line));
         start = end + 1;
     }
-    painter_->restore();
+    if (direct_)
+        direct_->EndClip();
+    else
+        painter_->restore();
 }
 
 void CPdfWriter::TextRun(double x, double y, const char* text, const PdfTextStyle& style) {
-    if (!text || !*text || !ensurePage())
+    if (!text || !*text || !ensurePage() || unsupportedDirect())
         return;
     QFont font = styledFont(style);
     QString line = ui_fromAnsi(text);
@@ -356,6 +431,22 @@ int CPdfWriter::Close() {
     if (!open_)
         return 1;
     bool ok = !failed_;
+    if (direct_) {
+        Stroke();
+        if (directUnsupported_) {
+            direct_.reset();
+            open_ = false;
+            return 2;
+        }
+        ok = direct_->Close() && ok;
+        direct_.reset();
+        open_ = false;
+        if (!ok) {
+            reportUnwritable(file_);
+            return 1;
+        }
+        return 0;
+    }
     if (painter_) {
         Stroke();
         ok = painter_->end() && ok;
@@ -420,6 +511,11 @@ void CPdfWriter::Stroke() {
         path_ = QPainterPath();
         return;
     }
+    if (direct_) {
+        direct_->Stroke(path_, lineWidth_, colour_);
+        path_ = QPainterPath();
+        return;
+    }
     QPen pen(colour_);
     pen.setWidthF(lineWidth_);
     pen.setCapStyle(Qt::FlatCap);
@@ -430,7 +526,10 @@ void CPdfWriter::Stroke() {
 void CPdfWriter::FillRectangle(double x, double y, double width, double height) {
     if (!ensurePage())
         return;
-    painter_->fillRect(QRectF(x, y, width, height), colour_);
+    if (direct_)
+        direct_->Fill(QRectF(x, y, width, height), colour_);
+    else
+        painter_->fillRect(QRectF(x, y, width, height), colour_);
 }
 
 void CPdfWriter::SetRGBColor(double red, double green, double blue) {
@@ -441,7 +540,7 @@ void CPdfWriter::SetRGBColor(double red, double green, double blue) {
 }
 
 bool CPdfWriter::DrawJpeg(const std::string& path, double x, double y) {
-    if (!ensurePage())
+    if (!ensurePage() || unsupportedDirect())
         return false;
     QImageReader reader(QString::fromStdString(path));
     QImage picture = reader.read();
@@ -454,7 +553,7 @@ bool CPdfWriter::DrawJpeg(const std::string& path, double x, double y) {
 }
 
 void CPdfWriter::DrawImage(const QImage& picture, double x, double y, double width, double height) {
-    if (picture.isNull() || !ensurePage())
+    if (picture.isNull() || !ensurePage() || unsupportedDirect())
         return;
     painter_->drawImage(QRectF(x, y, width, height), picture);
 }
@@ -508,8 +607,7 @@ void CPdfWriter::resetFont() {
 void CPdfWriter::text(const char* text) {
     // A print position is where the text's top stands, as the shapes' are their top edges.
     if (text && ensurePage())
-        TextOut(position_.x, position_.y + kPdfTextDrop + QFontMetricsF(painter_->font()).ascent(),
-                printableLine(text, false).c_str());
+        TextOut(position_.x, position_.y + kPdfTextDrop + ascent(), printableLine(text, false).c_str());
 }
 
 void CPdfWriter::setColour(int red, int green, int blue) {
@@ -524,6 +622,6 @@ void CPdfWriter::endLayout() {
     Stroke();
     colour_ = Qt::black;
     lineWidth_ = 1;
-    if (painter_)
+    if (painter_ || direct_)
         ApplyFont();
 }

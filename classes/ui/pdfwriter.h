@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+class CPdfDirectDocument;
 class QPainter;
 class QPdfWriter;
 
@@ -56,6 +57,12 @@ public:
     // 0 when the document is open, 1 after "Could not write PDF %s" when its file cannot be
     // written. option is kept as the documents were always opened with it.
     int Open(const char* pdfPath, int option = 0);
+    // Before Open: the document is written by the suite's own PDF code (CPdfDirectDocument),
+    // which embeds each font's program made once per thread, where Qt's makes it again for every
+    // document (most of the time of a one-page stub copy). It draws lines, rectangles, colours
+    // and level text; a picture or a TextRun makes Close give 2, with neither a file nor a
+    // message, and the caller draws the document again without it.
+    void SetDirect(bool direct) { directWanted_ = direct; }
     // Begins a page of 612 x 792 points (the first call the document's first page) and applies
     // the font.
     void NewPage();
@@ -73,7 +80,8 @@ public:
     // Draws a layout file (with its images) on the current page through the print primitives,
     // which draw on this document for the duration of the call.
     void PrintLayout(const char* layoutName, const char* extension);
-    // Ends and saves the document. 0 when it was written; 1 after "Could not write PDF %s".
+    // Ends and saves the document. 0 when it was written; 1 after "Could not write PDF %s"; 2 (see
+    // SetDirect) when it holds what only Qt draws.
     int Close();
 
     bool IsOpen() const { return open_; }
@@ -124,6 +132,9 @@ private:
     void applyScale();
     void useFont(const std::string& face, double size, bool bold = false, bool italic = false);
     bool writeEmptyDocument();
+    void drawText(double x, double y, const QString& text);
+    double ascent() const;
+    bool unsupportedDirect();
 
     std::string file_;
     bool open_ = false;
@@ -136,6 +147,10 @@ private:
     QColor colour_ = Qt::black;
     PdfPoint position_; // the primitives' current position, in points
     QPainterPath path_; // the lines drawn since the last stroke
+    QFont font_;        // the font texts are drawn in
+    bool directWanted_ = false;
+    bool directUnsupported_ = false;
+    std::unique_ptr<CPdfDirectDocument> direct_;
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;
 };

@@ -8,11 +8,14 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -317,4 +320,117 @@ TEST_F(PdfWriterTest, SameStubOnAFrenchDesktop) {
     ASSERT_FALSE(underC.empty());
     EXPECT_TRUE(underC == underFrench) << "the two PDFs differ";
     EXPECT_NE(pdftools_text(tmp.file("fr/stub.pdf")).find("NET PAY"), std::string::npos);
+}
+
+namespace {
+
+// A stub over its form, as the copies draw it, written through Qt or through the suite's own code.
+int drawStub(const std::string& pdf, bool direct, const std::string& jpeg = "") {
+    CPdfWriter writer;
+    writer.SetDirect(direct);
+    if (writer.Open(pdf.c_str()) != 0)
+        return 1;
+    writer.SetPageScale(100);
+    for (int page = 0; page < 2; ++page) {
+        writer.NewPage();
+        writer.SetFontSize(7);
+        writer.PrintLayout("paystubs.pcl", "");
+        if (!jpeg.empty())
+            writer.DrawJpeg(jpeg, 300, 400);
+        writer.SetFont("Courier", 7);
+        std::string text = "\033(s0p17h0s0b4099T\nSTATEMENT   Employee ID 42   Cheque/Stub 1234\n"
+                           "REGULAR          80.00   20.000   1,600.00\r\n"
+                           "Ren\xE9 C\xF4t\xE9   \xBD day  \x80 5.00   overstruck\rOVER\n";
+        text += page == 0 ? "NET PAY 788.29\n" : "SECOND PAGE\n";
+        for (int i = 0; i < 100; ++i)
+            text += "line " + std::to_string(i) + " of the stub, past the bottom of the block\n";
+        writer.TextBlock(20, 32, 40.75 / 4.1, 592, 764, text.c_str());
+    }
+    return writer.Close();
+}
+
+// Pixels whose grey differs by more than a quarter between two pages drawn at 150 dots an inch.
+int differingPixels(const std::string& a, const std::string& b, int page) {
+    auto raster = [page](const std::string& pdf) {
+        QTemporaryDir dir;
+        std::string stem = dir.filePath("page").toStdString();
+        std::string p = std::to_string(page);
+        pdftools_run("pdftoppm", {"-r", "150", "-gray", "-png", "-singlefile", "-f", p, "-l", p, pdf, stem},
+                     nullptr);
+        return QImage(QString::fromStdString(stem + ".png")).convertToFormat(QImage::Format_Grayscale8);
+    };
+    const QImage one = raster(a), two = raster(b);
+    if (one.isNull() || one.size() != two.size())
+        return -1;
+    int differing = 0;
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x)
+            differing += std::abs(qGray(one.pixel(x, y)) - qGray(two.pixel(x, y))) > 64;
+    return differing;
+}
+
+} // namespace
+
+// The stub copies are written by the suite's own code; they read and look as Qt draws them.
+TEST_F(PdfWriterTest, DirectDocumentIsWhatQtDraws) {
+    tmp.write("paystubs.pcl", "box: top=10.05 left=0 height=0.85 width=79 border=0 shading=1\n"
+                              "box: top=0.565 left=40.294 height=4.56 width=19.824 border=2\n"
+                              "line: top=19.31 left=39.706 length=11.895 vertical=1 thickness=2\n"
+                              "text: top=-0.03 left=0.588 size=8 bold=1 font=arial text=\"STATEMENT OF "
+                              "EARNINGS\"\n"
+                              "text: top=9.75 left=20 size=6 bold=1 font=arial text=\"HOURS\"\n"
+                              "text: top=14 left=5 size=12 text=\"Courier caption\" font=courier\n");
+    layout_setFolder(tmp.path().string().c_str());
+    const std::string qt = tmp.file("qt.pdf"), direct = tmp.file("direct.pdf");
+    ASSERT_EQ(drawStub(qt, false), 0);
+    ASSERT_EQ(drawStub(direct, true), 0);
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_TRUE(pdftools_check(direct));
+    EXPECT_EQ(pdftools_info(direct).pages, 2);
+    for (int page = 1; page <= 2; ++page) {
+        EXPECT_EQ(pdftools_text(direct, page), pdftools_text(qt, page)) << "page " << page;
+        const std::vector<PdfWord> want = pdftools_words(qt, page), got = pdftools_words(direct, page);
+        ASSERT_EQ(got.size(), want.size()) << "page " << page;
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(got[i].text, want[i].text);
+            // Qt puts each glyph on a grid of 1/64 point, and its widths are whole thousandths.
+            EXPECT_NEAR(got[i].xMin, want[i].xMin, 0.02) << want[i].text;
+            EXPECT_NEAR(got[i].yMin, want[i].yMin, 0.02) << want[i].text;
+            EXPECT_NEAR(got[i].xMax, want[i].xMax, 0.02) << want[i].text;
+        }
+        EXPECT_EQ(differingPixels(qt, direct, page), 0) << "page " << page;
+    }
+    std::string fonts;
+    pdftools_run("pdffonts", {direct}, &fonts);
+    EXPECT_NE(fonts.find("LiberationMono"), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("LiberationSans-Bold"), std::string::npos) << fonts;
+
+    // Shared by the office: 0666 less the umask, as Qt's files are; no temporary file left.
+    mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(std::filesystem::status(direct).permissions(), std::filesystem::status(qt).permissions());
+    EXPECT_EQ(static_cast<mode_t>(std::filesystem::status(direct).permissions()), 0666 & ~mask);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"direct.pdf", "paystubs.pcl", "qt.pdf"}));
+
+    // A picture is Qt's to draw: no file and no message, and the caller draws it again through Qt.
+    QImage picture(30, 30, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    const std::string jpeg = tmp.file("logo.jpg");
+    ASSERT_TRUE(picture.save(QString::fromStdString(jpeg), "JPEG"));
+    EXPECT_EQ(drawStub(tmp.file("picture.pdf"), true, jpeg), 2);
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("picture.pdf")));
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(drawStub(tmp.file("picture.pdf"), false, jpeg), 0);
+    layout_setFolder("");
+
+    // A folder that cannot take the file is reported at Open, as through Qt.
+    CPdfWriter writer;
+    writer.SetDirect(true);
+    const std::string nowhere = tmp.file("no/such/folder/stub.pdf");
+    EXPECT_EQ(writer.Open(nowhere.c_str()), 1);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Could not write PDF " + nowhere});
 }

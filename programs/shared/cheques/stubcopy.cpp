@@ -70,6 +70,23 @@ void drawPage(CPdfWriter& pdf, const char* client, const std::string& text) {
     pdf.TextBlock(20, 32, 40.75 / 4.1, 592, 764, text.c_str());
 }
 
+// 0 when the PDF was written. The suite's own PDF code writes it first: Qt's made the fonts' subsets
+// again for every copy, most of a pay run's time off the disk. A layout that draws what only Qt
+// draws (a picture) is drawn again through Qt.
+template <class Draw> int writePdf(const std::string& path, Draw draw) {
+    for (bool direct : {true, false}) {
+        CPdfWriter pdf;
+        pdf.SetDirect(direct);
+        if (pdf.Open(path.c_str()) != 0)
+            return 1;
+        pdf.SetPageScale(100);
+        draw(pdf);
+        if (int result = pdf.Close(); result != 2)
+            return result;
+    }
+    return 1;
+}
+
 } // namespace
 
 std::string stubcopy_folder() {
@@ -112,12 +129,8 @@ void stubcopy_writeOne(const WorkRecord& w, const char* message) {
     std::string text;
     if (!file_readAll(textPath.c_str(), text))
         return;
-    CPdfWriter pdf;
-    if (pdf.Open(stubcopy_pdfPath(w).c_str()) != 0)
-        return;
-    pdf.SetPageScale(100);
-    drawPage(pdf, db_client().c_str(), text);
-    if (pdf.Close() == 0)
+    const std::string client = db_client();
+    if (writePdf(stubcopy_pdfPath(w), [&](CPdfWriter& pdf) { drawPage(pdf, client.c_str(), text); }) == 0)
         std::remove(textPath.c_str());
 }
 
@@ -128,17 +141,15 @@ void stubpreview_show(const char* printFilePath) {
     if (printFile.empty() || !file_readAll(printFile.c_str(), bytes))
         return;
     const std::string pdfPath = printFile + ".pdf";
-    CPdfWriter pdf;
-    if (pdf.Open(pdfPath.c_str()) != 0)
-        return;
-    pdf.SetPageScale(100);
     // A page is the text up to its form feed; what follows the last one is not a page.
-    std::size_t start = 0;
-    for (std::size_t end = bytes.find('\f'); end != std::string::npos; end = bytes.find('\f', start)) {
-        drawPage(pdf, "", bytes.substr(start, end - start));
-        start = end + 1;
-    }
-    if (pdf.Close() != 0)
+    auto pages = [&](CPdfWriter& pdf) {
+        std::size_t start = 0;
+        for (std::size_t end = bytes.find('\f'); end != std::string::npos; end = bytes.find('\f', start)) {
+            drawPage(pdf, "", bytes.substr(start, end - start));
+            start = end + 1;
+        }
+    };
+    if (writePdf(pdfPath, pages) != 0)
         return;
     const std::string title = std::filesystem::path(pdfPath).filename().string();
     pdfview_open(pdfPath.c_str(), title.c_str(), 0, 1, 1);
