@@ -95,9 +95,15 @@ void checkCovered(QLabel* label, std::vector<std::string>& out) {
     const QRect inside = label->contentsRect().adjusted(margin, margin, -margin, -margin);
     QRect drawn = QStyle::alignedRect(label->layoutDirection(), label->alignment(), text, inside) & label->rect();
     drawn.translate(label->pos());
+    bool above = false; // stacked over the label, as the siblings after it are
     for (QObject* o : parent->children()) {
+        if (o == label)
+            above = true;
         auto* other = qobject_cast<QWidget*>(o);
         if (!other || other == label || other->isWindow() || !other->isVisibleTo(parent) || !fieldLike(other))
+            continue;
+        // A message laid over a list's empty inside ("Loading...") is read whole.
+        if (!above && qobject_cast<QAbstractScrollArea*>(other))
             continue;
         const QRect overlap = drawn & other->geometry();
         if (overlap.width() > 0 && overlap.height() > 2)
