@@ -28,6 +28,7 @@
 #include "testmariadb.h"
 #include "themecolors.h"
 #include "vendorsqlsearch.h"
+#include "screenshot.h"
 #include "windowfit.h"
 
 #include <gtest/gtest.h>
@@ -929,6 +930,10 @@ TEST_F(Catalog, TheResultsDrawTheirMarkupWhole) {
     EXPECT_TRUE(d.detailsList()->ownerDrawnCells());
     d.ShowDetails(0);
     EXPECT_EQ(windowFit_report(&d), "");
+    if (std::getenv("QOR_SCREENSHOT_DIR") && !testXvfbDisplay().empty()) {
+        QTest::qWait(300);
+        EXPECT_FALSE(testScreenshot(&d, "catalog-search-results").empty());
+    }
     d.reject();
 }
 
