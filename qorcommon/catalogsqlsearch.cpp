@@ -114,7 +114,8 @@ void CCatalogSqlSearch::BeforeSearch() {
 }
 
 void CCatalogSqlSearch::AddColumns() {
-    AddColumn(SideMirror, ColVendor, "Vendor", '@', 5);
+    // Room for an eight-letter vendor id in capitals.
+    AddColumn(SideMirror, ColVendor, "Vendor", '@', 12);
     AddColumn(SideMirror, ColItem, "Item", '@', 0);
     AddColumn(SideMirror, ColSku, "SKU", '@', 0);
     AddColumn(SideMirror, ColItemSku, "Item / SKU", '@', 15);

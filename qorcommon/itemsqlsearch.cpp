@@ -270,7 +270,7 @@ void CItemSqlSearch::AfterQuery() {
 
 void CItemSqlSearch::AddColumns() {
     AddColumn(SideMain, kPartField, "Part", '@', 30);
-    AddColumn(SideMain, kGroupField, "Group", '@', 10);
+    AddColumn(SideMain, kGroupField, "Group", '@', 12);
     // Price and quantity cells hold markup, which a number column would not keep.
     AddColumn(SideMain, 11, "Price", '@', 10);
     if (!lookupMode && security_invAllowed(16))

@@ -61,7 +61,8 @@ void CServiceOrderSqlSearch::AddFilters() {
 
 void CServiceOrderSqlSearch::AddColumns() {
     AddColumn(SideMain, 13, "Number", '@', 7);
-    AddColumn(SideMain, 4, "Customer", 'A', 5);
+    // The account over its name: room for a name, not only the number.
+    AddColumn(SideMain, 4, "Customer", 'A', 20);
     AddColumn(SideMain, 9, "Status", '@', 13);
     AddColumn(SideMain, 11, "Type", '@', 10);
     AddColumn(SideMain, 19, "SP", '@', 3);

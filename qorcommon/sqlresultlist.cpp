@@ -21,7 +21,10 @@ SqlResultColumn sqlresult_column(int fieldType, unsigned long declaredLength, co
     return column;
 }
 
-CSqlResultList::CSqlResultList(QWidget* parent) : CReportCtrl(parent) {}
+// Key/value rows name their field in bold markup, which the list draws.
+CSqlResultList::CSqlResultList(QWidget* parent) : CReportCtrl(parent) {
+    setOwnerDrawnCells(1);
+}
 
 void CSqlResultList::FillFromQuery(const char* statement, int keepRows) {
     if (!keepRows)

@@ -117,6 +117,8 @@ void CSqlSearchDlg::CreateControls() {
     m_list->setObjectName("sqlSearchList");
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The providers' cells are markup: a bold number over its name, a struck-out price.
+    m_list->setOwnerDrawnCells(1);
     if (DetailsListId) {
         m_details = new CSqlResultList(this);
         m_details->setObjectName("sqlSearchDetails");
@@ -884,7 +886,8 @@ void CSqlSearchDlg::ShowMessageRow(bool noResults) {
 
 void CSqlSearchDlg::SetupDetailsList() {
     m_details->setFont(m_font);
-    m_details->AddColumn({"Key", '@', 15, {}});
+    // Room for the longest field name in bold ("Colour Number").
+    m_details->AddColumn({"Key", '@', 17, {}});
     m_details->AddColumn({"Value", '@', 25, {}});
     m_details->keyValueMode = 1;
     m_details->autoColumns = 0;

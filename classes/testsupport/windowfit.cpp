@@ -2,23 +2,27 @@
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
-#include <QTextDocument>
 #include <QTreeView>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -72,12 +76,40 @@ bool insideComposite(const QWidget* w, const QWidget* window) {
     return false;
 }
 
-int richWidth(const QString& s, const QFont& font) {
-    QTextDocument doc;
-    doc.setDefaultFont(font);
-    doc.setDocumentMargin(0);
-    doc.setHtml(s);
-    return static_cast<int>(doc.idealWidth() + 0.999);
+// A field standing on a label's text hides the letters it covers, or they run over its frame.
+bool fieldLike(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+           qobject_cast<const QAbstractScrollArea*>(w);
+}
+
+void checkCovered(QLabel* label, std::vector<std::string>& out) {
+    QWidget* parent = label->parentWidget();
+    if (!parent || label->wordWrap())
+        return;
+    const int margin = label->margin();
+    // The letters' own height: a line's leading may lie on the field below, as on its frame.
+    const QFontMetrics metrics = label->fontMetrics();
+    const QSize text(label->minimumSizeHint().width() - 2 * margin,
+                     std::min(label->minimumSizeHint().height() - 2 * margin, metrics.ascent() + metrics.descent()));
+    const QRect inside = label->contentsRect().adjusted(margin, margin, -margin, -margin);
+    QRect drawn = QStyle::alignedRect(label->layoutDirection(), label->alignment(), text, inside) & label->rect();
+    drawn.translate(label->pos());
+    bool above = false; // stacked over the label, as the siblings after it are
+    for (QObject* o : parent->children()) {
+        if (o == label)
+            above = true;
+        auto* other = qobject_cast<QWidget*>(o);
+        if (!other || other == label || other->isWindow() || !other->isVisibleTo(parent) || !fieldLike(other))
+            continue;
+        // A message laid over a list's empty inside ("Loading...") is read whole.
+        if (!above && qobject_cast<QAbstractScrollArea*>(other))
+            continue;
+        const QRect overlap = drawn & other->geometry();
+        if (overlap.width() > 0 && overlap.height() > 2)
+            out.push_back(widgetName(label, label->text()) + ": text runs " + std::to_string(overlap.width()) +
+                          " pixels into " + widgetName(other, QString()));
+    }
 }
 
 void checkLabel(QLabel* label, const QRect& room, std::vector<std::string>& out) {
@@ -102,6 +134,7 @@ void checkLabel(QLabel* label, const QRect& room, std::vector<std::string>& out)
     if (height > room.height())
         out.push_back(widgetName(label, shown) + ": text needs " + std::to_string(height) +
                       " pixels of height, has " + std::to_string(room.height()));
+    checkCovered(label, out);
 }
 
 void checkButton(QAbstractButton* button, const QRect& room, std::vector<std::string>& out) {
@@ -226,14 +259,9 @@ void checkCells(QAbstractItemView* view, std::vector<std::string>& out) {
             QStyleOptionViewItem option;
             static_cast<const ItemViewOptions*>(view)->initViewItemOption(&option);
             option.rect = cell;
-            int needed = 0;
-            if (Qt::mightBeRichText(shown)) {
-                const QVariant font = model->data(index, Qt::FontRole);
-                needed = richWidth(shown, font.isValid() ? font.value<QFont>() : view->font()) +
-                         2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
-            } else if (QAbstractItemDelegate* delegate = view->itemDelegateForIndex(index)) {
-                needed = delegate->sizeHint(option, index).width();
-            }
+            // The delegate draws the cell, so it knows the room its text takes (markup drawn or not).
+            QAbstractItemDelegate* delegate = view->itemDelegateForIndex(index);
+            const int needed = delegate ? delegate->sizeHint(option, index).width() : 0;
             if (needed > cell.width()) {
                 out.push_back(widgetName(view, QString()) + ": row " + std::to_string(row) + " column " +
                               std::to_string(column) + " \"" + text(shown) + "\" needs " + std::to_string(needed) +
@@ -252,10 +280,9 @@ std::string windowName(const QWidget* window) {
 
 } // namespace
 
-std::vector<std::string> windowFit_problems(QWidget* window) {
-    std::vector<std::string> found;
-    if (!window)
-        return found;
+namespace {
+
+void collect(QWidget* window, std::vector<std::string>& found) {
     QList<QWidget*> widgets = window->findChildren<QWidget*>();
     widgets.prepend(window);
     for (QWidget* w : widgets) {
@@ -280,6 +307,70 @@ std::vector<std::string> windowFit_problems(QWidget* window) {
             checkCells(view, found);
         }
     }
+}
+
+// Focus moves while pages change hands; no field of the window hears of it, so none validates.
+class HeldFocus : public QObject {
+public:
+    HeldFocus() : focus_(QApplication::focusWidget()) { qApp->installEventFilter(this); }
+    ~HeldFocus() override {
+        if (focus_ && QApplication::focusWidget() != focus_)
+            focus_->setFocus();
+        qApp->removeEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        return event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut ||
+               event->type() == QEvent::FocusAboutToChange;
+    }
+
+private:
+    QPointer<QWidget> focus_;
+};
+
+// Every page of every tab widget, each shown in turn as a click on its tab shows it (the
+// window's own handlers lay it out), then the page that was shown again. What a page cuts is
+// named with its tab; a cut the window shows on every page is named once.
+void collectPages(QWidget* window, const std::string& where, std::set<const QTabWidget*>& done,
+                  std::set<std::string>& seen, std::vector<std::string>& found) {
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        if (done.count(tabs) || !tabs->isVisibleTo(window) || tabs->window() != window ||
+            insideComposite(tabs, window))
+            continue;
+        done.insert(tabs);
+        const int shown = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (i == shown || !tabs->isTabVisible(i) || !tabs->isTabEnabled(i))
+                continue;
+            tabs->setCurrentIndex(i);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const std::string here = where + "tab \"" + text(tabs->tabText(i)) + "\": ";
+            std::vector<std::string> lines;
+            collect(window, lines);
+            for (const std::string& line : lines)
+                if (seen.insert(line).second)
+                    found.push_back(here + line);
+            collectPages(window, here, done, seen, found);
+        }
+        if (tabs->currentIndex() != shown) {
+            tabs->setCurrentIndex(shown);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+    }
+}
+
+} // namespace
+
+std::vector<std::string> windowFit_problems(QWidget* window) {
+    std::vector<std::string> found;
+    if (!window)
+        return found;
+    collect(window, found);
+    if (!window->findChildren<QTabWidget*>().isEmpty()) {
+        HeldFocus held;
+        std::set<const QTabWidget*> done;
+        std::set<std::string> seen(found.begin(), found.end());
+        collectPages(window, "", done, seen, found);
+    }
     const std::string name = windowName(window);
     for (std::string& line : found)
         line = name + ": " + line;
@@ -291,4 +382,9 @@ std::string windowFit_report(QWidget* window) {
     for (const std::string& line : windowFit_problems(window))
         all += line + "\n";
     return all;
+}
+
+void windowFit_leaveToTest(QWidget* window) {
+    if (window)
+        window->setProperty("qorWindowFitByTest", true);
 }

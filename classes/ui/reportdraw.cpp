@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -48,6 +49,8 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    // A cell the list draws itself needs the room of its drawn lines (not of its tags) and its margins.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // Check boxes change by the list's own click handling only.
     bool editorEvent(QEvent*, QAbstractItemModel*, const QStyleOptionViewItem&, const QModelIndex&) override {
@@ -57,6 +60,27 @@ public:
 private:
     CReportCtrl* list_;
 };
+
+QSize CReportCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const QSize plain = QStyledItemDelegate::sizeHint(option, index);
+    const int row = index.row(), column = index.column();
+    if (!list_->ownerDrawn_ || row >= list_->model_->rowCount())
+        return plain;
+    const CReportRowData* data = list_->model_->row(row).data.get();
+    if (!data || column >= static_cast<int>(data->cells.size()) ||
+        column >= static_cast<int>(list_->model_->row(row).cells.size()))
+        return plain;
+    const CReportModel::Cell& shown = list_->model_->row(row).cells[static_cast<std::size_t>(column)];
+    const std::string value = list_->model_->shownText(row, column);
+    if ((shown.imageSet && shown.image >= 1) || value.empty())
+        return plain;
+    QImage scratch(1, 1, QImage::Format_ARGB32);
+    QPainter painter(&scratch);
+    painter.setFont(option.font);
+    QRect measured(0, 0, 100000, 0);
+    DrawMarkupText(&painter, value.c_str(), -1, &measured, DT_LEFT | DT_NOPREFIX | DT_CALCRECT);
+    return QSize(measured.width() + 6, measured.height());
+}
 
 void CReportCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {

@@ -221,7 +221,8 @@ void CTimeSheetsDlg::CreateControls() {
     m_entries = new CReportCtrl(this);
     m_entries->setObjectName("entries");
     m_entries->setSelectionBehavior(QAbstractItemView::SelectRows);
-    addColumn(m_entries, "Type", 9);
+    // Wide enough for "Deduction", the longest type.
+    addColumn(m_entries, "Type", 11);
     addColumn(m_entries, "Code", 16);
     addColumn(m_entries, "Hours", 7);
     addColumn(m_entries, "Rate", 7);

@@ -48,6 +48,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -663,6 +664,14 @@ void CEmployeesDlg::LayoutFieldControls() {
     const QPoint header(client.left() + kListWidth + 8, client.top() + kHeaderTop);
     const QPoint pages(m_tabs->x() + 1, m_tabs->y() + 38);
     const QString sample = "ABCABCABCabcABCabcABCabcABCabcABCabcABCabcABCabcABCabcABCabcABCabcABCabc";
+    // A field stands clear of the widest label of its column, so no label runs under a field.
+    std::map<std::pair<int, int>, int> labelsRight;
+    for (const FieldControlEntry& e : m_entries) {
+        const int labelX = (e.page == 99 ? header : pages).x() + static_cast<int>(e.labelColumn * 10 * xs);
+        const int right = labelX + QFontMetrics(e.labelWidget->font()).horizontalAdvance(e.labelWidget->text());
+        int& widest = labelsRight[{e.page, e.labelColumn}];
+        widest = std::max(widest, right);
+    }
     for (FieldControlEntry& e : m_entries) {
         const QPoint origin = e.page == 99 ? header : pages;
         int chars = e.source == 1 ? 7 : e.input->maxLength();
@@ -683,7 +692,8 @@ void CEmployeesDlg::LayoutFieldControls() {
             pixels = 185;
         if (e.source == 0 && e.field == 106)
             pixels = 17;
-        const int x = origin.x() + static_cast<int>(e.column * 10 * xs);
+        const int x = std::max(origin.x() + static_cast<int>(e.column * 10 * xs),
+                               labelsRight[{e.page, e.labelColumn}] + 5);
         const int y = origin.y() + e.row * pitch;
         QWidget* w = e.choice ? static_cast<QWidget*>(e.choice) : static_cast<QWidget*>(e.input);
         w->setGeometry(x, y, static_cast<int>(pixels * xs), inputHeight);

@@ -38,6 +38,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -333,7 +334,11 @@ void CT4SlipsDlg::FillList() {
     m_columns = t4_listColumns(m_run);
     for (size_t c = 0; c < m_columns.size(); ++c) {
         const T4ListColumn& col = m_columns[c];
-        const int width = col.hidden ? 0 : col.kind == T4Column::Name ? 220 : col.amount() ? 110 : 60;
+        int width = col.hidden ? 0 : col.kind == T4Column::Name ? 220 : col.amount() ? 110 : 60;
+        // A box's title ("CPP Earnings - 26") shows whole even over an empty list.
+        if (width > 0)
+            width = std::max(width, m_list->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                        QString::fromStdString(col.title)) + 24);
         m_list->InsertColumn(static_cast<int>(c), col.title.c_str(), col.amount() ? 1 : 0, width,
                              static_cast<int>(c));
     }

@@ -3,9 +3,12 @@
 #include "reportctrl.h"
 #include "windowfit.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -13,6 +16,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -50,6 +54,12 @@ TEST(WindowFit, EachCutTextIsNamedWithItsWindow) {
         {"label cut in height",
          [](QWidget* w, bool narrow) { (new QLabel("One\nTwo", w))->setGeometry(10, 10, 300, narrow ? 16 : 60); },
          "QLabel \"One\\nTwo\""},
+        {"label under its field",
+         [](QWidget* w, bool narrow) {
+             (new QLabel(kLong, w))->setGeometry(10, 10, 300, 20);
+             (new QLineEdit(w))->setGeometry(narrow ? 80 : 320, 8, 100, 24);
+         },
+         "QLabel \"Gross Pay Year to Date\": text runs"},
         {"button",
          [](QWidget* w, bool narrow) { (new QPushButton(kLong, w))->setGeometry(10, 10, narrow ? 60 : 300, 30); },
          "QPushButton \"Gross Pay Year to Date\""},
@@ -85,6 +95,7 @@ TEST(WindowFit, EachCutTextIsNamedWithItsWindow) {
         for (bool narrow : {true, false}) {
             SCOPED_TRACE(std::string(c.kind) + (narrow ? ", narrow" : ", with room"));
             QWidget window;
+            windowFit_leaveToTest(&window);
             window.setWindowTitle("Cheque Details");
             window.resize(600, 300);
             c.place(&window, narrow);
@@ -117,6 +128,85 @@ TEST(WindowFit, WhatTheWindowDoesNotShowIsNotCut) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(windowFit_report(&window), "");
+}
+
+// A page behind its tab is shown in turn and what it cuts is named with its tab; the page shown
+// stays the one shown, and the focus where it was.
+TEST(WindowFit, EveryTabPageIsChecked) {
+    QWidget window;
+    windowFit_leaveToTest(&window);
+    window.setWindowTitle("Employees");
+    window.resize(600, 300);
+    auto* tabs = new QTabWidget(&window);
+    tabs->setGeometry(10, 10, 580, 280);
+    auto* general = new QWidget;
+    auto* field = new QLineEdit(general);
+    field->setGeometry(10, 10, 100, 24);
+    tabs->addTab(general, "General");
+    auto* dates = new QWidget;
+    (new QLabel(kLong, dates))->setGeometry(10, 10, 60, 20);
+    tabs->addTab(dates, "Dates");
+    int switches = 0;
+    QObject::connect(tabs, &QTabWidget::currentChanged, [&switches] { ++switches; });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    field->setFocus();
+    const std::vector<std::string> found = windowFit_problems(&window);
+    ASSERT_EQ(found.size(), 1u) << windowFit_report(&window);
+    EXPECT_EQ(found[0].rfind("QWidget \"Employees\": tab \"Dates\": QLabel \"Gross Pay Year to Date\"", 0), 0u)
+        << found[0];
+    EXPECT_EQ(switches, 2) << "the page is shown as a click on its tab shows it, then the first again";
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+}
+
+// A bare dialog a test shows is checked like a window of our own classes, and fails the test;
+// a test that shrinks it after showing does not make it cut.
+TEST(WindowFit, ABareDialogIsWatchedAtItsFirstSize) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            QDialog dialog;
+            dialog.setWindowTitle("Hired");
+            dialog.resize(300, 100);
+            (new QLabel("Hired Date", &dialog))->setGeometry(10, 10, 20, 20);
+            dialog.show();
+            QTest::qWait(20);
+        },
+        "QDialog \"Hired\": QLabel \"Hired Date\": text needs");
+    QDialog dialog;
+    dialog.resize(300, 100);
+    (new QLabel("Hired Date", &dialog))->setGeometry(10, 10, 200, 20);
+    QStandardItemModel model(0, 1);
+    auto* view = new QTableView(&dialog);
+    view->setGeometry(0, 40, 300, 60);
+    view->setModel(&model);
+    dialog.show();
+    QTest::qWait(20);
+    dialog.resize(40, 40);
+    model.appendRow(new QStandardItem("1"));
+    QTest::qWait(20);
+    EXPECT_EQ(dialog.size(), QSize(40, 40));
+}
+
+// Rows that arrive after the window was shown are judged when the events after them ran.
+TEST(WindowFit, RowsFilledAfterShowingAreJudged) {
+    QDialog dialog;
+    dialog.setWindowTitle("Catalog Search");
+    dialog.resize(300, 200);
+    QStandardItemModel model(0, 1);
+    model.setHorizontalHeaderLabels({"Vendor"});
+    auto* view = new QTableView(&dialog);
+    view->setGeometry(0, 0, 300, 200);
+    view->setModel(&model);
+    view->setColumnWidth(0, 70);
+    dialog.show();
+    QTest::qWait(20);
+    EXPECT_NONFATAL_FAILURE(
+        {
+            model.appendRow(new QStandardItem("MOHAWKINDUSTRIES"));
+            QTest::qWait(20);
+        },
+        "\"MOHAWKINDUSTRIES\" needs");
 }
 
 } // namespace

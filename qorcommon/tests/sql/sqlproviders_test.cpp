@@ -28,12 +28,15 @@
 #include "testmariadb.h"
 #include "themecolors.h"
 #include "vendorsqlsearch.h"
+#include "screenshot.h"
+#include "windowfit.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -841,6 +844,23 @@ TEST_F(Catalog, SearchExpandDetailsAndChoose) {
     d.RunSearch(0, -1);
     EXPECT_EQ(items(d), (std::vector<std::string>{"BERBER/B-RED/"}));
     EXPECT_EQ(d.list()->GetItemText(0, d.FindColumn(-2, CCatalogSqlSearch::ColColour)), "<b>Red</b><br>01");
+
+    // The results draw their markup (the item bold over its SKU) and show every cell whole, the
+    // vendor ids in capitals and the details' bold field names among them.
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    d.SetFilterText(-2, 8, "grey");
+    d.RunSearch(0, -1);
+    ASSERT_EQ(items(d), (std::vector<std::string>{"TILE/T-GREY/"}));
+    EXPECT_EQ(d.list()->GetItemText(0, d.FindColumn(-2, CCatalogSqlSearch::ColVendor)), "MOHAWK");
+    EXPECT_TRUE(d.list()->ownerDrawnCells()) << "\"<b>TILE</b><br>T-GREY\" is drawn, not shown as its tags";
+    EXPECT_TRUE(d.detailsList()->ownerDrawnCells());
+    d.ShowDetails(0);
+    EXPECT_EQ(windowFit_report(&d), "");
+    if (std::getenv("QOR_SCREENSHOT_DIR") && !testXvfbDisplay().empty()) {
+        QTest::qWait(300);
+        EXPECT_FALSE(testScreenshot(&d, "catalog-search-results").empty());
+    }
 
     // The SKUs cell clicked twice inserts them once, right after the item.
     d.ResetFilters(0, 0);
