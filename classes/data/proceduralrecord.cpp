@@ -23,7 +23,8 @@ CProceduralRecord::CProceduralRecord(const FieldTable& table, int dataFile, int 
     // made a record's split quadratic in its field count.
     m_offsets.assign(static_cast<size_t>(table.fieldCount + 2), 0);
     for (int f = 2; f <= table.fieldCount + 1; ++f)
-        m_offsets[static_cast<size_t>(f)] = m_offsets[static_cast<size_t>(f - 1)] + table.fields[f - 1].length;
+        m_offsets[static_cast<size_t>(f)] =
+            m_offsets[static_cast<size_t>(f - 1)] + table.fields[f - 1].length;
 }
 
 void CProceduralRecord::addKey(int keyNumber, const KeyDef* key, const char* description) {

@@ -342,7 +342,8 @@ public:
         }
         for (int k = 0; k < m_d.calculationCount; ++k) {
             report_tabTo(column);
-            report_printf("%s", num_formatPicture(kAmount, totals[m_columns.size() + static_cast<size_t>(k)]));
+            report_printf("%s",
+                          num_formatPicture(kAmount, totals[m_columns.size() + static_cast<size_t>(k)]));
             column += 12;
         }
     }
