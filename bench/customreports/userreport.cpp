@@ -4,6 +4,7 @@
 // SQLite query reads the same master and year-to-date values from plain tables in the same order
 // and formats as many values. Both times and their ratio are printed.
 
+#include "filetext.h"
 #include "payrollfixture.h"
 #include "report.h"
 #include "reportdef.h"
@@ -125,8 +126,15 @@ int main(int argc, char** argv) {
     sqlite3_close(db);
     files.Close();
 
+    // The report's bytes, so that runs of two builds can show the same text.
+    std::string text;
+    file_readAll(tmp.file("report.txt").c_str(), text);
+    unsigned long long hash = 14695981039346656037ull;
+    for (unsigned char c : text)
+        hash = (hash ^ c) * 1099511628211ull;
     std::printf("user-defined year-to-date report, 15 fields and 3 calculations, %d employees: %.3f s (%.0f lines/s)\n",
                 employees, reportTime, employees / reportTime);
+    std::printf("report text: %zu bytes, FNV-1a %016llx\n", text.size(), hash);
     std::printf("bare SQLite query reading and formatting the same rows (%ld): %.3f s\n", rows, plainTime);
     std::printf("ratio: %.1f\n", plainTime > 0 ? reportTime / plainTime : 0.0);
     return 0;

@@ -19,6 +19,12 @@ CProceduralRecord::CProceduralRecord(const FieldTable& table, int dataFile, int 
     m_normal.assign(static_cast<size_t>(table.fieldCount + 1), AsTyped);
     m_image.assign(static_cast<size_t>(std::max(table.recordLength, layout_fieldsWidth(table))) + 1, ' ');
     m_slots.assign(static_cast<size_t>((table.fieldCount + 1) * slotSize), '\0');
+    // Every unpack and pack asks each field's offset; summing the widths before it each time
+    // made a record's split quadratic in its field count.
+    m_offsets.assign(static_cast<size_t>(table.fieldCount + 2), 0);
+    for (int f = 2; f <= table.fieldCount + 1; ++f)
+        m_offsets[static_cast<size_t>(f)] =
+            m_offsets[static_cast<size_t>(f - 1)] + table.fields[f - 1].length;
 }
 
 void CProceduralRecord::addKey(int keyNumber, const KeyDef* key, const char* description) {
@@ -58,6 +64,8 @@ int CProceduralRecord::width(int field) const {
     return m_table.fields[field].length;
 }
 int CProceduralRecord::offset(int field) const {
+    if (field >= 0 && static_cast<size_t>(field) < m_offsets.size())
+        return m_offsets[static_cast<size_t>(field)];
     return layout::offsetOf(m_table.fields, field);
 }
 
@@ -76,10 +84,21 @@ void CProceduralRecord::unpack(int trim) {
     std::fill(m_image.begin(), m_image.end(), '\0');
     if (READREC(m_dataFile, address, m_image.data()) != 0)
         std::fill(m_image.begin(), m_image.end(), '\0');
+    // As copyField out of the image and text_trimRight, in one pass over each field.
+    const int last = static_cast<int>(m_image.size()) - 1;
     for (int f = 1; f <= m_table.fieldCount; ++f) {
-        copyField(f, slot(f), 0);
+        const int at = m_offsets[static_cast<size_t>(f)];
+        const int keep = std::min({width(f), last - at, m_slotSize - 1});
+        if (keep <= 0)
+            continue;
+        const char* from = m_image.data() + at;
+        size_t n = strnlen(from, static_cast<size_t>(keep));
         if (trim)
-            text_trimRight(slot(f));
+            while (n > 0 && from[n - 1] == ' ')
+                --n;
+        char* to = m_slots.data() + static_cast<size_t>(f * m_slotSize);
+        std::memcpy(to, from, n);
+        to[n] = '\0';
     }
 }
 

@@ -108,6 +108,7 @@ private:
     std::vector<Normal> m_normal;
     std::vector<char> m_image;
     std::vector<char> m_slots;
+    std::vector<int> m_offsets; // of fields 0 to fieldCount + 1
     int m_retryKey = 0;
     // Keys added to a new record so far; taken back before a fatal report.
     std::vector<std::pair<int, std::string>> m_added;

@@ -239,7 +239,7 @@ void report_tabTo(int column) {
     if (column < s.column)
         report_printf("\n");
     if (column > s.column)
-        report_printf("%*s", column - s.column, "");
+        writeText(std::string(static_cast<size_t>(column - s.column), ' '));
 }
 
 void report_compressOn() {
@@ -390,5 +390,5 @@ void num_printPicture(const char* picture, double value) {
         xls_writeNumber(value > -0.000001 && value < 0.000001 ? 0.0 : value);
         return;
     }
-    report_printf("%s", text);
+    writeText(text);
 }

@@ -143,9 +143,13 @@ std::string num_vprintf(const char* format, va_list args) {
     va_copy(again, args);
     // Only this thread's conversions switch, and only for this call.
     const locale_t previous = uselocale(cLocale());
-    const int length = std::vsnprintf(nullptr, 0, format, args);
+    // Most texts fit the first try; only a longer one is formatted a second time.
+    char buffer[256];
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
     std::string text;
-    if (length > 0) {
+    if (length > 0 && static_cast<std::size_t>(length) < sizeof buffer) {
+        text.assign(buffer, static_cast<std::size_t>(length));
+    } else if (length > 0) {
         text.resize(static_cast<std::size_t>(length));
         std::vsnprintf(text.data(), text.size() + 1, format, again);
     }

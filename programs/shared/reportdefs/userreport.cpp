@@ -18,6 +18,7 @@
 #include <cstring>
 #include <strings.h>
 #include <map>
+#include <unordered_map>
 
 namespace {
 
@@ -51,21 +52,6 @@ bool totalled(int type, int n) {
     return false;
 }
 
-// One line's values: the printed text of each field and its number.
-struct LineValues {
-    std::vector<std::string> text;
-    std::vector<double> amount;
-    std::vector<bool> money;
-};
-
-std::string trimmed(const std::string& s) {
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos)
-        return "";
-    size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
-
 // Compares a value with a limit by the field's type: <0 below, 0 at, >0 above.
 int compareLimit(char type, const std::string& value, const std::string& limit) {
     if (type == 'B' || type == 'C') {
@@ -86,18 +72,18 @@ public:
         for (int n : d.fields) {
             if (n == 0)
                 break;
-            m_fields.push_back(n);
+            m_columns.push_back({n, reportcat_width(type, n), reportcat_fieldType(type, n)});
         }
         m_width = userreport_width(c, type, d);
         m_heading = userreport_heading(type, d);
         m_hasTotals = d.calculationCount > 0;
         if (isSummary(type))
-            for (int n : m_fields)
-                if (totalled(type, n))
+            for (const Column& c : m_columns)
+                if (totalled(type, c.field))
                     m_hasTotals = true;
         if (type == ReportEmployee)
             m_hasTotals = false;
-        m_reportTotals.assign(m_fields.size() + static_cast<size_t>(d.calculationCount), 0.0);
+        m_reportTotals.assign(m_columns.size() + static_cast<size_t>(d.calculationCount), 0.0);
         m_departmentTotals = m_reportTotals;
     }
 
@@ -107,10 +93,10 @@ public:
         SpreadsheetState& s = g_reportOutput.spreadsheet;
         s.row = 0;
         int column = 0;
-        for (int n : m_fields) {
-            xls_writeColumnWidth(column, reportcat_width(m_type, n));
+        for (const Column& c : m_columns) {
+            xls_writeColumnWidth(column, c.width);
             s.column = column++;
-            report_printf("%s", reportcat_title(m_type, n).c_str());
+            report_printf("%s", reportcat_title(m_type, c.field).c_str());
         }
         for (int i = 0; i < m_d.calculationCount; ++i) {
             xls_writeColumnWidth(column, 17);
@@ -145,40 +131,31 @@ public:
             PageHeading();
     }
 
-    // The field values of the current line: employee master (and year to date), or a summary
-    // record (or the employee's sums) joined to the employee master.
-    LineValues Values(const unsigned char* summary, const std::vector<double>* sums) {
-        LineValues v;
-        for (int n : m_fields) {
-            std::string text;
-            double amount = 0;
-            bool money = false;
-            if (isSummary(m_type)) {
-                if (n >= 10) {
-                    amount = sums ? (*sums)[static_cast<size_t>(n)] : userreport_summaryValue(summary, n);
-                    money = true;
-                } else {
-                    text = SummaryText(summary, n);
-                }
-            } else if (m_type == ReportEmployee) {
-                EmployeeValue(n, &text, &amount, &money);
+    // The value of field n on the current line: employee master (and year to date), or a
+    // summary record (or the employee's sums) joined to the employee master.
+    void Value(int n, const unsigned char* summary, const std::vector<double>* sums, std::string* text,
+               double* amount, bool* money) {
+        if (isSummary(m_type)) {
+            if (n >= 10) {
+                *amount = sums ? (*sums)[static_cast<size_t>(n)] : userreport_summaryValue(summary, n);
+                *money = true;
             } else {
-                if (n == 1)
-                    text = text_skipLeadingZeros(payytd_field(YTD_EMPLOYEE));
-                else if (n == 2)
-                    text = paymast_field(EMP_NAME);
-                else if (n == 73)
-                    text = paymast_field(21);
-                else {
-                    amount = num_parse(payytd_field(n - 2)) * 0.01;
-                    money = true;
-                }
+                *text = SummaryText(summary, n);
             }
-            v.text.push_back(text);
-            v.amount.push_back(amount);
-            v.money.push_back(money);
+        } else if (m_type == ReportEmployee) {
+            EmployeeValue(n, text, amount, money);
+        } else {
+            if (n == 1)
+                *text = text_skipLeadingZeros(payytd_field(YTD_EMPLOYEE));
+            else if (n == 2)
+                *text = paymast_field(EMP_NAME);
+            else if (n == 73)
+                *text = paymast_field(21);
+            else {
+                *amount = num_parse(payytd_field(n - 2)) * 0.01;
+                *money = true;
+            }
         }
-        return v;
     }
 
     std::string SummaryText(const unsigned char* r, int n) {
@@ -297,33 +274,37 @@ public:
 
     void Line(const unsigned char* summary, const std::vector<double>* sums) {
         PageIfFull();
-        const LineValues v = Values(summary, sums);
         int column = 1;
-        for (size_t i = 0; i < m_fields.size(); ++i) {
-            const int n = m_fields[i];
+        std::string text;
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            const Column& c = m_columns[i];
+            text.clear();
+            double amount = 0;
+            bool money = false;
+            Value(c.field, summary, sums, &text, &amount, &money);
             Tab(column, static_cast<int>(i));
-            if (v.money[i]) {
-                num_printPicture(kAmount, v.amount[i]);
-                if (totalled(m_type, n) || (isSummary(m_type) && n >= 10)) {
-                    m_reportTotals[i] += v.amount[i];
-                    m_departmentTotals[i] += v.amount[i];
+            if (money) {
+                num_printPicture(kAmount, amount);
+                if (totalled(m_type, c.field) || (isSummary(m_type) && c.field >= 10)) {
+                    m_reportTotals[i] += amount;
+                    m_departmentTotals[i] += amount;
                 }
-            } else if (reportcat_fieldType(m_type, n) == 'G') {
-                report_printf(" %s", payreport_date(v.text[i].c_str()).c_str());
-            } else if (m_type == ReportYearToDate && n == 73) {
-                report_printf(" %s ", v.text[i].c_str());
+            } else if (c.type == 'G') {
+                report_printf(" %s", payreport_date(text.c_str()).c_str());
+            } else if (m_type == ReportYearToDate && c.field == 73) {
+                report_printf(" %s ", text.c_str());
             } else {
-                report_printf(" %s", v.text[i].c_str());
+                report_printf(" %s", text.c_str());
             }
-            column += reportcat_width(m_type, n);
+            column += c.width;
         }
         for (int k = 0; k < m_d.calculationCount; ++k) {
-            Tab(column, static_cast<int>(m_fields.size()) + k);
+            Tab(column, static_cast<int>(m_columns.size()) + k);
             const double value = reportcalc_evaluate(m_d.calculations[static_cast<size_t>(k)],
                                                      [&](int f) { return FieldForCalculation(f, summary, sums); });
             num_printPicture(kAmount, value);
-            m_reportTotals[m_fields.size() + static_cast<size_t>(k)] += value;
-            m_departmentTotals[m_fields.size() + static_cast<size_t>(k)] += value;
+            m_reportTotals[m_columns.size() + static_cast<size_t>(k)] += value;
+            m_departmentTotals[m_columns.size() + static_cast<size_t>(k)] += value;
             column += 12;
         }
         EndLine();
@@ -352,29 +333,37 @@ public:
     void Totals(const std::vector<double>& totals) {
         report_printf("\n TOTALS");
         int column = 1;
-        for (size_t i = 0; i < m_fields.size(); ++i) {
-            const int n = m_fields[i];
-            if (totalled(m_type, n)) {
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            if (totalled(m_type, m_columns[i].field)) {
                 report_tabTo(column);
                 report_printf("%s", num_formatPicture(kAmount, totals[i]));
             }
-            column += reportcat_width(m_type, n);
+            column += m_columns[i].width;
         }
         for (int k = 0; k < m_d.calculationCount; ++k) {
             report_tabTo(column);
-            report_printf("%s", num_formatPicture(kAmount, totals[m_fields.size() + static_cast<size_t>(k)]));
+            report_printf("%s",
+                          num_formatPicture(kAmount, totals[m_columns.size() + static_cast<size_t>(k)]));
             column += 12;
         }
     }
 
     void Employees(char sortOrder) {
         const int key = sortOrder == 'N' ? PAYMAST_ACCOUNT_KEY : PAYMAST_NAME_KEY;
-        char found[260] = {};
+        // The year-to-date addresses in one walk of their key, which the kit reads ahead in
+        // batches, instead of a key search per employee.
+        std::unordered_map<std::string, long> yearToDate;
+        const size_t ytdKeyLength = static_cast<size_t>(std::max(0L, GETFIL(PAYYTD_KEY, 0)));
+        char found[ISAM_MAX_KEY + 4] = {};
+        if (m_type == ReportYearToDate)
+            for (long a = FRSKEY(PAYYTD_KEY, found); a != 0; a = NXTKEY(PAYYTD_KEY, found))
+                yearToDate.emplace(std::string(found, ytdKeyLength), a);
         for (long a = FRSKEY(key, found); a != 0; a = NXTKEY(key, found)) {
             paymast_record().address = a;
             paymast_unpackFields(1);
             if (m_type == ReportYearToDate) {
-                payytd_record().address = EQLKEY(PAYYTD_KEY, paymast_field(EMP_NUMBER));
+                const auto y = yearToDate.find(std::string(paymast_field(EMP_NUMBER), ytdKeyLength));
+                payytd_record().address = y == yearToDate.end() ? 0 : y->second;
                 if (payytd_record().address == 0)
                     continue;
                 payytd_unpackFields(1);
@@ -491,7 +480,13 @@ private:
     int m_type;
     const ReportDefinition& m_d;
     const std::vector<ReportLimit>& m_limits;
-    std::vector<int> m_fields;
+    // The chosen fields in order, with what each line asks of the catalogue.
+    struct Column {
+        int field;
+        int width;
+        char type;
+    };
+    std::vector<Column> m_columns;
     int m_width = 0;
     std::string m_heading;
     bool m_hasTotals = false;

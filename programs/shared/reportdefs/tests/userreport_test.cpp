@@ -8,6 +8,8 @@
 #include "reportfixture.h"
 
 #include "datapath.h"
+#include "isam.h"
+#include "payytd.h"
 #include "report.h"
 #include "scriptedmessages.h"
 
@@ -113,6 +115,22 @@ TEST(UserReports, YearlyEmployeeAndYearToDate) {
         userreport_generate(client.context(), ReportYearToDate, load(ReportYearToDate, "totals.pym"), 'A', {});
     });
     EXPECT_EQ(count(ytd, " TOTALS"), 1);
+}
+
+TEST(UserReports, YearToDateLeavesOutAnEmployeeWithoutTheRecord) {
+    ReportClient client;
+    client.open();
+    const ReportDefinition d = load(ReportYearToDate, "totals.pym");
+    const std::string text = client.run([&] {
+        payytd_record().address = EQLKEY(PAYYTD_KEY, "00002");
+        ASSERT_NE(payytd_record().address, 0);
+        payytd_deleteRecord();
+        userreport_generate(client.context(), ReportYearToDate, d, 'A', {});
+    });
+    EXPECT_EQ(text.find("Brown, Bob"), std::string::npos) << text;
+    for (const char* name : {"Adams, Alice", "Chen, Carol", "Dubois, Dana"})
+        EXPECT_NE(text.find(name), std::string::npos) << name;
+    EXPECT_NE(text.find(" TOTALS                               3,080.00"), std::string::npos) << text;
 }
 
 TEST(UserReports, LimitsPerFieldType) {
