@@ -30,6 +30,14 @@ namespace {
 constexpr int kTreeWidth = 230;
 constexpr const char* kNothingSaved = "None of the settings were saved";
 
+// The save step of a page that edits the company record: it only changes the close's copy.
+template <class Page> std::function<bool(CCompanyRecordEdit&)> companySave(Page* page) {
+    return [page](CCompanyRecordEdit& company) {
+        page->Save(company);
+        return true;
+    };
+}
+
 } // namespace
 
 CPayUtilitiesDlg::CPayUtilitiesDlg(QWidget* parent) : QDialog(parent) {
@@ -85,26 +93,17 @@ void CPayUtilitiesDlg::CreatePages() {
             auto* page = new CGeneralSettingsPage(this);
             page->Initialize();
             slot.window = page;
-            slot.save = [page](CCompanyRecordEdit& company) {
-                page->Save(company);
-                return true;
-            };
+            slot.save = companySave(page);
         } else if (title == "Cheques") {
             auto* page = new CChequeSettingsPage(this, m_files.store());
             page->Initialize();
             slot.window = page;
-            slot.save = [page](CCompanyRecordEdit& company) {
-                page->Save(company);
-                return true;
-            };
+            slot.save = companySave(page);
         } else if (title == "Default Printers") {
             auto* page = new CDefaultPrintersPage(this);
             page->Initialize();
             slot.window = page;
-            slot.save = [page](CCompanyRecordEdit& company) {
-                page->Save(company);
-                return true;
-            };
+            slot.save = companySave(page);
         } else if (title == "Password") {
             auto* page = new CPasswordPage(this);
             page->Initialize();

@@ -9,6 +9,7 @@
 #include "datapath.h"
 #include "datetext.h"
 #include "isam.h"
+#include "killtest.h"
 #include "reportctrl.h"
 #include "handover.h"
 #include "scriptedmessages.h"
@@ -351,37 +352,29 @@ TEST_F(FundsweepWindow, AnOverrideKilledAtAnyWriteChangesTheStoreAndTheCountsOrN
     ASSERT_EQ(state(), "2 1/1");
     const fs::path saved = work.path() / "pay.saved";
     fs::copy(fixture->pay.path(), saved, fs::copy_options::recursive);
-    bool finished = false;
-    for (long at = 1; at < 200 && !finished; ++at) {
-        fs::remove_all(fixture->pay.path());
-        fs::copy(saved, fixture->pay.path(), fs::copy_options::recursive);
-        const pid_t child = fork();
-        if (child == 0) {
-            CMultiStoreDepositDlg window('P');
-            window.run().headerId = "00001";
-            window.run().startDate = date_today();
-            window.run().status = 4;
-            window.RefreshPages(true);
-            onModal<CStoreOverrideDlg>([](CStoreOverrideDlg* d) {
-                d->statusBox()->setCurrentIndex(1);
-                d->reasonInput()->setPlainText("Account closed");
-                d->OnSave();
-            });
-            isam_setCrashAt(at);
-            window.returnPage()->OnRowActivated(0);
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << at << ": " << status;
-        finished = WIFEXITED(status);
-        const std::string now = state();
-        EXPECT_TRUE(now == "2 1/1" || now == "3 0/2") << "killed at write " << at << ": " << now;
-        if (finished) {
-            EXPECT_EQ(now, "3 0/2");
-        }
-    }
-    EXPECT_TRUE(finished);
+    ASSERT_EQ(test_killAtEveryWrite(
+                  [](long at) {
+                      CMultiStoreDepositDlg window('P');
+                      window.run().headerId = "00001";
+                      window.run().startDate = date_today();
+                      window.run().status = 4;
+                      window.RefreshPages(true);
+                      onModal<CStoreOverrideDlg>([](CStoreOverrideDlg* d) {
+                          d->statusBox()->setCurrentIndex(1);
+                          d->reasonInput()->setPlainText("Account closed");
+                          d->OnSave();
+                      });
+                      isam_setCrashAt(at);
+                      window.returnPage()->OnRowActivated(0);
+                  },
+                  [&](long at, bool finished) {
+                      const std::string now = state();
+                      EXPECT_TRUE(now == (finished ? "3 0/2" : "2 1/1") || now == "3 0/2")
+                          << "killed at write " << at << ": " << now;
+                      fs::remove_all(fixture->pay.path());
+                      fs::copy(saved, fixture->pay.path(), fs::copy_options::recursive);
+                  }),
+              "");
 }
 
 TEST_F(FundsweepWindow, StoreReturnOverrides) {

@@ -6,6 +6,7 @@
 #include "hourgridfixture.h"
 #include "input.h"
 #include "isam.h"
+#include "killtest.h"
 #include "numtext.h"
 #include "paytp.h"
 #include "reportctrl.h"
@@ -349,28 +350,22 @@ TEST_F(Hourgrid, AutoProcessingKilledAtAnyWriteGivesEveryLineOrNone) {
     const fs::path saved = tmp.path() / "pay.saved";
     fs::copy(pay, saved, fs::copy_options::recursive);
     std::vector<std::pair<long, std::string>> states;
-    bool finished = false;
-    for (long at = 1; at < 300 && !finished; ++at) {
-        fs::remove_all(pay);
-        fs::copy(saved, pay, fs::copy_options::recursive);
-        const pid_t child = fork();
-        if (child == 0) {
-            CTimeSheetsDlg& d = start();
-            d.setAutoChoiceAsker([](CTimeSheetsDlg::AutoChoice* choice) {
-                *choice = {};
-                return true;
-            });
-            isam_setCrashAt(at);
-            d.OnAutoProcess();
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << at << ": " << status;
-        finished = WIFEXITED(status);
-        states.emplace_back(at, state());
-    }
-    ASSERT_TRUE(finished);
+    ASSERT_EQ(test_killAtEveryWrite(
+                  [&](long at) {
+                      CTimeSheetsDlg& d = start();
+                      d.setAutoChoiceAsker([](CTimeSheetsDlg::AutoChoice* choice) {
+                          *choice = {};
+                          return true;
+                      });
+                      isam_setCrashAt(at);
+                      d.OnAutoProcess();
+                  },
+                  [&](long at, bool) {
+                      states.emplace_back(at, state());
+                      fs::remove_all(pay);
+                      fs::copy(saved, pay, fs::copy_options::recursive);
+                  }),
+              "");
     const std::string after = states.back().second;
     EXPECT_NE(after, before);
     for (const auto& [at, now] : states)

@@ -7,6 +7,7 @@
 #include "inventoryfixture.h"
 #include "input.h"
 #include "isam.h"
+#include "killtest.h"
 #include "otherlayouts.h"
 #include "paymast.h"
 #include "qorcommon.h"
@@ -333,37 +334,32 @@ TEST_F(ServiceWork, EndingWorkKilledAtAnyWriteLeavesItOpenOrEndedWithItsOneLine)
     const std::string before = state();
     EXPECT_EQ(before, "ok\nok\nend " + std::string(14, ' ') + " mark   lines 0");
     const std::string after = "ok\nok\nend 20260115104005 mark Y lines 1";
-    bool finished = false;
-    for (long step = 1; step < 200 && !finished; ++step) {
-        for (const char* folder : {"pay", "inv"}) {
-            fs::remove_all(tmp.path() / folder);
-            fs::copy(tmp.path() / (std::string(folder) + ".saved"), tmp.path() / folder, fs::copy_options::recursive);
-        }
-        at(10, 40);
-        pid_t child = fork();
-        if (child == 0) {
-            start();
-            // No message window: a forked child cannot paint, the parent's painting threads
-            // are not in it.
-            svc_setHooks({});
-            page()->OnEmployeeEnter("1");
-            page()->OnOrderEnter("123");
-            isam_setCrashAt(step);
-            for (int i = 0; i < 5; ++i)
-                page()->OnCountdownTick();
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << step << ": " << status;
-        finished = WIFEXITED(status);
-        const std::string now = state();
-        EXPECT_TRUE(now == before || now == after) << "killed at write " << step << ": " << now;
-        if (finished) {
-            EXPECT_EQ(now, after);
-        }
-    }
-    EXPECT_TRUE(finished);
+    at(10, 40);
+    ASSERT_EQ(test_killAtEveryWrite(
+                  [&](long step) {
+                      start();
+                      // No message window: a forked child cannot paint, the parent's painting
+                      // threads are not in it.
+                      svc_setHooks({});
+                      page()->OnEmployeeEnter("1");
+                      page()->OnOrderEnter("123");
+                      isam_setCrashAt(step);
+                      for (int i = 0; i < 5; ++i)
+                          page()->OnCountdownTick();
+                  },
+                  [&](long step, bool finished) {
+                      const std::string now = state();
+                      EXPECT_TRUE(now == after || (!finished && now == before))
+                          << "killed at write " << step << ": " << now;
+                      for (const char* folder : {"pay", "inv"}) {
+                          fs::remove_all(tmp.path() / folder);
+                          fs::copy(tmp.path() / (std::string(folder) + ".saved"), tmp.path() / folder,
+                                   fs::copy_options::recursive);
+                      }
+                      // The server's scripts of the next child.
+                      at(10, 40);
+                  }),
+              "");
 }
 
 TEST_F(ServiceWork, WorkLeftOpenYesterdayIsEndedAtItsDaysEnd) {

@@ -6,6 +6,7 @@
 #include "companypages.h"
 #include "companysettings.h"
 #include "datapath.h"
+#include "killtest.h"
 #include "paymast.h"
 #include "printercombo.h"
 #include "reportctrl.h"
@@ -56,20 +57,6 @@ protected:
         return found;
     }
 
-    // Runs `act` in a forked child of the real window, killed at its write `at` (0: never),
-    // and tells whether it was killed.
-    bool killedAt(long at, const std::function<void()>& act) {
-        pid_t child = fork();
-        if (child == 0) {
-            act();
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << at << ": " << status;
-        return WIFSIGNALED(status);
-    }
-
     // Every page that saves at close changed: the company name, the cheque style and the stub
     // setting of the store, a department deleted, the bank format, the T4 transmitter file (new
     // for this client) and the main printer.
@@ -116,18 +103,18 @@ TEST_F(SettingsSave, ACloseKilledAtAnyWriteSavesEveryPageOrNone) {
     const std::map<std::string, std::string> before = settings();
     ASSERT_EQ(before.at("check"), "ok\n");
     std::vector<std::pair<long, std::map<std::string, std::string>>> states;
-    bool finished = false;
-    for (long at = 1; at < 200 && !finished; ++at) {
-        restore(saved);
-        finished = !killedAt(at, [&] {
-            changeEveryPage();
-            isam_setCrashAt(at);
-            closeDialog();
-        });
-        states.emplace_back(at, settings());
-        EXPECT_EQ(states.back().second.at("check"), "ok\n") << "killed at write " << at;
-    }
-    ASSERT_TRUE(finished) << "the close ran to its end";
+    ASSERT_EQ(test_killAtEveryWrite(
+                  [&](long at) {
+                      changeEveryPage();
+                      isam_setCrashAt(at);
+                      closeDialog();
+                  },
+                  [&](long at, bool) {
+                      states.emplace_back(at, settings());
+                      EXPECT_EQ(states.back().second.at("check"), "ok\n") << "killed at write " << at;
+                      restore(saved);
+                  }),
+              "");
     const std::map<std::string, std::string> after = states.back().second;
     for (const auto& [name, value] : before)
         if (name != "check") {
@@ -167,27 +154,25 @@ TEST_F(SettingsSave, SetTd1AmountsKilledAtAnyWriteChangesEveryActiveEmployeeOrNo
     for (auto& [key, value] : all)
         if (key != "check")
             value = "15000/12000";
-    bool finished = false;
     long killed = 0;
-    for (long at = 1; at < 500 && !finished; ++at) {
-        restore(saved);
-        finished = !killedAt(at, [&] {
-            start(Road::PayAlone);
-            auto* page = static_cast<CTd1AmountsPage*>(dialog->page("Set TD1 Amounts"));
-            page->federal()->SetValue("15000");
-            page->provincial()->SetValue("12000");
-            messages.answer(AnswerYes);
-            isam_setCrashAt(at);
-            page->applyButton()->click();
-        });
-        killed += finished ? 0 : 1;
-        const std::map<std::string, std::string> now = amounts();
-        EXPECT_TRUE(now == before || now == all) << "killed at write " << at << ": " << ::testing::PrintToString(now);
-        if (finished) {
-            EXPECT_EQ(now, all);
-        }
-    }
-    EXPECT_TRUE(finished);
+    ASSERT_EQ(test_killAtEveryWrite(
+                  [&](long at) {
+                      start(Road::PayAlone);
+                      auto* page = static_cast<CTd1AmountsPage*>(dialog->page("Set TD1 Amounts"));
+                      page->federal()->SetValue("15000");
+                      page->provincial()->SetValue("12000");
+                      messages.answer(AnswerYes);
+                      isam_setCrashAt(at);
+                      page->applyButton()->click();
+                  },
+                  [&](long at, bool finished) {
+                      killed += finished ? 0 : 1;
+                      const std::map<std::string, std::string> now = amounts();
+                      EXPECT_TRUE(now == all || (!finished && now == before))
+                          << "killed at write " << at << ": " << ::testing::PrintToString(now);
+                      restore(saved);
+                  }),
+              "");
     EXPECT_GT(killed, 3) << "kills met the writes";
 }
 

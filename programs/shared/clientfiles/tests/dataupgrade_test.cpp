@@ -5,6 +5,7 @@
 #include "dataversion.h"
 #include "deductionfile.h"
 #include "isam.h"
+#include "killtest.h"
 #include "paycodefile.h"
 #include "paymast.h"
 #include "payytd.h"
@@ -455,36 +456,33 @@ TEST_F(UpgradeTest, KilledConversionStartsAgainFromTheOldFile) {
 }
 
 TEST_F(UpgradeTest, ACodeTableConversionKilledAtAnyWriteIsDoneWholeAtTheNextStart) {
-    bool finished = false;
-    for (long at = 1; at < 300 && !finished; ++at) {
+    auto oldClient = [&] {
         makeOldClient();
         CLISAM();
         setStamp(folder, "V228");
-        fflush(nullptr);
-        const pid_t child = fork();
-        if (child == 0) {
-            UpgradeHooks quick;
-            quick.pause = [](int) {};
-            upgrade_setHooks(quick);
-            isam_setCrashAt(at);
-            upgrade_checkStamp();
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << at << ": " << status;
-        finished = WIFEXITED(status);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        ASSERT_TRUE(upgrade_checkStamp()) << at;
-        testing::internal::GetCapturedStdout();
-        testing::internal::GetCapturedStderr();
-        EXPECT_EQ(stampOf(folder), "V232") << at;
-        EXPECT_EQ(codeTables(), kConvertedTables) << "killed at write " << at;
-        CLISAM();
-        fs::remove_all(folder.path() / "PAYARCHIVE.01");
-    }
-    EXPECT_TRUE(finished);
+    };
+    oldClient();
+    ASSERT_EQ(test_killAtEveryWrite(
+                  [](long at) {
+                      UpgradeHooks quick;
+                      quick.pause = [](int) {};
+                      upgrade_setHooks(quick);
+                      isam_setCrashAt(at);
+                      upgrade_checkStamp();
+                  },
+                  [&](long at, bool) {
+                      testing::internal::CaptureStdout();
+                      testing::internal::CaptureStderr();
+                      EXPECT_TRUE(upgrade_checkStamp()) << at;
+                      testing::internal::GetCapturedStdout();
+                      testing::internal::GetCapturedStderr();
+                      EXPECT_EQ(stampOf(folder), "V232") << at;
+                      EXPECT_EQ(codeTables(), kConvertedTables) << "killed at write " << at;
+                      CLISAM();
+                      fs::remove_all(folder.path() / "PAYARCHIVE.01");
+                      oldClient();
+                  }),
+              "");
 }
 
 TEST_F(UpgradeTest, TakenArchiveNameGetsAnother) {

@@ -3,6 +3,7 @@
 #include "datapath.h"
 #include "eiperiodclose.h"
 #include "isam.h"
+#include "killtest.h"
 #include "msgseam.h"
 #include "numtext.h"
 #include "paymast.h"
@@ -152,25 +153,23 @@ TEST_F(EiPeriodCloseTest, KilledAtAnyWriteItClosesEveryEmployeeOrNone) {
     const std::filesystem::path saved = folder.path().string() + ".saved";
     std::filesystem::copy(folder.path(), saved, std::filesystem::copy_options::recursive);
     std::vector<std::pair<long, std::map<std::string, std::string>>> states;
-    bool finished = false;
-    for (long at = 1; at < 200 && !finished; ++at) {
+    auto restore = [&] {
         std::filesystem::remove_all(folder.path());
         std::filesystem::copy(saved, folder.path(), std::filesystem::copy_options::recursive);
-        const pid_t child = fork();
-        if (child == 0) {
-            INTISAM(20, 60, 4);
-            isam_setCrashAt(at);
-            eiperiod_closePayPeriod("W");
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << at << ": " << status;
-        finished = WIFEXITED(status);
-        states.emplace_back(at, state());
-        CLISAM();
-    }
-    ASSERT_TRUE(finished);
+    };
+    restore();
+    ASSERT_EQ(test_killAtEveryWrite(
+                  [](long at) {
+                      INTISAM(20, 60, 4);
+                      isam_setCrashAt(at);
+                      eiperiod_closePayPeriod("W");
+                  },
+                  [&](long at, bool) {
+                      states.emplace_back(at, state());
+                      CLISAM();
+                      restore();
+                  }),
+              "");
     const auto after = states.back().second;
     EXPECT_EQ(after.at(numbers[1]), "N|0.00|100.00|27.00|0.00|40.00|");
     // Killed: everybody closed or nobody, so closing again moves nobody's history twice.
