@@ -4,6 +4,7 @@
 #include "dberror.h"
 #include "fieldlayout.h"
 #include "filetext.h"
+#include "groupfile.h"
 #include "isam.h"
 #include "text.h"
 
@@ -187,7 +188,7 @@ int paydepinfo_write(std::string* error) {
     std::string bytes;
     for (int n = 1; n <= kBankSettingsLines; ++n)
         bytes += bankLines()[static_cast<size_t>(n)] + "\n";
-    return file_replaceContents(db_makeFileName("paydepinfo."), bytes, error) ? 0 : -1;
+    return groupfile_replace(db_makeFileName("paydepinfo."), bytes, error) ? 0 : -1;
 }
 
 int paydepinfo_isEnabled() {

@@ -59,7 +59,8 @@ const std::string& paydepinfo_line(int n);
 // Sets line n (1 to 18), cut to 140 characters.
 void paydepinfo_setLine(int n, const std::string& text);
 // Rewrites paydepinfo whole from the 18 lines, each followed by "\n"; 0 when written, else -1
-// with the system's error text (the file is then as it was).
+// with the system's error text (the file is then as it was). In a kit group the file is replaced
+// when the group commits.
 int paydepinfo_write(std::string* error = nullptr);
 // 1 when the client's paydepinfo exists and its first line is not "Disabled".
 int paydepinfo_isEnabled();

@@ -2,6 +2,7 @@
 
 #include "datapath.h"
 #include "filetext.h"
+#include "groupfile.h"
 #include "sessionenvironment.h"
 #include "text.h"
 
@@ -342,7 +343,8 @@ int payname_writeHeaderAs(const char* path, const CompanyHeader* header, Payname
         if (bytes.size() > textEnd)
             out += bytes.substr(textEnd);
     }
-    return replaceFile(file.c_str(), out) ? 1 : 0;
+    // In the caller's kit group the new file takes the old one's place when the group commits.
+    return groupfile_replace(file, out) ? 1 : 0;
 }
 
 int payname_writeHeader(const char* path, const CompanyHeader* header) {

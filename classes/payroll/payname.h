@@ -63,7 +63,8 @@ bool payname_writeStamp(const char* path, int formatNumber);
 // 800 (the file is then left as it was). Lines the header does not hold keep what they held,
 // and so does everything from byte 800 on. In payroll-alone mode, or when line 16 of the file
 // reads "HPHP", the date-format code goes on line 20 with the flags on lines 17 to 19;
-// otherwise the code goes on line 16. A clear password is stored hashed.
+// otherwise the code goes on line 16. A clear password is stored hashed. In a kit group the file
+// is replaced when the group commits.
 int payname_writeHeader(const char* path, const CompanyHeader* header);
 enum class PaynameLayout { FromFile, DateOnLine16, DateOnLine20 };
 // The same with the layout chosen by the caller (a new client is written with lines 17 to 20).

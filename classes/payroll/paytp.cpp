@@ -5,6 +5,7 @@
 #include "isam.h"
 #include "msgseam.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -119,6 +120,14 @@ int paytp_readAll() {
     }
     s.readWhole = true;
     return s.count;
+}
+
+int paytp_reread() {
+    PayTransactionFile& s = state();
+    if (!s.file.isOpen())
+        return 0;
+    s.count = std::max(0, static_cast<int>(s.file.readHeader(1)[0]));
+    return paytp_readAll();
 }
 
 bool paytp_writeRecord(int n) {

@@ -16,6 +16,9 @@ int paytp_open();
 // Reads records 1 to count into the table; the number read. A file that cannot be read whole
 // is never compacted.
 int paytp_readAll();
+// Reads the count and the records again, as the file holds them: after the caller's group was
+// taken back, the table forgets what the group wrote. The number read.
+int paytp_reread();
 // Writes table record n back to slot n.
 bool paytp_writeRecord(int n);
 // Rewrites the file without the deleted records and writes the new count.

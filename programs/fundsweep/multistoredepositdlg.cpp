@@ -1,6 +1,7 @@
 #include "multistoredepositdlg.h"
 
 #include "datetext.h"
+#include "dberror.h"
 #include "bankreturnsdlg.h"
 #include "depositsettingsdlg.h"
 #include "isam.h"
@@ -280,8 +281,13 @@ void CStoreReturnPage::OnRowActivated(int row) {
     store.ReadRecord();
     const int before = store.GetFieldInt(DPS_STATUS);
     CStoreOverrideDlg dialog(store, this);
-    if (dialog.exec() != QDialog::Accepted)
+    // The store's new status and the header's counts go together: the dialog's write waits in
+    // this group for the counts (no file is held meanwhile, the group writes nothing before it).
+    isam_beginGroup();
+    if (dialog.exec() != QDialog::Accepted) {
+        isam_abortGroup();
         return;
+    }
     store.SetRecordAddress(m_list->GetRowKey(row));
     store.ReadRecord();
     const int after = store.GetFieldInt(DPS_STATUS);
@@ -297,6 +303,8 @@ void CStoreReturnPage::OnRowActivated(int row) {
             head.WriteRecord(false);
         }
     }
+    if (isam_commitGroup() != 0)
+        db_reportError(store.GetTableName(), 7);
     FillList();
     m_owner->PostProcessChanged(-1);
 }

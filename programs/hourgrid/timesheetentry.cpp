@@ -2,7 +2,9 @@
 
 #include "datapath.h"
 #include "datetext.h"
+#include "dberror.h"
 #include "deductiontable.h"
+#include "isam.h"
 #include "numtext.h"
 #include "paycodetable.h"
 #include "paytp.h"
@@ -232,6 +234,9 @@ AutoProcessResult timesheet_autoProcess(int frequency, int payCodeChoice, int jo
                                         const std::string& entryDate,
                                         const std::function<void(const TimeSheetEmployee&)>& stored) {
     AutoProcessResult result;
+    // One group for the whole pass: ended part way it adds no line, so processing again never
+    // gives anyone a salary line twice.
+    isam_beginGroup();
     for (long at : timesheet_employeesByNumber()) {
         const TimeSheetEmployee e = timesheet_employeeAt(at);
         if (e.payCategory != 'S' || e.terminated || e.payPeriod.empty())
@@ -263,6 +268,11 @@ AutoProcessResult timesheet_autoProcess(int frequency, int payCodeChoice, int jo
         if (stored)
             stored(e);
         ++result.processed;
+    }
+    if (isam_commitGroup() != 0) {
+        db_reportError("Pay Transactions", 7);
+        paytp_reread();
+        result = AutoProcessResult{};
     }
     timesheet_state().current = PayTransaction{};
     timesheet_state().currentIndex = -1;

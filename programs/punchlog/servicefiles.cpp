@@ -201,15 +201,14 @@ std::string localDateText() {
     return clock_dateText(local.date);
 }
 
-// Posts the labour line of the service time just ended and marks it updated.
-void postLine(long timeAddress) {
+// Holds the order of the service time being ended (its fields in the time file's buffer) and
+// fills the detail file's buffer with the time's labour line; false, holding nothing, when the
+// order is not found. The caller writes the line and frees the order's header.
+bool prepareLine(ServiceOrder& o) {
     Table& t = timeFile();
-    t.SetRecordAddress(timeAddress);
-    t.ReadRecord(1);
     const std::string order = t.GetField(SVT_ORDER);
-    ServiceOrder o;
     if (!svc_findOrder(order, o))
-        return;
+        return false;
     Table& h = headerFile();
     h.SetRecordAddress(o.address);
     char text[160];
@@ -251,20 +250,7 @@ void postLine(long timeAddress) {
         d.SetField(SVD_INVOICED_STATUS, "2");
         d.SetField(SVD_INVOICED_DATE, today.c_str());
     }
-    // The line and the time's mark go together: a program ended between them would post the
-    // time again at the next end.
-    isam_beginGroup();
-    const bool posted = d.WriteRecord(true);
-    t.SetRecordAddress(timeAddress);
-    t.ReadRecord(1);
-    t.SetField(SVT_UPDATED, "Y");
-    if (posted && t.WriteRecord(false))
-        isam_commitGroup();
-    else
-        isam_abortGroup();
-    h.SetRecordAddress(o.address);
-    h.UnlockRecord();
-    status("");
+    return true;
 }
 
 } // namespace
@@ -443,8 +429,29 @@ int svc_end(long address, const std::string& endDateTime, const std::string& use
     const ClockDuration d = clock_duration(t.GetField(SVT_USER_START), userEnd.c_str());
     t.SetField(SVT_USER_DURATION_TIME, d.time.c_str());
     t.SetField(SVT_USER_DURATION, d.hours.c_str());
-    t.WriteRecord(false);
-    postLine(address);
+    ServiceOrder o;
+    const bool line = prepareLine(o);
+    // The end, the labour line and the time's mark go together: a program ended between them
+    // would leave the work ended without its line, or post the time again at the next end.
+    isam_beginGroup();
+    t.SetRecordAddress(address);
+    bool written = t.WriteRecord(false);
+    if (written && line) {
+        written = detailFile().WriteRecord(true);
+        t.SetRecordAddress(address);
+        t.ReadRecord(1);
+        t.SetField(SVT_UPDATED, "Y");
+        written = written && t.WriteRecord(false);
+    }
+    if (!written)
+        isam_abortGroup();
+    else if (isam_commitGroup() != 0)
+        db_fatalError("SVCTime Master", 7); // as every other refused write of the file
+    if (line) {
+        headerFile().SetRecordAddress(o.address);
+        headerFile().UnlockRecord();
+        status("");
+    }
     return ClockWritten;
 }
 

@@ -6,6 +6,7 @@
 #include "bankname.h"
 #include "codepage.h"
 #include "combobox.h"
+#include "dberror.h"
 #include "datetext.h"
 #include "deductiondefinition.h"
 #include "employeeid.h"
@@ -361,7 +362,12 @@ bool CEmployeesDlg::OnSave() {
     // 12, 13. notes and the audit trail
     SaveNotes();
     tracker_writeChanges("", -1);
-    isam_commitGroup();
+    if (isam_commitGroup() != 0) {
+        // Refused whole (a full disk): nothing of the employee was written; the window keeps
+        // the values for another try.
+        db_reportError("Employee Master", 7);
+        return false;
+    }
 
     char shown[96];
     std::snprintf(shown, sizeof shown, "%-5.5s - %s", employeeId_shown(m_id).c_str(), name.c_str());

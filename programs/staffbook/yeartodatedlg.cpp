@@ -2,6 +2,7 @@
 
 #include "datapath.h"
 #include "datetext.h"
+#include "dberror.h"
 #include "deductiondefinition.h"
 #include "eiperiodfile.h"
 #include "input.h"
@@ -509,7 +510,10 @@ bool CYearToDateDlg::OnSave() {
             LOKREC(kPriorDataFile, ISAM_LOCK_FREE, m_prior->GetRecordAddress());
         }
         tracker_writeChanges("", -1);
-        isam_commitGroup();
+        if (isam_commitGroup() != 0) {
+            db_reportError("Employee YTD", 7);
+            return false;
+        }
         m_changed = false;
     } else {
         tracker_writeChanges("", -1);

@@ -157,9 +157,9 @@ bool CAutoDepositPage::IsChanged() {
     return false;
 }
 
-void CAutoDepositPage::Save() {
+bool CAutoDepositPage::Save() {
     if (!IsChanged())
-        return;
+        return true;
     BankSettingsLines before;
     for (int line = 1; line <= kBankSettingsLines; ++line)
         before[static_cast<size_t>(line)] = paydepinfo_line(line);
@@ -170,9 +170,10 @@ void CAutoDepositPage::Save() {
         for (int line = 1; line <= kBankSettingsLines; ++line)
             paydepinfo_setLine(line, before[static_cast<size_t>(line)]);
         msg_box(writeFailure(error));
-        return;
+        return false;
     }
     for (int line : {1, 12, 13, 14, 15, 16, 17, 18})
         m_stored[static_cast<size_t>(line)] = paydepinfo_line(line);
     m_changed.clear();
+    return true;
 }

@@ -22,7 +22,8 @@ public:
     void Initialize();
     // The save step at close: rewrites the file when anything changed; a file that cannot be
     // written is reported and the page keeps its values.
-    void Save();
+    // False after telling the user the file could not be written.
+    bool Save();
 
     CQOR_Input* input(int line) const { return m_inputs[static_cast<size_t>(line)]; }
     CQOR_ComboBox* combo(int line) const { return m_combos[static_cast<size_t>(line)]; }

@@ -329,18 +329,19 @@ void CDepartmentTitlesPage::OnDelete() {
     Fill();
 }
 
-void CDepartmentTitlesPage::Save() {
+bool CDepartmentTitlesPage::Save() {
     if (!m_changed)
-        return;
+        return true;
     const std::string path = db_makeFileName("paydept");
     std::string error;
     if (!paydept_write(path, m_titles, &error)) {
         char text[1200];
         std::snprintf(text, sizeof text, "Could not write %s\n\n%s", path.c_str(), error.c_str());
         msg_box(text);
-        return;
+        return false;
     }
     m_changed = false;
+    return true;
 }
 
 // Job Titles.

@@ -72,8 +72,9 @@ public:
     void OnAdd();
     void OnEdit();
     void OnDelete();
-    // The close-time step: rewrites the file when anything changed.
-    void Save();
+    // The close-time step: rewrites the file when anything changed; false after telling the
+    // user it could not be written.
+    bool Save();
     const std::vector<std::string>& titles() const { return m_titles; }
 
 private:

@@ -1,6 +1,7 @@
 #include "codetables.h"
 
 #include "filetext.h"
+#include "groupfile.h"
 #include "glmast.h"
 #include "numtext.h"
 #include "sessionenvironment.h"
@@ -34,7 +35,7 @@ bool paydept_write(const std::string& path, const std::vector<std::string>& titl
     std::string bytes = std::to_string(titles.size()) + "\n";
     for (const std::string& title : titles)
         bytes += title + "\n";
-    return file_replaceContents(path.c_str(), bytes, error);
+    return groupfile_replace(path, bytes, error);
 }
 
 std::string codetable_accountText(const std::string& account, const std::string& title) {

@@ -15,7 +15,8 @@ inline constexpr int kDepartmentTitleLength = 12;
 // position from 1). A missing file holds no departments; a count beyond the lines read stops at
 // the last line.
 std::vector<std::string> paydept_read(const std::string& path);
-// "%d\n" and each title with "\n", replacing the file whole; false with the system's text.
+// "%d\n" and each title with "\n", replacing the file whole (in a kit group, at its commit);
+// false with the system's text.
 bool paydept_write(const std::string& path, const std::vector<std::string>& titles, std::string* error);
 
 // "%.4s-%s  %s": the account's first four characters, '-', the rest, two blanks and the title.

@@ -63,6 +63,18 @@ bool company_writeHeader() {
     return false;
 }
 
+CCompanyRecordEdit::CCompanyRecordEdit() {
+    payname_loadHeader();
+}
+
+CompanyHeader& CCompanyRecordEdit::header() {
+    return g_companyHeader;
+}
+
+bool CCompanyRecordEdit::Write() {
+    return !m_changed || company_writeHeader();
+}
+
 CGeneralSettingsPage::CGeneralSettingsPage(QWidget* parent) : QWidget(parent) {
     auto* form = new QFormLayout(this);
     for (int n = 0; n < kInputs; ++n) {
@@ -87,19 +99,17 @@ void CGeneralSettingsPage::Initialize() {
     m_changed.clear();
 }
 
-void CGeneralSettingsPage::Save() {
+void CGeneralSettingsPage::Save(CCompanyRecordEdit& company) {
     if (m_changed.empty())
         return;
-    payname_loadHeader();
     for (int n = 0; n < kInputs; ++n) {
         size_t size = 0;
-        char* field = generalField(g_companyHeader, n, &size);
+        char* field = generalField(company.header(), n, &size);
         // An empty account stays empty, not an account of zeros.
         const std::string value = n == 8 && input(n)->IsEmpty(1) ? "" : input(n)->GetValueStr();
         std::snprintf(field, size, "%s", value.c_str());
     }
-    if (company_writeHeader())
-        m_changed.clear();
+    company.MarkChanged();
 }
 
 CChequeSettingsPage::CChequeSettingsPage(QWidget* parent, CSettingsStore& store) : QWidget(parent), m_store(store) {
@@ -148,14 +158,13 @@ void CChequeSettingsPage::Initialize() {
     list(ChequePosition)->SetValueInt(h.line17Second);
 }
 
-void CChequeSettingsPage::Save() {
+void CChequeSettingsPage::Save(CCompanyRecordEdit& company) {
     const std::string shown = list(ShowPeriodStart)->GetValue();
     const std::string stored = m_store.GetValue(5, kStubCategory, "", kShowPeriodStartKey, "Yes");
     if (!shown.empty() && shown[0] != (stored.empty() ? '\0' : stored[0]))
         m_store.SetValue(5, kStubCategory, "", kShowPeriodStartKey, "", shown.c_str());
 
-    payname_loadHeader();
-    CompanyHeader& h = g_companyHeader;
+    CompanyHeader& h = company.header();
     const bool payAlone = g_session.payAlone != 0;
     auto chosen = [this](int n, int current) {
         return list(n)->currentIndex() >= 0 ? list(n)->GetValueInt() : current;
@@ -177,7 +186,7 @@ void CChequeSettingsPage::Save() {
         h.line17First = onStub;
         h.line17Second = position;
     }
-    company_writeHeader();
+    company.MarkChanged();
 }
 
 CDefaultPrintersPage::CDefaultPrintersPage(QWidget* parent) : QWidget(parent) {
@@ -200,14 +209,14 @@ void CDefaultPrintersPage::Initialize() {
     m_cheque->FillList("Unix", "pay", g_companyHeader.line13Number);
 }
 
-void CDefaultPrintersPage::Save() {
+void CDefaultPrintersPage::Save(CCompanyRecordEdit& company) {
+    CompanyHeader& h = company.header();
     // A list with nothing chosen (a stored slot it does not hold) keeps the stored printer.
-    const int main = m_main->currentIndex() >= 0 ? m_main->GetSelectedSlot(1) : g_companyHeader.line2Number;
-    const int cheque = m_cheque->currentIndex() >= 0 ? m_cheque->GetSelectedSlot(1) : g_companyHeader.line13Number;
-    if (main == g_companyHeader.line2Number && cheque == g_companyHeader.line13Number)
+    const int main = m_main->currentIndex() >= 0 ? m_main->GetSelectedSlot(1) : h.line2Number;
+    const int cheque = m_cheque->currentIndex() >= 0 ? m_cheque->GetSelectedSlot(1) : h.line13Number;
+    if (main == h.line2Number && cheque == h.line13Number)
         return;
-    payname_loadHeader();
-    g_companyHeader.line2Number = main;
-    g_companyHeader.line13Number = cheque;
-    company_writeHeader();
+    h.line2Number = main;
+    h.line13Number = cheque;
+    company.MarkChanged();
 }

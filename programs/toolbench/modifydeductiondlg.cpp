@@ -1,5 +1,6 @@
 #include "modifydeductiondlg.h"
 
+#include "dberror.h"
 #include "codetables.h"
 #include "combobox.h"
 #include "deductionfile.h"
@@ -143,6 +144,10 @@ void CModifyDeductionDlg::accept() {
         isam_abortGroup();
         return;
     }
-    isam_commitGroup();
+    if (isam_commitGroup() != 0) {
+        // Refused whole (a full disk): the dialog stays, with its values, for another try.
+        db_reportError(m_file.GetTableName(), 3);
+        return;
+    }
     QDialog::accept();
 }

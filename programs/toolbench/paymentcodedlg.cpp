@@ -1,5 +1,6 @@
 #include "paymentcodedlg.h"
 
+#include "dberror.h"
 #include "combobox.h"
 #include "input.h"
 #include "isam.h"
@@ -149,6 +150,10 @@ void CPaymentCodeDlg::accept() {
         isam_abortGroup();
         return;
     }
-    isam_commitGroup();
+    if (isam_commitGroup() != 0) {
+        // Refused whole (a full disk): the dialog stays, with its values, for another try.
+        db_reportError(m_file.GetTableName(), 3);
+        return;
+    }
     QDialog::accept();
 }

@@ -4,7 +4,9 @@
 #include "codetablepages.h"
 #include "companypages.h"
 #include "toolpages.h"
+#include "isam.h"
 #include "micrsetuppage.h"
+#include "msgseam.h"
 #include "paymicr.h"
 #include "provincialtaxpage.h"
 #include "qorcommon.h"
@@ -20,11 +22,21 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
 
 constexpr int kTreeWidth = 230;
+constexpr const char* kNothingSaved = "None of the settings were saved";
+
+// The save step of a page that edits the company record: it only changes the close's copy.
+template <class Page> std::function<bool(CCompanyRecordEdit&)> companySave(Page* page) {
+    return [page](CCompanyRecordEdit& company) {
+        page->Save(company);
+        return true;
+    };
+}
 
 } // namespace
 
@@ -81,17 +93,17 @@ void CPayUtilitiesDlg::CreatePages() {
             auto* page = new CGeneralSettingsPage(this);
             page->Initialize();
             slot.window = page;
-            slot.save = [page] { page->Save(); };
+            slot.save = companySave(page);
         } else if (title == "Cheques") {
             auto* page = new CChequeSettingsPage(this, m_files.store());
             page->Initialize();
             slot.window = page;
-            slot.save = [page] { page->Save(); };
+            slot.save = companySave(page);
         } else if (title == "Default Printers") {
             auto* page = new CDefaultPrintersPage(this);
             page->Initialize();
             slot.window = page;
-            slot.save = [page] { page->Save(); };
+            slot.save = companySave(page);
         } else if (title == "Password") {
             auto* page = new CPasswordPage(this);
             page->Initialize();
@@ -110,7 +122,7 @@ void CPayUtilitiesDlg::CreatePages() {
                                                  setupinf_isEnabled("PAY", "HEADOFFICEADP_MASTER") != 0);
             m_autoDeposit->Initialize();
             slot.window = m_autoDeposit;
-            slot.save = [this] { m_autoDeposit->Save(); };
+            slot.save = [this](CCompanyRecordEdit&) { return m_autoDeposit->Save(); };
         } else if (title == "MICR Setup") {
             m_micrSetup = new CMicrSetupPage(this);
             m_micrSetup->Initialize();
@@ -119,7 +131,7 @@ void CPayUtilitiesDlg::CreatePages() {
             m_t4EFile = new CT4EFilePage(this);
             m_t4EFile->Initialize();
             slot.window = m_t4EFile;
-            slot.save = [this] { m_t4EFile->Save(); };
+            slot.save = [this](CCompanyRecordEdit&) { return m_t4EFile->Save(); };
         } else if (title == "Benefits & Deductions") {
             m_deductions = new CBenefitsDeductionsPage(this, m_files);
             m_deductions->Initialize();
@@ -132,7 +144,7 @@ void CPayUtilitiesDlg::CreatePages() {
             m_departments = new CDepartmentTitlesPage(this);
             m_departments->Initialize();
             slot.window = m_departments;
-            slot.save = [this] { m_departments->Save(); };
+            slot.save = [this](CCompanyRecordEdit&) { return m_departments->Save(); };
         } else if (title == "Job Titles") {
             m_jobs = new CJobTitlesPage(this);
             m_jobs->Initialize();
@@ -211,12 +223,7 @@ void CPayUtilitiesDlg::CloseSequence() {
     if (m_closed)
         return;
     m_closed = true;
-    for (const std::string& title : utilities_saveOrder(g_session.payAlone != 0)) {
-        utilities_notify("save " + title);
-        for (const PageSlot& slot : m_pages)
-            if (slot.title == title && slot.save)
-                slot.save();
-    }
+    SavePages();
     for (PageSlot& slot : m_pages) {
         delete slot.window;
         slot.window = nullptr;
@@ -232,6 +239,33 @@ void CPayUtilitiesDlg::CloseSequence() {
     m_glAccounts = nullptr;
     m_pages.clear();
     m_files.Close();
+}
+
+void CPayUtilitiesDlg::SavePages() {
+    // The pages share one copy of the company record, and their files and settings are written
+    // in one group: a save ended part way, or refused by one file, leaves every setting as it was.
+    CCompanyRecordEdit company;
+    isam_beginGroup();
+    bool written = true;
+    for (const std::string& title : utilities_saveOrder(g_session.payAlone != 0)) {
+        if (!written)
+            break;
+        utilities_notify("save " + title);
+        for (const PageSlot& slot : m_pages)
+            if (written && slot.title == title && slot.save)
+                written = slot.save(company);
+    }
+    written = written && company.Write();
+    if (!written) {
+        isam_abortGroup();
+        msg_box(kNothingSaved);
+        return;
+    }
+    if (const int error = isam_commitGroup(); error != 0) {
+        char text[256];
+        std::snprintf(text, sizeof text, "%s\n\nError Code : %d", kNothingSaved, error);
+        msg_box(text);
+    }
 }
 
 void CPayUtilitiesDlg::reject() {

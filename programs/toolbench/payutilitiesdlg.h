@@ -1,9 +1,12 @@
 #pragma once
 // "Payroll Utilities": the tree of setting pages on the left, the chosen page in the "Settings"
 // box on the right. Every page is created once at start; closing runs the pages' save steps
-// in their order and closes the client files.
+// in their order, all in one kit group (every page's changes are written or none), and closes
+// the client files.
 
 #include "utilityfiles.h"
+
+#include "companypages.h"
 
 #include <QDialog>
 #include <QFont>
@@ -60,7 +63,8 @@ private:
     struct PageSlot {
         std::string title;
         QWidget* window = nullptr;
-        std::function<void()> save;
+        // False when the page told the user its file could not be written.
+        std::function<bool(CCompanyRecordEdit&)> save;
     };
 
     void BuildTree();
@@ -69,6 +73,7 @@ private:
     void OnSelectionChanged();
     void PlacePage(QWidget* window);
     void CloseSequence();
+    void SavePages();
 
     CPayUtilitiesFiles m_files;
     QTreeWidget* m_tree = nullptr;

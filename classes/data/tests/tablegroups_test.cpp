@@ -12,6 +12,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -380,6 +382,77 @@ TEST_F(TableGroupsTest, AKillAtEachStepOfAWriteLeavesItWholeOrUndone) {
     }
     EXPECT_GE(newSteps, 6) << "the record, its two keys, its image and the commit steps";
     EXPECT_GE(moveSteps, 8);
+}
+
+// The kit's error as the report of the first refused write reads it, "none" when every write
+// found room, "skip: why" when no small file system could be mounted here.
+std::string firstRefusalOnAFullDisk(const std::filesystem::path& place, size_t bytes, size_t valueSize) {
+    std::filesystem::create_directories(place);
+    const std::string out = place.string() + ".said";
+    int status = 0;
+    pid_t pid = fork();
+    if (pid == 0) {
+        auto say = [&](const std::string& text) {
+            FILE* f = std::fopen(out.c_str(), "w");
+            std::fputs(text.c_str(), f);
+            std::fclose(f);
+        };
+        const std::string size = "size=" + std::to_string(bytes);
+        if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", place.c_str(), "tmpfs", 0, size.c_str()) != 0) {
+            say(std::string("skip: a small tmpfs cannot be mounted here (") + std::strerror(errno) + ")");
+            _exit(0);
+        }
+        std::string said = "none";
+        VarTable t;
+        t.SetErrorCallback([](const char* name, int kind, const char*) {
+            g_reported.push_back(std::to_string(kind) + ":" + name + ":" + std::to_string(isam_error()));
+            return 1;
+        });
+        if (!t.OpenFiles((place.string() + "/").c_str(), "01"))
+            _exit(20);
+        for (int n = 0; n < 20000; ++n) {
+            char id[16];
+            std::snprintf(id, sizeof id, "%08d", n);
+            fillVar(t, id, id, std::string("N") + id, valueSize);
+            if (!t.WriteRecord(true)) {
+                said = g_reported.empty() ? "refused unreported" : g_reported.front();
+                break;
+            }
+        }
+        say(said);
+        CLISAM();
+        _exit(0);
+    }
+    waitpid(pid, &status, 0);
+    std::string said;
+    if (FILE* f = std::fopen(out.c_str(), "r")) {
+        char line[512] = {};
+        if (std::fgets(line, sizeof line, f))
+            said = line;
+        std::fclose(f);
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : "child ended " + std::to_string(status);
+}
+
+TEST_F(TableGroupsTest, OnARealFullDiskEveryRefusalReportsTheKitsCodeWhateverTheSizes) {
+    // Records of every size from a few bytes to several pages, on file systems whose last free
+    // page goes to a data page, an index page or a journal, depending on the sizes.
+    struct Case {
+        size_t disk, value;
+    };
+    const Case cases[] = {{96 << 10, 1},     {96 << 10, 300},   {96 << 10, 1500}, {96 << 10, 4000},
+                          {96 << 10, 9000},  {160 << 10, 7},    {160 << 10, 700}, {160 << 10, 2100},
+                          {160 << 10, 5000}, {256 << 10, 3000}, {256 << 10, 60},  {256 << 10, 12000}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string said = firstRefusalOnAFullDisk(folder.path() / ("full" + std::to_string(n++)), c.disk, c.value);
+        if (said.rfind("skip: ", 0) == 0)
+            GTEST_SKIP() << said.substr(6);
+        SCOPED_TRACE("disk " + std::to_string(c.disk) + ", value " + std::to_string(c.value));
+        EXPECT_NE(said.find(" - disk full:"), std::string::npos) << said;
+        EXPECT_EQ(said.substr(said.rfind(':') + 1), std::to_string(ISAM_ERR_DISK_FULL)) << said;
+    }
 }
 
 TEST_F(TableGroupsTest, AFullDiskRefusesTheWriteAndLeavesTheFilesAsTheyWere) {

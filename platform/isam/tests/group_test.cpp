@@ -8,6 +8,8 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -358,6 +360,40 @@ TEST_F(GroupTest, AFolderCopiedMovedOrReachedByALinkRecoversItsOwnFiles) {
             fs::rename(place, folder.path());
         placeAt(folder.path());
     }
+}
+
+TEST_F(GroupTest, AFolderReachedThroughABindMountRecoversItsOwnFiles) {
+    namespace fs = std::filesystem;
+    ASSERT_NE(leaveUnfinished(), 0);
+    TempFolder elsewhere;
+    const fs::path place = elsewhere.path() / "client";
+    fs::create_directory(place);
+    const std::string why = elsewhere.file("why");
+    // A mount namespace of the child's own: the bind mount goes with it.
+    const int status = inChild([&] {
+        if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(folder.path().c_str(), place.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            const std::string text = std::strerror(errno);
+            if (FILE* f = std::fopen(why.c_str(), "w")) {
+                std::fputs(text.c_str(), f);
+                std::fclose(f);
+            }
+            return 77;
+        }
+        placeAt(place);
+        if (seen("0001") != "none" || fs::exists(place / "qorkit.grp") || fs::exists(place / "gl/qorkit.grp"))
+            return 1;
+        // The next run there posts the payment once.
+        if (inChild([&] { return openAll() ? post("0002") : 20; }) != 0)
+            return 2;
+        return seen("0002") == "all" ? 0 : 3;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "a bind mount in a mount namespace of its own is not permitted here: " << bytesOf(why);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not taken back through the mount, 2: no next run, 3: not posted once";
+    placeAt(folder.path());
+    EXPECT_EQ(seen("0002"), "all") << "the folder itself holds the run made through the mount";
 }
 
 TEST_F(GroupTest, AJournalNamingFoldersItCannotFindChangesNothingAndIsReported) {

@@ -9,6 +9,7 @@
 #include "datapath.h"
 #include "datetext.h"
 #include "isam.h"
+#include "killtest.h"
 #include "reportctrl.h"
 #include "handover.h"
 #include "scriptedmessages.h"
@@ -304,30 +305,81 @@ TEST(FundsweepStoreProgram, WritesOneEntryWhenStarted) {
     CLISAM();
 }
 
-TEST_F(FundsweepWindow, StoreReturnOverrides) {
+// A run signed off whose bank return approved store 01 and rejected store 02.
+void returnedRun() {
+    INTISAM(30, 12, 4);
+    CDepositRun run('P');
+    ASSERT_TRUE(run.Open());
+    run.settings.depositSettings_load();
+    run.startDate = date_today();
+    ASSERT_TRUE(signOff_commit(run));
+    CDepositProcessStoreFile& store = run.store();
+    for (auto [key, s] : std::vector<std::pair<const char*, int>>{{"0000101 ", 2}, {"0000102 ", 3}}) {
+        ASSERT_NE(store.FindKey(store.KeyNumber(CDepositProcessStoreFile::kHeadIdKey), key), 0);
+        store.ReadRecord();
+        store.SetFieldInt(DPS_STATUS, s);
+        ASSERT_TRUE(store.WriteRecord(false));
+    }
+    run.head.processHeader_findOrCreate(run.startDate.c_str(), 'P', false);
+    run.head.SetFieldInt(DPH_WITHDRAWAL_APPROVED, 1);
+    run.head.SetFieldInt(DPH_WITHDRAWAL_REJECTED, 1);
+    ASSERT_TRUE(run.head.processHeader_setStatus(3));
+    run.Close();
+    CLISAM();
+}
+
+TEST_F(FundsweepWindow, AnOverrideKilledAtAnyWriteChangesTheStoreAndTheCountsOrNeither) {
     prepare('P', {1, 2}, {{1, 100.00}, {2, 50.00}});
-    {
+    returnedRun();
+    // As another program finds them: store 01's status and the header's approved/rejected counts.
+    auto state = [&] {
         INTISAM(30, 12, 4);
         CDepositRun run('P');
-        ASSERT_TRUE(run.Open());
-        run.settings.depositSettings_load();
-        run.startDate = date_today();
-        ASSERT_TRUE(signOff_commit(run));
-        // The bank approved store 01 and rejected store 02.
+        EXPECT_TRUE(run.Open());
         CDepositProcessStoreFile& store = run.store();
-        for (auto [key, s] : std::vector<std::pair<const char*, int>>{{"0000101 ", 2}, {"0000102 ", 3}}) {
-            ASSERT_NE(store.FindKey(store.KeyNumber(CDepositProcessStoreFile::kHeadIdKey), key), 0);
+        std::string s = "none";
+        if (store.FindKey(store.KeyNumber(CDepositProcessStoreFile::kHeadIdKey), "0000101 ") != 0) {
             store.ReadRecord();
-            store.SetFieldInt(DPS_STATUS, s);
-            ASSERT_TRUE(store.WriteRecord(false));
+            s = std::to_string(store.GetFieldInt(DPS_STATUS));
         }
-        run.head.processHeader_findOrCreate(run.startDate.c_str(), 'P', false);
-        run.head.SetFieldInt(DPH_WITHDRAWAL_APPROVED, 1);
-        run.head.SetFieldInt(DPH_WITHDRAWAL_REJECTED, 1);
-        ASSERT_TRUE(run.head.processHeader_setStatus(3));
+        run.head.processHeader_findOrCreate(date_today(), 'P', false);
+        s += " " + std::to_string(run.head.GetFieldInt(DPH_WITHDRAWAL_APPROVED)) + "/" +
+             std::to_string(run.head.GetFieldInt(DPH_WITHDRAWAL_REJECTED));
         run.Close();
         CLISAM();
-    }
+        return s;
+    };
+    ASSERT_EQ(state(), "2 1/1");
+    const fs::path saved = work.path() / "pay.saved";
+    fs::copy(fixture->pay.path(), saved, fs::copy_options::recursive);
+    ASSERT_EQ(test_killAtEveryWrite(
+                  [](long at) {
+                      CMultiStoreDepositDlg window('P');
+                      window.run().headerId = "00001";
+                      window.run().startDate = date_today();
+                      window.run().status = 4;
+                      window.RefreshPages(true);
+                      onModal<CStoreOverrideDlg>([](CStoreOverrideDlg* d) {
+                          d->statusBox()->setCurrentIndex(1);
+                          d->reasonInput()->setPlainText("Account closed");
+                          d->OnSave();
+                      });
+                      isam_setCrashAt(at);
+                      window.returnPage()->OnRowActivated(0);
+                  },
+                  [&](long at, bool finished) {
+                      const std::string now = state();
+                      EXPECT_TRUE(now == (finished ? "3 0/2" : "2 1/1") || now == "3 0/2")
+                          << "killed at write " << at << ": " << now;
+                      fs::remove_all(fixture->pay.path());
+                      fs::copy(saved, fixture->pay.path(), fs::copy_options::recursive);
+                  }),
+              "");
+}
+
+TEST_F(FundsweepWindow, StoreReturnOverrides) {
+    prepare('P', {1, 2}, {{1, 100.00}, {2, 50.00}});
+    returnedRun();
     CMultiStoreDepositDlg window('P');
     ASSERT_FALSE(window.ended());
     window.run().headerId = "00001";

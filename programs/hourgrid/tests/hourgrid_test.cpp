@@ -5,6 +5,8 @@
 #include "employeelistctrl.h"
 #include "hourgridfixture.h"
 #include "input.h"
+#include "isam.h"
+#include "killtest.h"
 #include "numtext.h"
 #include "paytp.h"
 #include "reportctrl.h"
@@ -326,6 +328,49 @@ TEST_F(Hourgrid, SalariedStaffWithoutSalaryCodeTakeCodeOneInMemory) {
     ASSERT_NE(codes.FindKey(611, "01"), 0);
     codes.ReadRecord(1);
     EXPECT_STREQ(codes.GetField(PC_TYPE), "N");
+}
+
+TEST_F(Hourgrid, AutoProcessingKilledAtAnyWriteGivesEveryLineOrNone) {
+    // The lines of every pending entry, as the next program finds them.
+    auto state = [&] {
+        isam_recoverFolderOf((pay / "paytp.01").c_str());
+        MKN_SETUP(dir().c_str(), "01");
+        std::string s;
+        if (paytp_open() != 1)
+            return std::string("locked");
+        paytp_readAll();
+        const std::vector<PayTransaction>& table = paytp_table();
+        for (size_t n = 1; n < table.size(); ++n)
+            s += std::string(table[n].employee) + ":" + std::to_string(table[n].lineCount) + " ";
+        paytp_close();
+        CLISAM();
+        return s;
+    };
+    const std::string before = state();
+    const fs::path saved = tmp.path() / "pay.saved";
+    fs::copy(pay, saved, fs::copy_options::recursive);
+    std::vector<std::pair<long, std::string>> states;
+    ASSERT_EQ(test_killAtEveryWrite(
+                  [&](long at) {
+                      CTimeSheetsDlg& d = start();
+                      d.setAutoChoiceAsker([](CTimeSheetsDlg::AutoChoice* choice) {
+                          *choice = {};
+                          return true;
+                      });
+                      isam_setCrashAt(at);
+                      d.OnAutoProcess();
+                  },
+                  [&](long at, bool) {
+                      states.emplace_back(at, state());
+                      fs::remove_all(pay);
+                      fs::copy(saved, pay, fs::copy_options::recursive);
+                  }),
+              "");
+    const std::string after = states.back().second;
+    EXPECT_NE(after, before);
+    for (const auto& [at, now] : states)
+        EXPECT_TRUE(now == before || now == after) << "killed at write " << at << ": " << now << " (before " << before
+                                                   << ", after " << after << ")";
 }
 
 TEST_F(Hourgrid, AutoProcessingGivesSalariedStaffTheirLines) {

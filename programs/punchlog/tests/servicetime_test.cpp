@@ -7,6 +7,7 @@
 #include "inventoryfixture.h"
 #include "input.h"
 #include "isam.h"
+#include "killtest.h"
 #include "otherlayouts.h"
 #include "paymast.h"
 #include "qorcommon.h"
@@ -38,6 +39,7 @@
 #include <memory>
 #include <pwd.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -298,6 +300,66 @@ TEST_F(ServiceWork, EndingWorkPostsTheLabourLine) {
     EXPECT_EQ(line.substr(125, 5), "00042");
     EXPECT_EQ(line.substr(152, 1), " ");
     EXPECT_EQ(line.substr(38, 14), std::string(14, ' '));
+}
+
+TEST_F(ServiceWork, EndingWorkKilledAtAnyWriteLeavesItOpenOrEndedWithItsOneLine) {
+    start();
+    ASSERT_EQ(clock_punchIn("1", "20260115", "080000", "08:00", ""), ClockWritten);
+    ClockNow now{"20260115", "091000"};
+    ASSERT_EQ(svc_start("1", "123", now, "09:10"), ClockWritten);
+    const long work = svc_findOpen("1", "123", "20260115");
+    ASSERT_GT(work, 0);
+    dialog.reset();
+    CLISAM();
+    for (const char* folder : {"pay", "inv"})
+        fs::copy(tmp.path() / folder, tmp.path() / (std::string(folder) + ".saved"), fs::copy_options::recursive);
+    // As another program finds the files: the kit's checks, the work's end and mark, the
+    // order's lines.
+    auto state = [&] {
+        const std::string kit = std::string(QORKIT_PATH) + " check ";
+        std::string s = test_commandOutput(kit + (inv / "invsvctime.01").string() + " " +
+                                           (inv / "invsvctime_desigTime.01").string() + " " +
+                                           (inv / "invsvctime_orderTime.01").string() + " 2>&1") +
+                        test_commandOutput(kit + (inv / "invsvcdetail.01").string() + " " +
+                                           (inv / "invsvcdetail_woline.01").string() + " 2>&1");
+        INTISAM(4, 4, 4);
+        EXPECT_EQ(OPNFIL(kTimeFile, (inv / "invsvctime.01").c_str(), 3), 0);
+        EXPECT_EQ(OPNFIL(kDetailFile, (inv / "invsvcdetail.01").c_str(), 3), 0);
+        const std::string time = bytesOf(kTimeFile, kServiceTimeLength, work);
+        s += "end " + time.substr(26, 14) + " mark " + time.substr(388, 1) + " lines " +
+             std::to_string(linesOf("0000123").size());
+        CLISAM();
+        return s;
+    };
+    const std::string before = state();
+    EXPECT_EQ(before, "ok\nok\nend " + std::string(14, ' ') + " mark   lines 0");
+    const std::string after = "ok\nok\nend 20260115104005 mark Y lines 1";
+    at(10, 40);
+    ASSERT_EQ(test_killAtEveryWrite(
+                  [&](long step) {
+                      start();
+                      // No message window: a forked child cannot paint, the parent's painting
+                      // threads are not in it.
+                      svc_setHooks({});
+                      page()->OnEmployeeEnter("1");
+                      page()->OnOrderEnter("123");
+                      isam_setCrashAt(step);
+                      for (int i = 0; i < 5; ++i)
+                          page()->OnCountdownTick();
+                  },
+                  [&](long step, bool finished) {
+                      const std::string now = state();
+                      EXPECT_TRUE(now == after || (!finished && now == before))
+                          << "killed at write " << step << ": " << now;
+                      for (const char* folder : {"pay", "inv"}) {
+                          fs::remove_all(tmp.path() / folder);
+                          fs::copy(tmp.path() / (std::string(folder) + ".saved"), tmp.path() / folder,
+                                   fs::copy_options::recursive);
+                      }
+                      // The server's scripts of the next child.
+                      at(10, 40);
+                  }),
+              "");
 }
 
 TEST_F(ServiceWork, WorkLeftOpenYesterdayIsEndedAtItsDaysEnd) {

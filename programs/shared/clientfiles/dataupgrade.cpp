@@ -455,6 +455,15 @@ void upgrade_runConversions() {
         runConversion(c);
 }
 
+namespace {
+
+void commitOrEnd(const char* table) {
+    if (isam_commitGroup() != 0)
+        db_fatalError(table, 3);
+}
+
+} // namespace
+
 void upgrade_codeTableStep() {
     show("Updating GL Accounts...");
     pause(1);
@@ -462,23 +471,30 @@ void upgrade_codeTableStep() {
     CSettingsStore store;
     store.OpenOrCreate(kPayrollModule);
     std::vector<std::string> gl = readLines("payglfg");
+    // Each table is converted in one group: a conversion ended part way leaves the table empty,
+    // so the next start converts it whole instead of keeping half of it.
     if (std::string(store.GetValue(kPayrollModule, "GLACCOUNTS", "ACCOUNT", "BANK", "")).empty()) {
         const char* keys[] = {"BANK", "FEDTAX", "CPP", "EI", "TB", "EMPL", "ADV"};
+        isam_beginGroup();
         for (size_t i = 0; i < 7; ++i) {
             std::string account = lineOf(gl, i + 1);
             store.SetValue(kPayrollModule, "GLACCOUNTS", "ACCOUNT", keys[i], "",
                            account.empty() ? "0000000" : account.c_str());
         }
+        commitOrEnd("GL Accounts");
     }
 
     show("Updating Deductions...");
     pause(1);
     CDeductionFile deductions(kDeductionData, kDeductionKey);
-    if (!deductions.FileExists("", "")) {
-        deductions.SetCreateWhenMissing(true);
-        if (deductions.OpenFiles("", "")) {
+    const bool deductionsMissing = !deductions.FileExists("", "");
+    deductions.SetCreateWhenMissing(true);
+    if (deductions.OpenFiles("", "")) {
+        // A table a conversion ended part way left behind is empty.
+        if (deductionsMissing || DATENT(kDeductionData) == 0) {
             std::vector<std::string> config = readLines("paycnfg");
             int count = std::atoi(lineOf(config, 1).c_str());
+            isam_beginGroup();
             for (int i = 1; i <= count; ++i) {
                 char id[3] = {'0', static_cast<char>('A' + i - 1), '\0'};
                 deductions.ClearFields();
@@ -488,18 +504,21 @@ void upgrade_codeTableStep() {
                 deductions.SetField(DED_ACTIVE_FLAG, "Y");
                 deductions.WriteRecord(true);
             }
-            deductions.CloseFiles();
+            commitOrEnd("Deductions");
         }
+        deductions.CloseFiles();
     }
 
     show("Updating Paycodes...");
     pause(1);
     CPayCodeFile codes(kPayCodeData, kPayCodeKey);
-    if (!codes.FileExists("", "")) {
-        codes.SetCreateWhenMissing(true);
-        if (codes.OpenFiles("", "")) {
+    const bool codesMissing = !codes.FileExists("", "");
+    codes.SetCreateWhenMissing(true);
+    if (codes.OpenFiles("", "")) {
+        if (codesMissing || DATENT(kPayCodeData) == 0) {
             std::vector<std::string> names = readLines("paycodes");
             int count = std::atoi(lineOf(names, 1).c_str());
+            isam_beginGroup();
             for (int i = 1; i <= count; ++i) {
                 char id[16];
                 std::snprintf(id, sizeof id, "%02d", i);
@@ -514,8 +533,9 @@ void upgrade_codeTableStep() {
                 codes.SetField(PC_TYPE, "N");
                 codes.WriteRecord(true);
             }
-            codes.CloseFiles();
+            commitOrEnd("Paycodes");
         }
+        codes.CloseFiles();
     }
     show("");
     std::string companyFile = db_makeFileName("payname.");

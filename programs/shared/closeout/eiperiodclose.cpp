@@ -2,6 +2,7 @@
 
 #include "closeoutstate.h"
 #include "datapath.h"
+#include "dberror.h"
 #include "isam.h"
 #include "msgseam.h"
 #include "paymast.h"
@@ -87,7 +88,13 @@ std::vector<EiPayPeriodRow> eiperiod_countPayPeriods() {
 
 int eiperiod_closePayPeriod(const std::string& payPeriod) {
     openSet();
-    int changed = 0;
+    // Every employee of the period is held first, with the year to date that moves, then all are
+    // written in one group: a close ended part way changes nobody, so closing again never moves
+    // anyone's EI history twice.
+    struct Held {
+        long master = 0, ytd = 0;
+    };
+    std::vector<Held> held;
     char key[64];
     for (long a = FRSKEY(PAYMAST_ACCOUNT_KEY, key); a != 0; a = NXTKEY(PAYMAST_ACCOUNT_KEY, key)) {
         paymast_record().address = a;
@@ -102,23 +109,38 @@ int eiperiod_closePayPeriod(const std::string& payPeriod) {
             LOKREC(PAYMAST_FILE, ISAM_LOCK_FREE, a);
             continue;
         }
+        Held h{a, 0};
         if (paymast_field(kChequeIssuedField)[0] != 'Y') {
             std::snprintf(payytd_field(YTD_EMPLOYEE), 16, "%s", paymast_field(EMP_NUMBER));
             const std::string ytdKey = payytd_record().slotKeyText(PAYYTD_KEY);
-            const long y = EQLKEY(PAYYTD_KEY, ytdKey.c_str());
-            if (y != 0) {
-                lockAsking(PAYYTD_FILE, y);
-                payytd_record().address = y;
-                payytd_record().unpack(1);
-                shift(YTD_EI_PERIOD_1, kEiPeriods);
-                shift(YTD_EI_HOURS_1, kEiHours);
-                payytd_saveRecord(0);
-            }
+            h.ytd = EQLKEY(PAYYTD_KEY, ytdKey.c_str());
+            if (h.ytd != 0)
+                lockAsking(PAYYTD_FILE, h.ytd);
+        }
+        held.push_back(h);
+    }
+    isam_beginGroup();
+    for (const Held& h : held) {
+        paymast_record().address = h.master;
+        paymast_record().unpack(1);
+        if (h.ytd != 0) {
+            payytd_record().address = h.ytd;
+            payytd_record().unpack(1);
+            shift(YTD_EI_PERIOD_1, kEiPeriods);
+            shift(YTD_EI_HOURS_1, kEiHours);
+            payytd_saveRecord(0);
         }
         std::strcpy(paymast_field(kChequeIssuedField), "N");
         paymast_saveRecord(0);
-        ++changed;
+    }
+    const bool committed = isam_commitGroup() == 0;
+    if (!committed)
+        db_reportError("Employee Master", 7);
+    for (const Held& h : held) {
+        LOKREC(PAYMAST_FILE, ISAM_LOCK_FREE, h.master);
+        if (h.ytd != 0)
+            LOKREC(PAYYTD_FILE, ISAM_LOCK_FREE, h.ytd);
     }
     closeSet();
-    return changed;
+    return committed ? static_cast<int>(held.size()) : 0;
 }

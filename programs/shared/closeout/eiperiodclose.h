@@ -15,5 +15,6 @@ struct EiPayPeriodRow {
 // Rows in the order their pay periods are first met along the employee index.
 std::vector<EiPayPeriodRow> eiperiod_countPayPeriods();
 // Closes the pay period; an employee another program holds is asked for ("...OK to Retry")
-// until it is free. The number of employees changed.
+// until it is free. Every employee is changed or, when the write is refused (reported), none.
+// The number of employees changed.
 int eiperiod_closePayPeriod(const std::string& payPeriod);

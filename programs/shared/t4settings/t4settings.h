@@ -35,5 +35,6 @@ std::string t4xml_unescape(std::string_view text);
 // False when the file cannot be opened (the values then stay empty).
 bool t4xml_readSettings(const char* path, std::vector<T4SettingsField>& fields);
 // Writes the fields as a new file renamed over the old one; false with the system's error text
-// when it could not be written (the old file is then as it was).
+// when it could not be written (the old file is then as it was). In a kit group the new file
+// takes the old one's place when the group commits.
 bool t4xml_writeSettings(const char* path, const std::vector<T4SettingsField>& fields, std::string* error);

@@ -1,6 +1,6 @@
 #include "xmlsettingswriter.h"
 
-#include "filetext.h"
+#include "groupfile.h"
 #include "t4settings.h"
 
 namespace {
@@ -62,5 +62,5 @@ void XmlSettingsWriter::CloseElement() {
 bool XmlSettingsWriter::Close(std::string* error) {
     while (!m_open.empty())
         CloseElement();
-    return file_replaceContents(m_path.c_str(), m_text, error);
+    return groupfile_replace(m_path, m_text, error);
 }

@@ -335,11 +335,11 @@ TEST_F(Toolbench, UnwritableSettingsAreReportedAndTheWindowCloses) {
         dialog->close();
         EXPECT_FALSE(dialog->isVisible());
     }
-    ASSERT_EQ(messages.texts().size(), 3u);
+    // The close stops at the first file refused and saves no page.
+    ASSERT_EQ(messages.texts().size(), 3u) << ::testing::PrintToString(messages.texts());
     EXPECT_EQ(messages.texts()[1].rfind("Could not write " + payFile("paydepinfo.01") + "\n\n", 0), 0u)
         << messages.texts()[1];
-    EXPECT_EQ(messages.texts()[2].rfind("Could not write " + payFile("pyt619.01") + "\n\n", 0), 0u)
-        << messages.texts()[2];
+    EXPECT_EQ(messages.texts()[2], "None of the settings were saved");
     dialog.reset();
     EXPECT_EQ(tmp.read("pay/paydepinfo.01"), "Royal\n");
     EXPECT_EQ(tmp.read("pay/paymicr.01"), "Acme Ltd\n");

@@ -93,14 +93,14 @@ TEST_F(Toolbench, UnwritableCompanyFileChangesNothing) {
         password->applyButton()->click();
         closeDialog();
     }
-    const std::string expected = "Could not write " + payFile("payname.01") + "\n\n";
-    std::vector<std::string> texts = messages.texts();
-    // The close-time save of the T4 E-File page meets the same folder.
+    const std::vector<std::string> texts = messages.texts();
+    // The close-time save meets the same folder at the T4 E-File page's file, before the one write
+    // of the company record, and saves nothing.
     ASSERT_EQ(texts.size(), 3u) << ::testing::PrintToString(texts);
-    EXPECT_EQ(texts.back().rfind("Could not write " + payFile("pyt619.01") + "\n\n", 0), 0u) << texts.back();
-    texts.pop_back();
-    for (const std::string& text : texts)
-        EXPECT_EQ(text.rfind(expected, 0), 0u) << text << ": no \"Password changed\"";
+    EXPECT_EQ(texts[0].rfind("Could not write " + payFile("payname.01") + "\n\n", 0), 0u)
+        << texts[0] << ": no \"Password changed\"";
+    EXPECT_EQ(texts[1].rfind("Could not write " + payFile("pyt619.01") + "\n\n", 0), 0u) << texts[1];
+    EXPECT_EQ(texts[2], "None of the settings were saved");
     EXPECT_EQ(tmp.read("pay/payname.01"), before);
 }
 

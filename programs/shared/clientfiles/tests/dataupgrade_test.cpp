@@ -5,6 +5,7 @@
 #include "dataversion.h"
 #include "deductionfile.h"
 #include "isam.h"
+#include "killtest.h"
 #include "paycodefile.h"
 #include "paymast.h"
 #include "payytd.h"
@@ -187,6 +188,41 @@ protected:
         return value;
     }
 
+    // The GL accounts of the settings store, the deductions and the pay codes, one line each.
+    std::string codeTables() {
+        std::string out;
+        CSettingsStore store;
+        store.Open(5);
+        for (const char* key : {"BANK", "FEDTAX", "CPP", "EI", "TB", "EMPL", "ADV"})
+            out += std::string(store.IsOpened() ? store.GetValue(5, "GLACCOUNTS", "ACCOUNT", key, "-") : "-") + " ";
+        store.Close();
+        out += "\n";
+        char key[64] = {};
+        CDeductionFile deductions(30, 33);
+        if (deductions.OpenFiles("", "")) {
+            for (long a = FRSKEY(33, key); a != 0; a = NXTKEY(33, key)) {
+                deductions.SetRecordAddress(a);
+                deductions.ReadRecord(1);
+                out += std::string(deductions.GetField(DED_ID)) + "|" + deductions.GetField(DED_NAME) + "|" +
+                       deductions.GetField(DED_GL_ACCOUNT) + " ";
+            }
+            deductions.CloseFiles();
+        }
+        out += "\n";
+        CPayCodeFile codes(31, 32);
+        if (codes.OpenFiles("", "")) {
+            for (long a = FRSKEY(32, key); a != 0; a = NXTKEY(32, key)) {
+                codes.SetRecordAddress(a);
+                codes.ReadRecord(1);
+                out += std::string(codes.GetField(PC_ID)) + "|" + codes.GetField(PC_NAME) + "|" +
+                       codes.GetField(PC_HOURS_FLAG) + codes.GetField(PC_WAGES_FLAG) + codes.GetField(PC_ACTIVE_FLAG) +
+                       codes.GetField(PC_TYPE) + " ";
+            }
+            codes.CloseFiles();
+        }
+        return out;
+    }
+
     TempFolder folder;
     ScriptedMessages messages;
     SessionEnvironment saved;
@@ -293,6 +329,10 @@ TEST_F(UpgradeTest, ConverterThatFailsLeavesTheStamp) {
     EXPECT_EQ(stampOf(folder), "V218");
 }
 
+const char* const kConvertedTables = "1010000 2010000 2020000 0000000 2040000 5010000 1200000 \n"
+                                      "0A|Union Dues|2300000 0B|Parking|2310000 \n"
+                                      "01|Regular|YYYN 02|Vacation|NYYN ";
+
 TEST_F(UpgradeTest, OldClientsRunExactlyTheirSteps) {
     struct Case {
         const char* stamp;
@@ -369,38 +409,7 @@ TEST_F(UpgradeTest, OldClientsRunExactlyTheirSteps) {
         }
 
         if (c.codes) {
-            CSettingsStore store;
-            store.Open(5);
-            ASSERT_TRUE(store.IsOpened());
-            EXPECT_STREQ(store.GetValue(5, "GLACCOUNTS", "ACCOUNT", "BANK", ""), "1010000");
-            EXPECT_STREQ(store.GetValue(5, "GLACCOUNTS", "ACCOUNT", "EI", ""), "0000000");
-            EXPECT_STREQ(store.GetValue(5, "GLACCOUNTS", "ACCOUNT", "TB", ""), "2040000");
-            EXPECT_STREQ(store.GetValue(5, "GLACCOUNTS", "ACCOUNT", "ADV", ""), "1200000");
-            store.Close();
-            CDeductionFile deductions(30, 33);
-            ASSERT_TRUE(deductions.OpenFiles("", ""));
-            std::vector<std::string> got;
-            char key[64] = {};
-            for (long a = FRSKEY(33, key); a != 0; a = NXTKEY(33, key)) {
-                deductions.SetRecordAddress(a);
-                deductions.ReadRecord(1);
-                got.push_back(std::string(deductions.GetField(DED_ID)) + "|" + deductions.GetField(DED_NAME) +
-                              "|" + deductions.GetField(DED_GL_ACCOUNT));
-            }
-            deductions.CloseFiles();
-            EXPECT_EQ(got, (std::vector<std::string>{"0A|Union Dues|2300000", "0B|Parking|2310000"}));
-            CPayCodeFile codes(31, 32);
-            ASSERT_TRUE(codes.OpenFiles("", ""));
-            got.clear();
-            for (long a = FRSKEY(32, key); a != 0; a = NXTKEY(32, key)) {
-                codes.SetRecordAddress(a);
-                codes.ReadRecord(1);
-                got.push_back(std::string(codes.GetField(PC_ID)) + "|" + codes.GetField(PC_NAME) + "|" +
-                              codes.GetField(PC_HOURS_FLAG) + codes.GetField(PC_WAGES_FLAG) +
-                              codes.GetField(PC_ACTIVE_FLAG) + codes.GetField(PC_TYPE));
-            }
-            codes.CloseFiles();
-            EXPECT_EQ(got, (std::vector<std::string>{"01|Regular|YYYN", "02|Vacation|NYYN"}));
+            EXPECT_EQ(codeTables(), kConvertedTables);
         } else {
             EXPECT_FALSE(fs::exists(folder.file("paydeduct.01")));
         }
@@ -444,6 +453,36 @@ TEST_F(UpgradeTest, KilledConversionStartsAgainFromTheOldFile) {
             EXPECT_EQ(staff.count(number), 1u) << number;
         fs::remove_all(folder.path() / "PAYARCHIVE.01");
     }
+}
+
+TEST_F(UpgradeTest, ACodeTableConversionKilledAtAnyWriteIsDoneWholeAtTheNextStart) {
+    auto oldClient = [&] {
+        makeOldClient();
+        CLISAM();
+        setStamp(folder, "V228");
+    };
+    oldClient();
+    ASSERT_EQ(test_killAtEveryWrite(
+                  [](long at) {
+                      UpgradeHooks quick;
+                      quick.pause = [](int) {};
+                      upgrade_setHooks(quick);
+                      isam_setCrashAt(at);
+                      upgrade_checkStamp();
+                  },
+                  [&](long at, bool) {
+                      testing::internal::CaptureStdout();
+                      testing::internal::CaptureStderr();
+                      EXPECT_TRUE(upgrade_checkStamp()) << at;
+                      testing::internal::GetCapturedStdout();
+                      testing::internal::GetCapturedStderr();
+                      EXPECT_EQ(stampOf(folder), "V232") << at;
+                      EXPECT_EQ(codeTables(), kConvertedTables) << "killed at write " << at;
+                      CLISAM();
+                      fs::remove_all(folder.path() / "PAYARCHIVE.01");
+                      oldClient();
+                  }),
+              "");
 }
 
 TEST_F(UpgradeTest, TakenArchiveNameGetsAnother) {

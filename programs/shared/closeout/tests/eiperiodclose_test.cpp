@@ -3,6 +3,7 @@
 #include "datapath.h"
 #include "eiperiodclose.h"
 #include "isam.h"
+#include "killtest.h"
 #include "msgseam.h"
 #include "numtext.h"
 #include "paymast.h"
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -142,6 +144,38 @@ TEST_F(EiPeriodCloseTest, PayPeriodsCountedAndClosed) {
     rows = eiperiod_countPayPeriods();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].payPeriod, "B");
+}
+
+TEST_F(EiPeriodCloseTest, KilledAtAnyWriteItClosesEveryEmployeeOrNone) {
+    CLISAM();
+    const auto before = state();
+    CLISAM();
+    const std::filesystem::path saved = folder.path().string() + ".saved";
+    std::filesystem::copy(folder.path(), saved, std::filesystem::copy_options::recursive);
+    std::vector<std::pair<long, std::map<std::string, std::string>>> states;
+    auto restore = [&] {
+        std::filesystem::remove_all(folder.path());
+        std::filesystem::copy(saved, folder.path(), std::filesystem::copy_options::recursive);
+    };
+    restore();
+    ASSERT_EQ(test_killAtEveryWrite(
+                  [](long at) {
+                      INTISAM(20, 60, 4);
+                      isam_setCrashAt(at);
+                      eiperiod_closePayPeriod("W");
+                  },
+                  [&](long at, bool) {
+                      states.emplace_back(at, state());
+                      CLISAM();
+                      restore();
+                  }),
+              "");
+    const auto after = states.back().second;
+    EXPECT_EQ(after.at(numbers[1]), "N|0.00|100.00|27.00|0.00|40.00|");
+    // Killed: everybody closed or nobody, so closing again moves nobody's history twice.
+    for (const auto& [at, now] : states)
+        EXPECT_TRUE(now == before || now == after) << "killed at write " << at << ": " << ::testing::PrintToString(now);
+    std::filesystem::remove_all(saved);
 }
 
 TEST_F(EiPeriodCloseTest, ALockedEmployeeIsAskedForUntilFreed) {
