@@ -145,6 +145,7 @@ void CQOR_CtreeDB::SetFieldTable(const FieldTable* table) {
     m_fields.assign(table ? table->fieldCount + 1 : 0, std::string());
     m_fieldDefs.assign(table ? table->fieldCount + 1 : 0, FieldDef{});
     m_varFields.clear();
+    m_fixedOffsets.clear();
     m_variable = table && table->recordLength == -1;
     if (!table)
         return;
@@ -505,20 +506,50 @@ void CQOR_CtreeDB::SplitImage(int mode) {
     }
     int offset = 0;
     for (int i = 1; i <= m_table->fieldCount; ++i) {
-        int width = m_fieldDefs[i].length;
-        std::string text;
-        if (offset < m_readLength) {
-            int avail = std::min(width, m_readLength - offset);
-            const char* at = m_image.data() + offset;
-            text.assign(at, strnlen(at, static_cast<size_t>(avail)));
-        }
-        if (mode >= 1)
-            text = rightTrimmed(text);
-        if (mode == 2 && FieldType(i) == 'A')
-            text = withoutLeadingZeros(text);
-        m_fields[i] = text;
-        offset += width;
+        SplitField(i, offset, mode);
+        offset += m_fieldDefs[i].length;
     }
+}
+
+// The field's text is cut in place from the image: a record walk splits every record it reads.
+void CQOR_CtreeDB::SplitField(int field, int offset, int mode) {
+    const int width = m_fieldDefs[field].length;
+    const char* at = m_image.data();
+    size_t from = 0, length = 0;
+    if (offset < m_readLength) {
+        int avail = std::min(width, m_readLength - offset);
+        at += offset;
+        length = strnlen(at, static_cast<size_t>(avail));
+    }
+    if (mode >= 1) {
+        while (length > 0 && at[length - 1] == ' ')
+            --length;
+    }
+    if (mode == 2 && FieldType(field) == 'A') {
+        while (from < length && at[from] == '0')
+            ++from;
+    }
+    m_fields[field].assign(at + from, length - from);
+}
+
+void CQOR_CtreeDB::ReadFields(std::initializer_list<int> fields) {
+    if (!m_table || !m_varFields.empty()) {
+        ReadRecord(1);
+        return;
+    }
+    bool ok = ReadImage();
+    // Without variable-length fields every record has the same offsets.
+    if (m_fixedOffsets.size() != static_cast<size_t>(m_table->fieldCount) + 1) {
+        m_fixedOffsets.assign(1, 0);
+        for (int i = 1; i <= m_table->fieldCount; ++i)
+            m_fixedOffsets.push_back(FieldOffset(i));
+    }
+    for (int field : fields) {
+        if (field >= 1 && field <= m_table->fieldCount)
+            SplitField(field, m_fixedOffsets[static_cast<size_t>(field)], 1);
+    }
+    if (ok && m_cacheOn)
+        m_cache[m_address] = std::string(m_image.data(), static_cast<size_t>(m_readLength));
 }
 
 void CQOR_CtreeDB::ReadRecord(int mode) {
