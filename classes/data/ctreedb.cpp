@@ -392,8 +392,45 @@ const char* CQOR_CtreeDB::GetField(int field) {
 int CQOR_CtreeDB::GetFieldInt(int field) {
     return std::atoi(GetField(field));
 }
+namespace {
+
+// A plain amount ("-1234.56": a sign, at most 15 digits, a point) read without strtod: its digits
+// and the power of ten are exact doubles, and one division rounds as strtod rounds, so the value
+// is the same to the last bit. False for any other text.
+bool plainAmount(const char* text, double& value) {
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    long long digits = 0;
+    int count = 0, decimals = 0;
+    bool point = false, any = false;
+    for (; *p; ++p) {
+        if (*p == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (*p < '0' || *p > '9' || ++count > 15)
+            return false;
+        digits = digits * 10 + (*p - '0');
+        decimals += point;
+        any = true;
+    }
+    if (!any)
+        return false;
+    static constexpr double kTens[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    value = static_cast<double>(digits) / kTens[decimals];
+    if (negative)
+        value = -value;
+    return true;
+}
+
+} // namespace
+
 double CQOR_CtreeDB::GetFieldDouble(int field) {
-    return num_parse(GetField(field));
+    const char* text = GetField(field);
+    double value = 0;
+    return plainAmount(text, value) ? value : num_parse(text);
 }
 
 void CQOR_CtreeDB::SetField(int field, const char* text) {
