@@ -19,6 +19,10 @@ CProceduralRecord::CProceduralRecord(const FieldTable& table, int dataFile, int 
     m_normal.assign(static_cast<size_t>(table.fieldCount + 1), AsTyped);
     m_image.assign(static_cast<size_t>(std::max(table.recordLength, layout_fieldsWidth(table))) + 1, ' ');
     m_slots.assign(static_cast<size_t>((table.fieldCount + 1) * slotSize), '\0');
+    // Every unpack and pack reaches each field by its offset.
+    m_offsets.assign(1, 0);
+    for (int f = 1; f <= table.fieldCount; ++f)
+        m_offsets.push_back(layout::offsetOf(table.fields, f));
 }
 
 void CProceduralRecord::addKey(int keyNumber, const KeyDef* key, const char* description) {
@@ -58,6 +62,8 @@ int CProceduralRecord::width(int field) const {
     return m_table.fields[field].length;
 }
 int CProceduralRecord::offset(int field) const {
+    if (field >= 1 && field <= m_table.fieldCount)
+        return m_offsets[static_cast<size_t>(field)];
     return layout::offsetOf(m_table.fields, field);
 }
 

@@ -101,6 +101,7 @@ private:
     const FieldTable& m_table;
     int m_dataFile;
     int m_slotSize;
+    std::vector<int> m_offsets; // of fields 1..n
     std::string m_recordName;
     std::vector<Key> m_keys;
     enum Normal : char { AsTyped, ZeroPadded, RightAlignedNumber };
