@@ -7,7 +7,6 @@
 #include "text.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,6 +17,26 @@ std::string t4_transactionDate(const char* date) {
         return std::string();
     date_toLongForm(text, 0);
     return text;
+}
+
+T4ChequeAmounts t4_chequeAmounts(CPayrollLiveFile& live) {
+    T4ChequeAmounts m;
+    m.gross = live.GetFieldDouble(PL_GROSS);
+    m.cpp = live.GetFieldDouble(22);
+    m.ei = live.GetFieldDouble(24);
+    m.tax = live.GetFieldDouble(21);
+    m.insurable = live.GetFieldDouble(28);
+    m.cppEarnings = live.GetFieldDouble(23);
+    m.commissions = live.GetFieldDouble(36);
+    return m;
+}
+
+std::string t4_liveHeaderId(CPayrollLiveFile& live) {
+    const char* date = live.GetField(PL_SYSTEM_DATE);
+    const char* number = live.GetField(PL_ID_NUMBER);
+    std::string id(date, strnlen(date, 6));
+    id.append(number, strnlen(number, 6));
+    return id;
 }
 
 namespace {
@@ -101,20 +120,9 @@ bool T4ChequeHistory::Read(CPayrollLiveFile& live, CPayrollLiveDetailFile* detai
         if (added)
             date->second = t4_transactionDate(live.GetField(PL_DATE));
         f.c.date = date->second;
-        T4ChequeAmounts& m = f.c.amounts;
-        m.gross = live.GetFieldDouble(PL_GROSS);
-        m.cpp = live.GetFieldDouble(22);
-        m.ei = live.GetFieldDouble(24);
-        m.tax = live.GetFieldDouble(21);
-        m.insurable = live.GetFieldDouble(28);
-        m.cppEarnings = live.GetFieldDouble(23);
-        m.commissions = live.GetFieldDouble(36);
+        f.c.amounts = t4_chequeAmounts(live);
         if (detail) {
-            // As "%.6s%.6s" of the two fields.
-            const char* date = live.GetField(PL_SYSTEM_DATE);
-            const char* number = live.GetField(PL_ID_NUMBER);
-            std::string id(date, strnlen(date, 6));
-            id.append(number, strnlen(number, 6));
+            std::string id = t4_liveHeaderId(live);
             ids.try_emplace(id, kNone, kNone);
             chequeIds.push_back(std::move(id));
         }

@@ -24,6 +24,11 @@ struct T4ChequeAmounts {
     double gross = 0, cpp = 0, ei = 0, tax = 0, insurable = 0, cppEarnings = 0, commissions = 0;
 };
 
+// The amounts of the cheque the record object holds, and its Live Header ID (the first six
+// characters of its System Date and of its ID Number, as its lines name it).
+T4ChequeAmounts t4_chequeAmounts(CPayrollLiveFile& live);
+std::string t4_liveHeaderId(CPayrollLiveFile& live);
+
 class T4ChequeHistory {
 public:
     struct Cheque {

@@ -73,18 +73,15 @@ ChequeSums sumCheques(const T4Run& run, const std::string& employee) {
         live.ReadRecord(1);
         if (!inRange(run, t4_transactionDate(live.GetField(PL_DATE))))
             continue;
-        sums.add({live.GetFieldDouble(PL_GROSS), live.GetFieldDouble(22), live.GetFieldDouble(24),
-                  live.GetFieldDouble(21), live.GetFieldDouble(28), live.GetFieldDouble(23),
-                  live.GetFieldDouble(36)});
+        sums.add(t4_chequeAmounts(live));
         if (!run.detail)
             continue;
-        char id[16];
-        std::snprintf(id, sizeof id, "%.6s%.6s", live.GetField(PL_SYSTEM_DATE), live.GetField(PL_ID_NUMBER));
+        const std::string id = t4_liveHeaderId(live);
         CPayrollLiveDetailFile& detail = *run.detail;
-        for (long d = detail.FindKey(CPayrollLiveDetailFile::kKey, id); d != 0;
-             d = detail.FindNextKey(CPayrollLiveDetailFile::kKey, id)) {
+        for (long d = detail.FindKey(CPayrollLiveDetailFile::kKey, id.c_str()); d != 0;
+             d = detail.FindNextKey(CPayrollLiveDetailFile::kKey, id.c_str())) {
             detail.ReadRecord(1);
-            if (std::strcmp(detail.GetField(PLD_LIVE_ID), id) != 0 || detail.GetField(PLD_TYPE)[0] != 'D')
+            if (detail.GetField(PLD_LIVE_ID) != id || detail.GetField(PLD_TYPE)[0] != 'D')
                 continue;
             const char* code = detail.GetField(PLD_CODE);
             if (!*code)
