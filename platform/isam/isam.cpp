@@ -127,6 +127,7 @@ struct KitFile {
     const unsigned char* header = nullptr; // the file's first bytes, mapped for its change counter
     ReadAhead ahead;
     RecordAhead records;
+    long long lastRead = 0; // record number of the last READREC
 
     uint32_t changeCounter() const {
         if (!header)
@@ -2405,7 +2406,14 @@ int READREC(int fileNumber, long address, void* buffer) {
         return fail(ISAM_ERR_NOT_OPEN);
     size_t length = static_cast<size_t>(f->recordLength);
     size_t size = 0;
-    if (const char* ahead = f->variable ? nullptr : aheadImage(*f, recordNumber(*f, address), size)) {
+    const long long n = recordNumber(*f, address);
+    const char* ahead = f->variable ? nullptr : aheadImage(*f, n, size);
+    // Reads of consecutive records (a file read in its own order) read ahead as a walk does.
+    if (!ahead && !f->variable && n != 0 && n == f->lastRead + 1 && !f->inGroup && f->header &&
+        fetchRecords(*f, n - 1))
+        ahead = aheadImage(*f, n, size);
+    f->lastRead = n;
+    if (ahead) {
         if (buffer) {
             std::memcpy(buffer, ahead, std::min(length, size));
             if (size < length)

@@ -178,6 +178,7 @@ const char* isam_keyLayout(int keyNumber);
 // fetched with their images in one statement, and the reads of those records are served from
 // them while no change of the file has been committed since (and this program has not written
 // it), so that a walk of the whole file in address order costs about what one SQLite scan costs.
+// READREC of consecutive records reads ahead the same way.
 long isam_nextRecord(int fileNumber, long address);
 
 // What a cache of an open kit file's contents is checked against: a value that changes whenever

@@ -537,6 +537,13 @@ TEST_F(IsamTest, AddressWalkReadsWhatIsCommittedMeanwhile) {
     EXPECT_EQ(seen[3], "1004");
     EXPECT_EQ(seen.back(), "9999");
     EXPECT_EQ(isam_nextRecord(kData, addr[39] + 16 * 100), 0);
+
+    // Reads of consecutive records read ahead too, and see what is committed meanwhile.
+    EXPECT_EQ(readImage(addr[10]).substr(0, 4), "1010");
+    EXPECT_EQ(readImage(addr[11]).substr(0, 4), "1011");
+    rewriteElsewhere(data, addr[12] / 16, "REWRITTEN AGAIN!");
+    EXPECT_EQ(readImage(addr[12]), "REWRITTEN AGAIN!");
+    EXPECT_EQ(readImage(addr[13]).substr(0, 4), "1013");
 }
 
 TEST(QorKit, CreatesAddsListsDumpsAndLocks) {
