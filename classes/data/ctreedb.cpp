@@ -145,6 +145,7 @@ void CQOR_CtreeDB::SetFieldTable(const FieldTable* table) {
     m_fields.assign(table ? table->fieldCount + 1 : 0, std::string());
     m_fieldDefs.assign(table ? table->fieldCount + 1 : 0, FieldDef{});
     m_varFields.clear();
+    m_fixedOffsets.clear();
     m_variable = table && table->recordLength == -1;
     if (!table)
         return;
@@ -391,8 +392,45 @@ const char* CQOR_CtreeDB::GetField(int field) {
 int CQOR_CtreeDB::GetFieldInt(int field) {
     return std::atoi(GetField(field));
 }
+namespace {
+
+// A plain amount ("-1234.56": a sign, at most 15 digits, a point) read without strtod: its digits
+// and the power of ten are exact doubles, and one division rounds as strtod rounds, so the value
+// is the same to the last bit. False for any other text.
+bool plainAmount(const char* text, double& value) {
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    long long digits = 0;
+    int count = 0, decimals = 0;
+    bool point = false, any = false;
+    for (; *p; ++p) {
+        if (*p == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (*p < '0' || *p > '9' || ++count > 15)
+            return false;
+        digits = digits * 10 + (*p - '0');
+        decimals += point;
+        any = true;
+    }
+    if (!any)
+        return false;
+    static constexpr double kTens[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    value = static_cast<double>(digits) / kTens[decimals];
+    if (negative)
+        value = -value;
+    return true;
+}
+
+} // namespace
+
 double CQOR_CtreeDB::GetFieldDouble(int field) {
-    return num_parse(GetField(field));
+    const char* text = GetField(field);
+    double value = 0;
+    return plainAmount(text, value) ? value : num_parse(text);
 }
 
 void CQOR_CtreeDB::SetField(int field, const char* text) {
@@ -505,20 +543,50 @@ void CQOR_CtreeDB::SplitImage(int mode) {
     }
     int offset = 0;
     for (int i = 1; i <= m_table->fieldCount; ++i) {
-        int width = m_fieldDefs[i].length;
-        std::string text;
-        if (offset < m_readLength) {
-            int avail = std::min(width, m_readLength - offset);
-            const char* at = m_image.data() + offset;
-            text.assign(at, strnlen(at, static_cast<size_t>(avail)));
-        }
-        if (mode >= 1)
-            text = rightTrimmed(text);
-        if (mode == 2 && FieldType(i) == 'A')
-            text = withoutLeadingZeros(text);
-        m_fields[i] = text;
-        offset += width;
+        SplitField(i, offset, mode);
+        offset += m_fieldDefs[i].length;
     }
+}
+
+// The field's text is cut in place from the image: a record walk splits every record it reads.
+void CQOR_CtreeDB::SplitField(int field, int offset, int mode) {
+    const int width = m_fieldDefs[field].length;
+    const char* at = m_image.data();
+    size_t from = 0, length = 0;
+    if (offset < m_readLength) {
+        int avail = std::min(width, m_readLength - offset);
+        at += offset;
+        length = strnlen(at, static_cast<size_t>(avail));
+    }
+    if (mode >= 1) {
+        while (length > 0 && at[length - 1] == ' ')
+            --length;
+    }
+    if (mode == 2 && FieldType(field) == 'A') {
+        while (from < length && at[from] == '0')
+            ++from;
+    }
+    m_fields[field].assign(at + from, length - from);
+}
+
+void CQOR_CtreeDB::ReadFields(std::initializer_list<int> fields) {
+    if (!m_table || !m_varFields.empty()) {
+        ReadRecord(1);
+        return;
+    }
+    bool ok = ReadImage();
+    // Without variable-length fields every record has the same offsets.
+    if (m_fixedOffsets.size() != static_cast<size_t>(m_table->fieldCount) + 1) {
+        m_fixedOffsets.assign(1, 0);
+        for (int i = 1; i <= m_table->fieldCount; ++i)
+            m_fixedOffsets.push_back(FieldOffset(i));
+    }
+    for (int field : fields) {
+        if (field >= 1 && field <= m_table->fieldCount)
+            SplitField(field, m_fixedOffsets[static_cast<size_t>(field)], 1);
+    }
+    if (ok && m_cacheOn)
+        m_cache[m_address] = std::string(m_image.data(), static_cast<size_t>(m_readLength));
 }
 
 void CQOR_CtreeDB::ReadRecord(int mode) {

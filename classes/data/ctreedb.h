@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -108,6 +109,10 @@ public:
 
     // Records.
     void ReadRecord(int mode = 0);
+    // Reads the record as ReadRecord(1) does but splits only the listed fields out of it; the
+    // others keep the text they had. For a walk over a whole file that needs a few fields of each
+    // record; a file with variable-length fields is split whole.
+    void ReadFields(std::initializer_list<int> fields);
     void ReadRecordCached();
     void ForgetCachedRecord(long address);
     void ClearCache();
@@ -147,6 +152,7 @@ protected:
     void Pack();
     bool ReadImage(); // into the read buffer and the record image only
     void SplitImage(int mode);
+    void SplitField(int field, int offset, int mode);
     int WriteKeys(int position, int mode, char* block, bool& retry);
     // 0 done (or a missing old key reported), 4 failed: `failure` and `failedKind` say what to
     // report once the group is taken back.
@@ -171,6 +177,7 @@ protected:
     std::vector<DeclaredKey> m_keys;
     std::vector<std::pair<int, int>> m_varFields; // '^' field, its size field
     std::vector<FieldDef> m_fieldDefs;            // private copy, 1..n
+    std::vector<int> m_fixedOffsets;              // ReadFields' offsets, 1..n, of a file without '^' fields
     int m_traceLevel = 0;
     FILE* m_traceFile = nullptr;
     const FieldTable* m_table = nullptr;

@@ -82,6 +82,20 @@ struct ReadAhead {
     std::vector<long> addresses;
 };
 
+// A walk of a data file by address (isam_nextRecord, then the record's read) reads ahead the same
+// way: the records after the address come in one statement, with their images, and are served
+// while the data file's change counter stays the same and this program has not written the file.
+struct RecordAhead {
+    bool valid = false;
+    bool reachedEnd = false; // the batch ends where the file ends
+    unsigned batch = 0;
+    uint32_t changeCounter = 0;
+    long long from = 0; // the batch holds every record numbered above this, up to its last
+    std::vector<long long> numbers;
+    std::vector<size_t> offsets; // of each image in bytes, and one past the last
+    std::string bytes;
+};
+
 constexpr size_t kHeaderSize = 100;
 // Record locks lie this far into the data file: SQLite's own locks sit near 1 GiB.
 constexpr off_t kLockBase = off_t(1) << 40;
@@ -110,8 +124,10 @@ struct KitFile {
     sqlite3_stmt* stmt[S_COUNT_ALL] = {};
     bool hasPosition = false;
     std::string position;                  // stored key bytes of the current entry
-    const unsigned char* header = nullptr; // first page of an index file, mapped for its change counter
+    const unsigned char* header = nullptr; // the file's first bytes, mapped for its change counter
     ReadAhead ahead;
+    RecordAhead records;
+    long long lastRead = 0; // record number of the last READREC
 
     uint32_t changeCounter() const {
         if (!header)
@@ -1054,8 +1070,7 @@ bool keyLimitsHold(int keyLength, bool duplicates) {
 void attachDescriptor(KitFile& f) {
     f.fd = acquireDescriptor(f.name, f.dev, f.ino);
     f.owner = getpid();
-    if (f.isIndex)
-        mapHeader(f);
+    mapHeader(f);
 }
 
 std::unique_ptr<KitFile> openKitFile(const char* name, int& error) {
@@ -1211,6 +1226,7 @@ void endTransactions(Group& g) {
     for (KitFile* f : g.touched) {
         f->inGroup = false;
         f->ahead.direction = 0;
+        f->records.valid = false;
     }
     g.touched.clear();
     g.steps.clear();
@@ -1283,6 +1299,7 @@ bool runUndoStep(const UndoStep& u) {
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
     f.ahead.direction = 0;
+    f.records.valid = false;
     return rc == SQLITE_DONE;
 }
 
@@ -1601,12 +1618,73 @@ public:
 
 // ---- records
 
+bool recordsFresh(const KitFile& f) {
+    const RecordAhead& r = f.records;
+    return r.valid && f.header && !f.inGroup && r.changeCounter == f.changeCounter();
+}
+
+// Record n's image in the read-ahead, null when it does not hold it.
+const char* aheadImage(const KitFile& f, long long n, size_t& size) {
+    if (n == 0 || !recordsFresh(f))
+        return nullptr;
+    const RecordAhead& r = f.records;
+    auto it = std::lower_bound(r.numbers.begin(), r.numbers.end(), n);
+    if (it == r.numbers.end() || *it != n)
+        return nullptr;
+    size_t i = static_cast<size_t>(it - r.numbers.begin());
+    size = r.offsets[i + 1] - r.offsets[i];
+    return r.bytes.data() + r.offsets[i];
+}
+
+// Fills the read-ahead with the records numbered above `after`; false on a failed read.
+bool fetchRecords(KitFile& f, long long after) {
+    RecordAhead& r = f.records;
+    r.batch = r.valid && r.from < after ? std::min(r.batch * 4, 4096u) : 8u;
+    r.valid = false;
+    r.changeCounter = f.changeCounter(); // before the read: a change meanwhile only refetches
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(f.db, "SELECT n,img FROM rec WHERE n>?1 ORDER BY n LIMIT ?2", -1, &s, nullptr) !=
+        SQLITE_OK)
+        return false;
+    sqlite3_bind_int64(s, 1, after);
+    sqlite3_bind_int(s, 2, static_cast<int>(r.batch));
+    r.numbers.clear();
+    r.offsets.assign(1, 0);
+    r.bytes.clear();
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        int size = sqlite3_column_bytes(s, 1);
+        if (size > ISAM_MAX_RECORD)
+            break; // read alone, where the error is told
+        const void* blob = sqlite3_column_blob(s, 1);
+        r.numbers.push_back(sqlite3_column_int64(s, 0));
+        r.bytes.append(blob ? static_cast<const char*>(blob) : "", static_cast<size_t>(size));
+        r.offsets.push_back(r.bytes.size());
+        // Long variable records: the batch stops at a few megabytes.
+        if (r.bytes.size() >= (4u << 20))
+            break;
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return false;
+    r.reachedEnd = rc == SQLITE_DONE && r.numbers.size() < r.batch;
+    r.from = after;
+    r.valid = true;
+    return true;
+}
+
 // Reads the stored image; false with the error set when there is none.
 bool fetchImage(KitFile& f, long address, std::string& image) {
     long long n = recordNumber(f, address);
     if (n == 0) {
         fail(ISAM_ERR_BAD_ADDRESS);
         return false;
+    }
+    size_t size = 0;
+    if (const char* ahead = aheadImage(f, n, size)) {
+        image.assign(ahead, size);
+        ok();
+        return true;
     }
     sqlite3_stmt* s = prepared(f, S_READ);
     if (!s) {
@@ -2177,6 +2255,27 @@ long isam_nextRecord(int fileNumber, long address) {
     if (!f)
         return failAddress(ISAM_ERR_NOT_OPEN);
     long long after = address <= 0 ? 0 : (f->variable ? address : address / std::max(1, f->recordLength));
+    RecordAhead& r = f->records;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (recordsFresh(*f) && after >= r.from) {
+            auto it = std::upper_bound(r.numbers.begin(), r.numbers.end(), after);
+            if (it != r.numbers.end()) {
+                ok();
+                return addressOf(*f, *it);
+            }
+            if (r.reachedEnd) {
+                ok();
+                return 0;
+            }
+        }
+        if (attempt == 0 && !f->inGroup && f->header) {
+            if (!fetchRecords(*f, after))
+                return failAddress(ISAM_ERR_READ);
+            continue;
+        }
+        break;
+    }
+    // Inside a group (its own writes are not in the change counter yet), or a file not mapped.
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(f->db, "SELECT n FROM rec WHERE n>?1 ORDER BY n LIMIT 1", -1, &s, nullptr) != SQLITE_OK)
         return failAddress(ISAM_ERR_READ);
@@ -2188,6 +2287,13 @@ long isam_nextRecord(int fileNumber, long address) {
         return failAddress(ISAM_ERR_READ);
     ok();
     return found;
+}
+
+unsigned long long isam_fileVersion(int fileNumber) {
+    KitFile* f = fileOf(fileNumber);
+    if (!f || !f->header || f->inGroup)
+        return 0;
+    return (static_cast<unsigned long long>(f->ino & 0xFFFFFFFFu) << 32) | f->changeCounter();
 }
 
 const char* isam_keyLayout(int keyNumber) {
@@ -2299,6 +2405,22 @@ int READREC(int fileNumber, long address, void* buffer) {
     if (!f)
         return fail(ISAM_ERR_NOT_OPEN);
     size_t length = static_cast<size_t>(f->recordLength);
+    size_t size = 0;
+    const long long n = recordNumber(*f, address);
+    const char* ahead = f->variable ? nullptr : aheadImage(*f, n, size);
+    // Reads of consecutive records (a file read in its own order) read ahead as a walk does.
+    if (!ahead && !f->variable && n != 0 && n == f->lastRead + 1 && !f->inGroup && f->header &&
+        fetchRecords(*f, n - 1))
+        ahead = aheadImage(*f, n, size);
+    f->lastRead = n;
+    if (ahead) {
+        if (buffer) {
+            std::memcpy(buffer, ahead, std::min(length, size));
+            if (size < length)
+                std::memset(static_cast<char*>(buffer) + size, 0, length - size);
+        }
+        return ok();
+    }
     std::string image;
     if (f->variable || !fetchImage(*f, address, image)) {
         int error = f->variable ? ISAM_ERR_BAD_MODE : isam_error();

@@ -174,8 +174,17 @@ int isam_setKeyLayout(int keyNumber, const char* layout);
 const char* isam_keyLayout(int keyNumber);
 
 // The address of the first record after `address` (0 starts at the beginning), 0 when none: the
-// checks of a whole file walk it so.
+// checks of a whole file walk it so. Such a walk reads ahead: the records after the address are
+// fetched with their images in one statement, and the reads of those records are served from
+// them while no change of the file has been committed since (and this program has not written
+// it), so that a walk of the whole file in address order costs about what one SQLite scan costs.
+// READREC of consecutive records reads ahead the same way.
 long isam_nextRecord(int fileNumber, long address);
+
+// What a cache of an open kit file's contents is checked against: a value that changes whenever
+// a change of the file is committed, by this program or another. 0 (nothing can be told) while
+// the current group has written the file, or when it is not open.
+unsigned long long isam_fileVersion(int fileNumber);
 
 // Test hook: with QOR_ISAM_CRASH_AT=N in the environment the process kills itself (SIGKILL) at its
 // N-th write step (every statement of a write, every step of a commit); QOR_ISAM_STEPS names a

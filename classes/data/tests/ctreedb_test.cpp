@@ -2,12 +2,14 @@
 #include "datapath.h"
 #include "isam.h"
 #include "localeswitch.h"
+#include "numtext.h"
 #include "scriptedmessages.h"
 #include "sessionenvironment.h"
 #include "tempfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -502,6 +504,19 @@ TEST_F(CtreeDBTest, LockIsTheKitsRecordLockAndAWriteFreesIt) {
 }
 
 } // namespace
+
+TEST_F(CtreeDBTest, AmountsReadAsTheNumberParserReadsThem) {
+    TestFile t;
+    const char* const texts[] = {"1234.56", "0.50", "-12.50", "-0.01", "0", "-0", "+7.5", "0.1", "123456789012.34",
+                                 "999999999999999", "9999999999999999", "1234567890.123456", "", " 5", "5 ", "1e3",
+                                 "12.5CR", ".5", "5.", "-", ".", "1.2.3", "--1", "0.000000000000001"};
+    for (const char* text : texts) {
+        t.SetField(3, text);
+        const double read = t.GetFieldDouble(3);
+        const double parsed = num_parse(t.GetField(3));
+        EXPECT_EQ(std::memcmp(&read, &parsed, sizeof read), 0) << text << ": " << read << " against " << parsed;
+    }
+}
 
 TEST_F(CtreeDBTest, AmountsKeepTheirPointOnAFrenchDesktop) {
     TestFile t;

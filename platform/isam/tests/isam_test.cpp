@@ -473,6 +473,79 @@ TEST_F(IsamTest, WalkSeesWhatAnotherProgramChangesAhead) {
     EXPECT_EQ(PRVKEY(kKey, found), addr[2]);
 }
 
+// Another program's write of a record image, straight through SQLite as any other connection.
+void rewriteElsewhere(const std::string& file, long number, const std::string& image) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE rec SET img=?2 WHERE n=?1", -1, &s, nullptr), SQLITE_OK);
+    sqlite3_bind_int64(s, 1, number);
+    sqlite3_bind_blob(s, 2, image.data(), static_cast<int>(image.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
+TEST_F(IsamTest, AddressWalkReadsWhatIsCommittedMeanwhile) {
+    createFiles();
+    std::vector<long> addr;
+    for (int i = 0; i < 40; ++i)
+        addr.push_back(addRecord(std::to_string(1000 + i), "NAME"));
+    const unsigned long long before = isam_fileVersion(kData);
+    EXPECT_NE(before, 0u);
+    long a = isam_nextRecord(kData, 0);
+    ASSERT_EQ(a, addr[0]);
+    EXPECT_EQ(readImage(a).substr(0, 4), "1000");
+    a = isam_nextRecord(kData, a);
+    EXPECT_EQ(isam_fileVersion(kData), before) << "reads change nothing";
+
+    // Another program rewrites a record the read-ahead holds, deletes one and adds one.
+    rewriteElsewhere(data, addr[2] / 16, "OTHER PROGRAM!!!");
+    std::string kit = std::string(std::getenv("QOR_PROGRAM_DIR")) + "/qorkit";
+    ASSERT_EQ(system((kit + " delete " + data + " " + std::to_string(addr[3]) + " " + index + " 1003").c_str()), 0);
+    ASSERT_EQ(system((kit + " add " + data + " 9999 " + index + " 9999 >/dev/null").c_str()), 0);
+    EXPECT_NE(isam_fileVersion(kData), before);
+    EXPECT_EQ(readImage(a).substr(0, 4), "1001");
+    a = isam_nextRecord(kData, a);
+    EXPECT_EQ(readImage(a), "OTHER PROGRAM!!!");
+    a = isam_nextRecord(kData, a);
+    EXPECT_EQ(a, addr[4]) << "the deleted record is skipped";
+
+    // This program's own writes: outside a group, inside one, and one taken back.
+    std::string mine = "1005MINE        ";
+    ASSERT_EQ(WRTREC(kData, addr[5], mine.data()), 0);
+    EXPECT_EQ(isam_nextRecord(kData, a), addr[5]);
+    EXPECT_EQ(readImage(addr[5]), mine);
+    ASSERT_EQ(isam_beginGroup(), 0);
+    std::string grouped = "1006GROUPED     ";
+    ASSERT_EQ(WRTREC(kData, addr[6], grouped.data()), 0);
+    EXPECT_EQ(isam_fileVersion(kData), 0u) << "nothing to tell while the group has written the file";
+    EXPECT_EQ(isam_nextRecord(kData, addr[5]), addr[6]);
+    EXPECT_EQ(readImage(addr[6]), grouped);
+    EXPECT_EQ(isam_nextRecord(kData, addr[6]), addr[7]);
+    EXPECT_EQ(readImage(addr[7]).substr(0, 4), "1007");
+    ASSERT_EQ(isam_abortGroup(), 0);
+    EXPECT_EQ(isam_nextRecord(kData, addr[5]), addr[6]);
+    EXPECT_EQ(readImage(addr[6]).substr(0, 8), "1006NAME") << "the aborted write is gone";
+
+    // The whole walk: every record once, the other program's last.
+    std::vector<std::string> seen;
+    for (long w = isam_nextRecord(kData, 0); w != 0; w = isam_nextRecord(kData, w))
+        seen.push_back(readImage(w).substr(0, 4));
+    ASSERT_EQ(seen.size(), 40u);
+    EXPECT_EQ(seen[2], "OTHE");
+    EXPECT_EQ(seen[3], "1004");
+    EXPECT_EQ(seen.back(), "9999");
+    EXPECT_EQ(isam_nextRecord(kData, addr[39] + 16 * 100), 0);
+
+    // Reads of consecutive records read ahead too, and see what is committed meanwhile.
+    EXPECT_EQ(readImage(addr[10]).substr(0, 4), "1010");
+    EXPECT_EQ(readImage(addr[11]).substr(0, 4), "1011");
+    rewriteElsewhere(data, addr[12] / 16, "REWRITTEN AGAIN!");
+    EXPECT_EQ(readImage(addr[12]), "REWRITTEN AGAIN!");
+    EXPECT_EQ(readImage(addr[13]).substr(0, 4), "1013");
+}
+
 TEST(QorKit, CreatesAddsListsDumpsAndLocks) {
     const char* dir = std::getenv("QOR_PROGRAM_DIR");
     ASSERT_NE(dir, nullptr);

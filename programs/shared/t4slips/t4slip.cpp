@@ -1,5 +1,7 @@
 #include "t4slip.h"
 
+#include "t4chequehistory.h"
+
 #include "datetext.h"
 #include "deductiondefinition.h"
 #include "isam.h"
@@ -17,16 +19,6 @@
 
 namespace {
 
-// A transaction date (MMDDYY, decade letter allowed) as YYYYMMDD; empty when it is no date.
-std::string longDate(const char* date) {
-    char text[16] = {};
-    text_copyBounded(text, date ? date : "", 7);
-    if (std::strlen(text) != 6)
-        return std::string();
-    date_toLongForm(text, 0);
-    return text;
-}
-
 std::string centsText(double dollars) {
     char text[40];
     num_formatTrimmed(text, dollars * 100);
@@ -36,35 +28,60 @@ std::string centsText(double dollars) {
 // Sums of one employee's cheques of the date range: gross, CPP, EI, income tax, insurable and
 // CPP earnings, commissions and the deductions by table position.
 struct ChequeSums {
-    double gross = 0, cpp = 0, ei = 0, tax = 0, insurable = 0, cppEarnings = 0, commissions = 0;
+    T4ChequeAmounts amounts;
     std::array<double, 25> deductions{};
+
+    void add(const T4ChequeAmounts& m) {
+        amounts.gross += m.gross;
+        amounts.cpp += m.cpp;
+        amounts.ei += m.ei;
+        amounts.tax += m.tax;
+        amounts.insurable += m.insurable;
+        amounts.cppEarnings += m.cppEarnings;
+        amounts.commissions += m.commissions;
+    }
 };
+
+bool inRange(const T4Run& run, const std::string& date) {
+    return !date.empty() && date >= run.rangeStart && date <= run.rangeEnd;
+}
+
+// The run's history read in one pass, when it holds the files as they are.
+const T4ChequeHistory* currentHistory(const T4Run& run, const std::string& employee) {
+    if (!run.history || !run.live || employee.size() != 5)
+        return nullptr;
+    return run.history->Current(*run.live, run.detail) ? run.history.get() : nullptr;
+}
 
 ChequeSums sumCheques(const T4Run& run, const std::string& employee) {
     ChequeSums sums;
+    if (const T4ChequeHistory* history = currentHistory(run, employee)) {
+        if (const auto* cheques = history->ChequesOf(employee)) {
+            for (const T4ChequeHistory::Cheque& c : *cheques) {
+                if (!inRange(run, c.date))
+                    continue;
+                sums.add(c.amounts);
+                for (uint32_t i = c.lines; run.detail && i != T4ChequeHistory::kNone; i = history->Lines()[i].next)
+                    sums.deductions[static_cast<size_t>(history->Lines()[i].deduction)] += history->Lines()[i].total;
+            }
+        }
+        return sums;
+    }
     CPayrollLiveFile& live = *run.live;
     for (long a = live.FindKey(CPayrollLiveFile::kEmpChqKey, employee.c_str()); a != 0;
          a = live.FindNextKey(CPayrollLiveFile::kEmpChqKey, employee.c_str())) {
         live.ReadRecord(1);
-        const std::string date = longDate(live.GetField(PL_DATE));
-        if (date.empty() || date < run.rangeStart || date > run.rangeEnd)
+        if (!inRange(run, t4_transactionDate(live.GetField(PL_DATE))))
             continue;
-        sums.gross += live.GetFieldDouble(PL_GROSS);
-        sums.cpp += live.GetFieldDouble(22);
-        sums.ei += live.GetFieldDouble(24);
-        sums.tax += live.GetFieldDouble(21);
-        sums.insurable += live.GetFieldDouble(28);
-        sums.cppEarnings += live.GetFieldDouble(23);
-        sums.commissions += live.GetFieldDouble(36);
+        sums.add(t4_chequeAmounts(live));
         if (!run.detail)
             continue;
-        char id[16];
-        std::snprintf(id, sizeof id, "%.6s%.6s", live.GetField(PL_SYSTEM_DATE), live.GetField(PL_ID_NUMBER));
+        const std::string id = t4_liveHeaderId(live);
         CPayrollLiveDetailFile& detail = *run.detail;
-        for (long d = detail.FindKey(CPayrollLiveDetailFile::kKey, id); d != 0;
-             d = detail.FindNextKey(CPayrollLiveDetailFile::kKey, id)) {
+        for (long d = detail.FindKey(CPayrollLiveDetailFile::kKey, id.c_str()); d != 0;
+             d = detail.FindNextKey(CPayrollLiveDetailFile::kKey, id.c_str())) {
             detail.ReadRecord(1);
-            if (std::strcmp(detail.GetField(PLD_LIVE_ID), id) != 0 || detail.GetField(PLD_TYPE)[0] != 'D')
+            if (detail.GetField(PLD_LIVE_ID) != id || detail.GetField(PLD_TYPE)[0] != 'D')
                 continue;
             const char* code = detail.GetField(PLD_CODE);
             if (!*code)
@@ -79,15 +96,24 @@ ChequeSums sumCheques(const T4Run& run, const std::string& employee) {
 
 // 2020's extra reporting: gross paid from 15 March to 26 September by period.
 void addCovidPeriods(const T4Run& run, const std::string& employee, T4SlipData& slip) {
+    auto add = [&](const std::string& d, double gross) {
+        if (d.empty() || !(d > "20200314" && d <= "20200926"))
+            return;
+        const int box = d < "20200510" ? 57 : d < "20200705" ? 58 : d < "20200830" ? 59 : 60;
+        slip.box[static_cast<size_t>(box)] += gross;
+    };
+    if (const T4ChequeHistory* history = currentHistory(run, employee)) {
+        if (const auto* cheques = history->ChequesOf(employee)) {
+            for (const T4ChequeHistory::Cheque& c : *cheques)
+                add(c.date, c.amounts.gross);
+        }
+        return;
+    }
     CPayrollLiveFile& live = *run.live;
     for (long a = live.FindKey(CPayrollLiveFile::kEmpChqKey, employee.c_str()); a != 0;
          a = live.FindNextKey(CPayrollLiveFile::kEmpChqKey, employee.c_str())) {
         live.ReadRecord(1);
-        const std::string d = longDate(live.GetField(PL_DATE));
-        if (d.empty() || !(d > "20200314" && d <= "20200926"))
-            continue;
-        const int box = d < "20200510" ? 57 : d < "20200705" ? 58 : d < "20200830" ? 59 : 60;
-        slip.box[static_cast<size_t>(box)] += live.GetFieldDouble(PL_GROSS);
+        add(t4_transactionDate(live.GetField(PL_DATE)), live.GetFieldDouble(PL_GROSS));
     }
 }
 
@@ -133,13 +159,14 @@ void t4_buildSlip(const T4Run& run, const char* employee, T4SlipData* out) {
             for (int f = 1; f < kYearToDateFields; ++f)
                 slip.ytd[static_cast<size_t>(f)].clear();
             const ChequeSums sums = sumCheques(run, number);
-            slip.ytd[T4Y_GROSS] = centsText(sums.gross);
-            slip.ytd[T4Y_CPP] = centsText(sums.cpp);
-            slip.ytd[T4Y_EI] = centsText(sums.ei);
-            slip.ytd[T4Y_FEDERAL_TAX] = centsText(sums.tax);
-            slip.ytd[T4Y_EI_EARNINGS] = centsText(sums.insurable);
-            slip.ytd[T4Y_CPP_EARNINGS] = centsText(sums.cppEarnings);
-            slip.ytd[T4Y_COMMISSIONS] = centsText(sums.commissions);
+            const T4ChequeAmounts& m = sums.amounts;
+            slip.ytd[T4Y_GROSS] = centsText(m.gross);
+            slip.ytd[T4Y_CPP] = centsText(m.cpp);
+            slip.ytd[T4Y_EI] = centsText(m.ei);
+            slip.ytd[T4Y_FEDERAL_TAX] = centsText(m.tax);
+            slip.ytd[T4Y_EI_EARNINGS] = centsText(m.insurable);
+            slip.ytd[T4Y_CPP_EARNINGS] = centsText(m.cppEarnings);
+            slip.ytd[T4Y_COMMISSIONS] = centsText(m.commissions);
             for (int n = 1; n <= g_deductionTable.count && n <= kDeductionTableSize; ++n)
                 slip.ytd[static_cast<size_t>(T4Y_DEDUCTION_1 + n - 1)] = centsText(sums.deductions[static_cast<size_t>(n)]);
         }

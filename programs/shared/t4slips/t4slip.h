@@ -8,9 +8,11 @@
 // through the two record objects of the run.
 
 #include "boxformula.h"
+#include "t4chequehistory.h"
 #include "t4years.h"
 
 #include <array>
+#include <memory>
 #include <string>
 
 class CPayrollLiveFile;
@@ -72,6 +74,9 @@ struct T4Run {
     bool pensionParsed = false;  // box 52 comes only from a formula that parsed
     CPayrollLiveFile* live = nullptr;
     CPayrollLiveDetailFile* detail = nullptr;
+    // The cheque history read once for all the run's slips (the list, the prints, the e-file,
+    // the summary and the export); copies of the run share it.
+    std::shared_ptr<T4ChequeHistory> history = std::make_shared<T4ChequeHistory>();
 };
 
 // Fills the slip of the employee (any spelling of the number); the slip stays empty when the

@@ -189,6 +189,121 @@ TEST_F(T4Totals, CovidPeriodsOf2020) {
     EXPECT_DOUBLE_EQ(slip("00001").box[57], 0);
 }
 
+// The run's history read once and the employee's cheques read by key give the same slips, odd
+// records included: a cheque sharing another's Live Header ID, one without a date, lines of
+// another type, with no code or a code out of range, and lines of no cheque.
+class T4History : public T4Totals {
+protected:
+    // A cheque of the employee through the run's own files; its Live Header ID is returned.
+    std::string addCheque(const char* employee, const char* date, double gross, const std::string& sameIdAs = "") {
+        CPayrollLiveFile& live = *run.live;
+        std::string systemDate = "070125", idNumber = "900001";
+        if (!sameIdAs.empty()) {
+            systemDate = sameIdAs.substr(0, 6);
+            idNumber = sameIdAs.substr(6);
+        }
+        live.ClearFields();
+        live.SetField(PL_EMPLOYEE, employee);
+        live.SetField(PL_CHEQUE, "77777");
+        live.SetField(PL_DATE, date);
+        live.SetField(PL_SYSTEM_DATE, systemDate.c_str());
+        live.SetField(PL_ID_NUMBER, idNumber.c_str());
+        live.SetFieldDouble(PL_GROSS, gross, 2);
+        live.SetFieldDouble(21, gross / 10, 2);
+        EXPECT_TRUE(live.WriteRecord(true));
+        return systemDate + idNumber;
+    }
+    void addLine(const std::string& id, const char* type, const char* code, double total) {
+        CPayrollLiveDetailFile& detail = *run.detail;
+        detail.ClearFields();
+        detail.SetField(PLD_LIVE_ID, id.c_str());
+        detail.SetField(PLD_TYPE, type);
+        detail.SetField(PLD_CODE, code);
+        detail.SetFieldDouble(PLD_TOTAL, total, 2);
+        EXPECT_TRUE(detail.WriteRecord(true));
+    }
+    // The Live Header ID of the employee's first cheque.
+    std::string firstId(const char* employee) {
+        CPayrollLiveFile& live = *run.live;
+        EXPECT_NE(live.FindKey(CPayrollLiveFile::kEmpChqKey, employee), 0);
+        live.ReadRecord(1);
+        return std::string(live.GetField(PL_SYSTEM_DATE)) + live.GetField(PL_ID_NUMBER);
+    }
+    void expectSameAsByKey(const std::string& name) {
+        T4Run byKey = run;
+        byKey.history = nullptr;
+        for (const char* e : {"00001", "00002", "00003", "00004", "00005", "00006", "00007", "00099"}) {
+            SCOPED_TRACE(name + " employee " + e);
+            T4SlipData a, b;
+            t4_buildSlip(run, e, &a);
+            t4_buildSlip(byKey, e, &b);
+            EXPECT_EQ(a.ytd, b.ytd);
+            EXPECT_EQ(a.box, b.box);
+            EXPECT_EQ(a.deductions, b.deductions);
+            EXPECT_EQ(std::vector<double>({a.box14, a.box16, a.box16A, a.box18, a.box22, a.box24, a.box26}),
+                      std::vector<double>({b.box14, b.box16, b.box16A, b.box18, b.box22, b.box24, b.box26}));
+        }
+    }
+};
+
+TEST_F(T4History, OnePassAndWalksByKeyAgree) {
+    open("01", 2025);
+    ASSERT_EQ(isam_beginGroup(), 0);
+    const std::string shared = firstId("00002");
+    addCheque("00001", "061525", 1000, shared);
+    addCheque("00004", "", 999);
+    const std::string odd = addCheque("00003", "031525", 500);
+    addLine(odd, "D", "2", 11.11);
+    addLine(odd, "D", "24", 1000);
+    addLine(odd, "D", "-1", 1000);
+    addLine(odd, "D", "", 1000);
+    addLine(odd, "P", "1", 1000);
+    addLine("123456123456", "D", "1", 1000);
+    ASSERT_EQ(isam_commitGroup(), 0);
+    run.source = T4Source::DateRange;
+    for (const auto& [from, to] : {std::pair{"20250101", "20251231"}, {"20250301", "20250630"}, {"", ""}}) {
+        run.rangeStart = from;
+        run.rangeEnd = to;
+        expectSameAsByKey(std::string("range ") + from + " to " + to);
+    }
+    run.rangeStart = "20250101";
+    run.rangeEnd = "20251231";
+    // The shared id brings the other cheque's lines along (its weekly taxable benefit of 25 in
+    // box 34, which raises box 14), in both ways of reading.
+    EXPECT_NEAR(slip("00001").box[34], 25, 0.001);
+    EXPECT_NEAR(slip("00001").box14, 52000 + 1000 + 25, 0.001);
+    EXPECT_NEAR(slip("00003").box[44], 11.11, 0.001);
+    open("01", 2020);
+    run.source = T4Source::DateRange;
+    expectSameAsByKey("2020");
+}
+
+TEST_F(T4History, ReadAgainWhenTheFilesChange) {
+    open("01", 2025);
+    run.source = T4Source::DateRange;
+    EXPECT_NEAR(slip("00001").box14, 52000, 0.001);
+    auto post = [&](double gross) {
+        const std::string id = addCheque("00001", "080125", gross);
+        addLine(id, "D", "3", 7);
+    };
+    // Posted in a group still open: the slips see it, and see it gone once taken back.
+    ASSERT_EQ(isam_beginGroup(), 0);
+    post(100);
+    EXPECT_NEAR(slip("00001").box14, 52100, 0.001);
+    EXPECT_NEAR(slip("00001").box[20], 2080 + 7, 0.001);
+    ASSERT_EQ(isam_abortGroup(), 0);
+    EXPECT_NEAR(slip("00001").box14, 52000, 0.001);
+    // Committed: the next slips, and every one after, hold it.
+    ASSERT_EQ(isam_beginGroup(), 0);
+    post(200);
+    ASSERT_EQ(isam_commitGroup(), 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(slip("00001").box14, 52200, 0.001) << i;
+        EXPECT_NEAR(slip("00001").box[20], 2080 + 7, 0.001) << i;
+    }
+    expectSameAsByKey("after the change");
+}
+
 TEST_F(T4Totals, PensionAdjustment) {
     open("01", 2025);
     run.pensionNumber = "1234567";
