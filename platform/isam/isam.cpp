@@ -181,6 +181,9 @@ struct Group {
     std::vector<HookCall> hooks;
     std::vector<Mark> marks;
     std::vector<std::unique_ptr<KitFile>> closed; // closed during the group, kept to its end
+    // Record locks freed inside the group: held to its end, so that nobody reads and rewrites a
+    // record the group has written but not yet committed.
+    std::vector<std::pair<KitFile*, off_t>> unlocks;
 };
 
 struct Instance {
@@ -1222,7 +1225,30 @@ void beginGroup() {
     g.marks.push_back({g.steps.size(), g.flats.size(), g.replacements.size(), g.hooks.size()});
 }
 
+bool setRecordLock(const KitFile& f, off_t byte, short type) {
+    struct flock lk {};
+    lk.l_type = type;
+    lk.l_whence = SEEK_SET;
+    lk.l_start = byte;
+    lk.l_len = 1;
+    lk.l_pid = 0;
+    return f.fd >= 0 && fcntl(f.fd, F_OFD_SETLK, &lk) == 0;
+}
+
+// Frees the record locks the group held past their release (of one file, or of all).
+void freeHeldLocks(Group& g, const KitFile* only = nullptr) {
+    auto kept = g.unlocks.begin();
+    for (auto& entry : g.unlocks) {
+        if (!only || entry.first == only)
+            setRecordLock(*entry.first, entry.second, F_UNLCK);
+        else
+            *kept++ = entry;
+    }
+    g.unlocks.erase(kept, g.unlocks.end());
+}
+
 void endTransactions(Group& g) {
+    freeHeldLocks(g);
     for (KitFile* f : g.touched) {
         f->inGroup = false;
         f->ahead.direction = 0;
@@ -2349,6 +2375,8 @@ int CLSFIL(int fileNumber, int) {
     // A file the running group wrote stays open, unnumbered, until the group ends.
     if (it->second->inGroup)
         inst().group.closed.push_back(std::move(it->second));
+    else
+        freeHeldLocks(inst().group, it->second.get());
     files.erase(it);
     return ok();
 }
@@ -2569,13 +2597,17 @@ int LOKREC(int fileNumber, int mode, long address) {
         return fail(ISAM_ERR_BAD_MODE);
     if (f->fd < 0 || address < 0)
         return fail(ISAM_ERR_LOCKED);
-    struct flock lk {};
-    lk.l_type = mode == ISAM_LOCK_FREE ? F_UNLCK : F_WRLCK;
-    lk.l_whence = SEEK_SET;
-    lk.l_start = lockByteOf(*f, address);
-    lk.l_len = 1;
-    lk.l_pid = 0;
-    if (fcntl(f->fd, F_OFD_SETLK, &lk) != 0)
+    const off_t byte = lockByteOf(*f, address);
+    Group& g = inst().group;
+    auto pending = std::find(g.unlocks.begin(), g.unlocks.end(), std::make_pair(f, byte));
+    if (mode == ISAM_LOCK_FREE && g.depth > 0) {
+        if (pending == g.unlocks.end())
+            g.unlocks.emplace_back(f, byte);
+        return ok();
+    }
+    if (pending != g.unlocks.end())
+        g.unlocks.erase(pending); // still held: taken again, it stays held past the group
+    if (!setRecordLock(*f, byte, mode == ISAM_LOCK_FREE ? F_UNLCK : F_WRLCK))
         return fail(ISAM_ERR_LOCKED);
     return ok();
 }

@@ -528,6 +528,41 @@ TEST_F(GroupTest, LinksToADataFileReachTheSameRecordLocks) {
     }
 }
 
+// A record freed inside a group stays locked until the group ends: nobody may read and rewrite
+// it while the group's change to it is not committed.
+TEST_F(GroupTest, ARecordFreedInsideAGroupStaysLockedToItsEnd) {
+    ASSERT_EQ(INTISAM(8, 16, 4), 0);
+    ASSERT_EQ(OPNFIL(kPay, pay.c_str(), ISAM_SHARED), 0);
+    const long a = NEWREC(kPay);
+    ASSERT_EQ(WRTREC(kPay, a, "0001DATA"), 0);
+    const std::string lock = "lock " + pay + " " + std::to_string(a);
+    for (bool commit : {true, false}) {
+        ASSERT_EQ(LOKREC(kPay, ISAM_LOCK_NOWAIT, a), 0);
+        ASSERT_EQ(isam_beginGroup(), 0);
+        ASSERT_EQ(WRTREC(kPay, a, "0001MORE"), 0);
+        ASSERT_EQ(LOKREC(kPay, ISAM_LOCK_FREE, a), 0);
+        EXPECT_EQ(kit(lock), "refused\n") << commit;
+        ASSERT_EQ(commit ? isam_commitGroup() : isam_abortGroup(), 0);
+        EXPECT_EQ(kit(lock), "granted\n") << commit;
+    }
+    // Taken again inside the group, it is still held after it.
+    ASSERT_EQ(LOKREC(kPay, ISAM_LOCK_NOWAIT, a), 0);
+    ASSERT_EQ(isam_beginGroup(), 0);
+    ASSERT_EQ(LOKREC(kPay, ISAM_LOCK_FREE, a), 0);
+    ASSERT_EQ(LOKREC(kPay, ISAM_LOCK_NOWAIT, a), 0);
+    ASSERT_EQ(isam_commitGroup(), 0);
+    EXPECT_EQ(kit(lock), "refused\n");
+    // Outside a group it is freed at once; a file closed in the group frees what it held.
+    ASSERT_EQ(LOKREC(kPay, ISAM_LOCK_FREE, a), 0);
+    EXPECT_EQ(kit(lock), "granted\n");
+    ASSERT_EQ(LOKREC(kPay, ISAM_LOCK_NOWAIT, a), 0);
+    ASSERT_EQ(isam_beginGroup(), 0);
+    ASSERT_EQ(LOKREC(kPay, ISAM_LOCK_FREE, a), 0);
+    ASSERT_EQ(CLSFIL(kPay, 0), 0);
+    EXPECT_EQ(kit(lock), "granted\n");
+    ASSERT_EQ(isam_commitGroup(), 0);
+}
+
 } // namespace
 
 namespace {
