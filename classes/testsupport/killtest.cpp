@@ -1,5 +1,7 @@
 #include "killtest.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +17,8 @@ std::string test_killAtEveryWrite(const std::function<void(long at)>& act,
             return "no child could be started";
         if (child == 0) {
             act(at);
-            _exit(0);
+            // A failed expectation inside the child fails the test, not only a crash.
+            _exit(::testing::Test::HasFailure() ? 3 : 0);
         }
         int status = 0;
         waitpid(child, &status, 0);

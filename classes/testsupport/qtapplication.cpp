@@ -74,8 +74,13 @@ private:
     static bool beingDestroyed(const QWidget* window) {
         return window->property(kClass).toByteArray() != typeid(*window).name();
     }
+    static bool& checking() {
+        static bool on = false;
+        return on;
+    }
     static void owe(QWidget* window) {
-        if (window->property(kOwed).toBool())
+        // Switching tabs and sizing while checking may touch models: that is not new rows.
+        if (checking() || window->property(kOwed).toBool())
             return;
         window->setProperty(kOwed, true);
         QTimer::singleShot(0, window, [shown = QPointer<QWidget>(window)] {
@@ -109,11 +114,13 @@ private:
         followRows(window);
         const QSize size = window->size();
         const QSize judged = size.expandedTo(window->property(kFirstSize).toSize());
+        checking() = true;
         if (judged != size)
             window->resize(judged);
         const std::vector<std::string> found = windowFit_problems(window);
         if (judged != size)
             window->resize(size);
+        checking() = false;
         QStringList reported = window->property(kReported).toStringList();
         std::string report;
         for (const std::string& line : found) {
