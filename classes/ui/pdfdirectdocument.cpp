@@ -130,6 +130,9 @@ void CPdfDirectDocument::NewPage() {
 }
 
 void CPdfDirectDocument::SetScale(double scale) {
+    // A new page is already drawn at the scale it was begun with.
+    if (scale == scale_ && !pages_.empty())
+        return;
     std::string& content = page();
     content += "Q q 1 0 0 -1 0 792 cm\n";
     if (scale != 1)

@@ -74,15 +74,21 @@ void drawPage(CPdfWriter& pdf, const char* client, const std::string& text) {
 // again for every copy, most of a pay run's time off the disk. A layout that draws what only Qt
 // draws (a picture) is drawn again through Qt.
 template <class Draw> int writePdf(const std::string& path, Draw draw) {
+    // A form that needs Qt once needs it for every copy of the run: drawn once, not twice.
+    static thread_local bool onlyQt = false;
     for (bool direct : {true, false}) {
+        if (direct && onlyQt)
+            continue;
         CPdfWriter pdf;
         pdf.SetDirect(direct);
         if (pdf.Open(path.c_str()) != 0)
             return 1;
         pdf.SetPageScale(100);
         draw(pdf);
-        if (int result = pdf.Close(); result != 2)
+        int result = pdf.Close();
+        if (result != 2)
             return result;
+        onlyQt = true;
     }
     return 1;
 }
