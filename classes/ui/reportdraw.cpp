@@ -74,12 +74,23 @@ QSize CReportCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     const std::string value = list_->model_->shownText(row, column);
     if ((shown.imageSet && shown.image >= 1) || value.empty())
         return plain;
+    // Measured at the list's own resolution, as it is painted.
     QImage scratch(1, 1, QImage::Format_ARGB32);
+    scratch.setDotsPerMeterX(qRound(list_->logicalDpiX() / 0.0254));
+    scratch.setDotsPerMeterY(qRound(list_->logicalDpiY() / 0.0254));
     QPainter painter(&scratch);
     painter.setFont(option.font);
     QRect measured(0, 0, 100000, 0);
     DrawMarkupText(&painter, value.c_str(), -1, &measured, DT_LEFT | DT_NOPREFIX | DT_CALCRECT);
-    return QSize(measured.width() + 6, measured.height());
+    int box = 0;
+    if (list_->model_->checkBoxes() && column == 0) {
+        // The text is drawn right of the check box.
+        QStyleOptionViewItem at = option;
+        initStyleOption(&at, index);
+        at.rect = QRect(0, 0, 100000, plain.height());
+        box = list_->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &at, list_).right() + 1;
+    }
+    return QSize(box + measured.width() + 6, std::max(plain.height(), measured.height()));
 }
 
 void CReportCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
