@@ -9,7 +9,6 @@
 #include "input.h"
 #include "isam.h"
 #include "msgseam.h"
-#include "nonpostableaccountsdlg.h"
 #include "numtext.h"
 #include "payname.h"
 #include "qorcommon.h"

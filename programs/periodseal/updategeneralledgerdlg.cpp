@@ -17,7 +17,6 @@
 #include "isam.h"
 #include "loginlocks.h"
 #include "msgseam.h"
-#include "nonpostableaccountsdlg.h"
 #include "numtext.h"
 #include "payname.h"
 #include "qorcommon.h"
