@@ -320,7 +320,8 @@ bool exec(sqlite3* db, const char* sql) {
 // Each file is self-contained: a rollback journal beside it only while a write runs, never WAL.
 bool configure(sqlite3* db) {
     sqlite3_busy_timeout(db, g_busyTimeoutMs);
-    return exec(db, "PRAGMA journal_mode=DELETE") && exec(db, "PRAGMA synchronous=FULL");
+    return exec(db, "PRAGMA journal_mode=DELETE") && exec(db, "PRAGMA synchronous=FULL") &&
+           exec(db, "PRAGMA mmap_size=1073741824");
 }
 
 // ---- paths, folders and descriptors
