@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ enum Stmt {
     S_DELETE,
     S_COUNT,
     S_PUT_REC,
+    S_READ_RANGE,
     // index files
     S_ADD,
     S_DEL,
@@ -45,6 +47,7 @@ enum Stmt {
     S_LAST,
     S_NEXT_BATCH,
     S_PREV_BATCH,
+    S_FROM_BATCH,
     S_COUNT_ALL
 };
 
@@ -55,6 +58,7 @@ const char* const kStmtText[S_COUNT_ALL] = {
     "DELETE FROM rec WHERE n=?1",
     "SELECT count(*) FROM rec",
     "INSERT OR REPLACE INTO rec(n,img) VALUES(?1,?2)",
+    "SELECT n,img FROM rec WHERE n>=?1 AND n<=?2 ORDER BY n",
     "INSERT INTO idx(k,addr) VALUES(?1,?2)",
     "DELETE FROM idx WHERE k=?1 AND addr=?2",
     "DELETE FROM idx WHERE k=?1",
@@ -67,6 +71,7 @@ const char* const kStmtText[S_COUNT_ALL] = {
     "SELECT k,addr FROM idx ORDER BY k DESC LIMIT 1",
     "SELECT k,addr FROM idx WHERE k>?1 ORDER BY k LIMIT ?2",
     "SELECT k,addr FROM idx WHERE k<?1 ORDER BY k DESC LIMIT ?2",
+    "SELECT k,addr FROM idx WHERE k>=?1 ORDER BY k LIMIT ?2",
 };
 
 // A walk with NXTKEY or PRVKEY reads ahead: the entries after the position are fetched in one
@@ -94,6 +99,43 @@ struct RecordAhead {
     std::vector<long long> numbers;
     std::vector<size_t> offsets; // of each image in bytes, and one past the last
     std::string bytes;
+};
+
+// Records read out of their order (a file walked by one of its keys) come a block at a time once
+// a few such reads found the file unchanged: each block is one statement, where a record alone is
+// one statement and one read lock, and the blocks are served while the change counter stays the
+// same, as the read-ahead is.
+struct RecordBlocks {
+    uint32_t changeCounter = 0;
+    bool valid = false;
+    int misses = 0; // single reads since the file last changed
+    size_t bytes = 0;
+    struct Block {
+        std::vector<int32_t> start; // of each record's image in bytes, -1 for none
+        std::vector<uint32_t> length;
+        std::string bytes;
+    };
+    std::unordered_map<long long, Block> blocks;
+    void clear() {
+        blocks.clear();
+        bytes = 0;
+        misses = 0;
+        valid = false;
+    }
+};
+
+// Key searches that climb through an index (one per employee, in number order) are answered from
+// a run of the entries at and after the last search's target, fetched in one statement.
+struct KeyRun {
+    bool valid = false;
+    bool reachedEnd = false; // the run ends where the index ends
+    uint32_t changeCounter = 0;
+    unsigned batch = 0;
+    int climbs = 0;     // searches above the one before, since the index last changed
+    std::string from;   // the target the run was fetched for: it holds every entry from there
+    std::string last;   // the last search's target
+    std::vector<std::string> keys;
+    std::vector<long> addresses;
 };
 
 constexpr size_t kHeaderSize = 100;
@@ -128,6 +170,8 @@ struct KitFile {
     ReadAhead ahead;
     RecordAhead records;
     long long lastRead = 0; // record number of the last READREC
+    RecordBlocks blocks;
+    KeyRun run;
 
     uint32_t changeCounter() const {
         if (!header)
@@ -188,6 +232,7 @@ struct Group {
 
 struct Instance {
     std::map<int, std::unique_ptr<KitFile>> files;
+    std::vector<KitFile*> numbered; // files by number, for the lookup every call makes
     int error = 0;
     Group group;
     std::string layout; // isam_keyLayout's result
@@ -285,10 +330,23 @@ int errnoError(int e) {
     return (e == ENOSPC || e == EFBIG || e == EDQUOT) ? ISAM_ERR_DISK_FULL : ISAM_ERR_IO;
 }
 
+constexpr int kNumbered = 4096;
+
 KitFile* fileOf(int number) {
-    auto& files = inst().files;
-    auto it = files.find(number);
-    return it == files.end() ? nullptr : it->second.get();
+    Instance& i = inst();
+    if (number >= 0 && number < kNumbered)
+        return static_cast<size_t>(number) < i.numbered.size() ? i.numbered[static_cast<size_t>(number)] : nullptr;
+    auto it = i.files.find(number);
+    return it == i.files.end() ? nullptr : it->second.get();
+}
+
+void setNumbered(int number, KitFile* f) {
+    if (number < 0 || number >= kNumbered)
+        return;
+    auto& numbered = inst().numbered;
+    if (static_cast<size_t>(number) >= numbered.size())
+        numbered.resize(static_cast<size_t>(number) + 1, nullptr);
+    numbered[static_cast<size_t>(number)] = f;
 }
 
 KitFile* dataFile(int number) {
@@ -1171,6 +1229,7 @@ int keepFile(int number, std::unique_ptr<KitFile> f, int error, int mode) {
     if (!f)
         return fail(error);
     f->openMode = mode;
+    setNumbered(number, f.get());
     inst().files[number] = std::move(f);
     return ok();
 }
@@ -1254,6 +1313,8 @@ void endTransactions(Group& g) {
         f->inGroup = false;
         f->ahead.direction = 0;
         f->records.valid = false;
+        f->blocks.clear();
+        f->run.valid = false;
     }
     g.touched.clear();
     g.steps.clear();
@@ -1327,6 +1388,8 @@ bool runUndoStep(const UndoStep& u) {
     sqlite3_clear_bindings(s);
     f.ahead.direction = 0;
     f.records.valid = false;
+    f.blocks.clear();
+    f.run.valid = false;
     return rc == SQLITE_DONE;
 }
 
@@ -1700,6 +1763,67 @@ bool fetchRecords(KitFile& f, long long after) {
     return true;
 }
 
+constexpr int kBlockAfterMisses = 8;
+constexpr size_t kBlockBytes = 256u << 10;
+constexpr size_t kBlocksBytes = 32u << 20; // held per file, dropped whole beyond this
+
+// Record n's image from its block, fetching the block when the file has been read out of order
+// often enough since it last changed; null when the single read is the way (the block does not
+// hold the record, or the file is written in a group).
+const char* blockImage(KitFile& f, long long n, size_t& size) {
+    if (n <= 0 || f.variable || !f.header || f.inGroup)
+        return nullptr;
+    RecordBlocks& b = f.blocks;
+    const uint32_t counter = f.changeCounter(); // before the read: a change meanwhile only refetches
+    if (!b.valid || b.changeCounter != counter) {
+        b.clear();
+        b.valid = true;
+        b.changeCounter = counter;
+    }
+    const long long width = std::clamp<long long>(
+        static_cast<long long>(kBlockBytes) / std::max(1, f.recordLength), 16, 256);
+    const long long first = (n - 1) / width * width + 1;
+    auto it = b.blocks.find(first);
+    if (it == b.blocks.end()) {
+        if (++b.misses <= kBlockAfterMisses)
+            return nullptr;
+        if (b.bytes > kBlocksBytes) {
+            b.blocks.clear();
+            b.bytes = 0;
+        }
+        sqlite3_stmt* s = prepared(f, S_READ_RANGE);
+        if (!s)
+            return nullptr;
+        sqlite3_bind_int64(s, 1, first);
+        sqlite3_bind_int64(s, 2, first + width - 1);
+        RecordBlocks::Block block;
+        block.start.assign(static_cast<size_t>(width), -1);
+        block.length.assign(static_cast<size_t>(width), 0);
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            const int bytes = sqlite3_column_bytes(s, 1);
+            if (bytes > ISAM_MAX_RECORD)
+                continue; // read alone, where the error is told
+            const void* blob = sqlite3_column_blob(s, 1);
+            const auto i = static_cast<size_t>(sqlite3_column_int64(s, 0) - first);
+            block.start[i] = static_cast<int32_t>(block.bytes.size());
+            block.length[i] = static_cast<uint32_t>(bytes);
+            block.bytes.append(blob ? static_cast<const char*>(blob) : "", static_cast<size_t>(bytes));
+        }
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        if (rc != SQLITE_DONE)
+            return nullptr;
+        b.bytes += block.bytes.size();
+        it = b.blocks.emplace(first, std::move(block)).first;
+    }
+    const auto i = static_cast<size_t>(n - first);
+    if (it->second.start[i] < 0)
+        return nullptr;
+    size = it->second.length[i];
+    return it->second.bytes.data() + it->second.start[i];
+}
+
 // Reads the stored image; false with the error set when there is none.
 bool fetchImage(KitFile& f, long address, std::string& image) {
     long long n = recordNumber(f, address);
@@ -1892,9 +2016,78 @@ int changeKeyEntry(KitFile& f, Stmt which, const void* key, long address) {
     return scope.finish(error);
 }
 
+long found(KitFile& f, const std::string& key, long address, void* foundKey) {
+    f.position.assign(key, 0, std::min(key.size(), static_cast<size_t>(f.keyLength)));
+    f.hasPosition = true;
+    if (foundKey)
+        std::memcpy(foundKey, f.position.data(), f.position.size());
+    ok();
+    return address;
+}
+
+// A search at or above (which: S_GE) or above (S_GT) the target, answered from the key run when
+// it holds the answer: -1 when it does not. Searches that keep climbing fetch a longer run.
+long runSearch(KitFile& f, Stmt which, const std::string& target, void* foundKey) {
+    KeyRun& r = f.run;
+    const uint32_t counter = f.changeCounter();
+    if (!f.header || f.inGroup)
+        return -1;
+    if (r.changeCounter != counter) {
+        r.valid = false;
+        r.climbs = 0;
+        r.last.clear();
+        r.changeCounter = counter;
+    }
+    const bool climbing = !r.last.empty() && target > r.last;
+    if (target < r.last)
+        r.climbs = 0;
+    r.last = target;
+    if (r.valid && target >= r.from) {
+        auto it = which == S_GE ? std::lower_bound(r.keys.begin(), r.keys.end(), target)
+                                : std::upper_bound(r.keys.begin(), r.keys.end(), target);
+        if (it != r.keys.end())
+            return found(f, *it, r.addresses[static_cast<size_t>(it - r.keys.begin())], foundKey);
+        if (r.reachedEnd) {
+            f.hasPosition = false;
+            ok();
+            return 0;
+        }
+    }
+    if (!climbing || ++r.climbs < 2)
+        return -1;
+    r.batch = r.valid ? std::min(r.batch * 4, 1024u) : 16u;
+    r.valid = false;
+    sqlite3_stmt* s = prepared(f, S_FROM_BATCH);
+    if (!s)
+        return -1;
+    sqlite3_bind_blob(s, 1, target.data(), static_cast<int>(target.size()), SQLITE_STATIC);
+    sqlite3_bind_int(s, 2, static_cast<int>(r.batch));
+    r.keys.clear();
+    r.addresses.clear();
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        const void* blob = sqlite3_column_blob(s, 0);
+        r.keys.emplace_back(blob ? static_cast<const char*>(blob) : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+        r.addresses.push_back(static_cast<long>(sqlite3_column_int64(s, 1)));
+    }
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    if (rc != SQLITE_DONE)
+        return -1;
+    r.from = target;
+    r.reachedEnd = r.keys.size() < r.batch;
+    r.valid = true;
+    return runSearch(f, which, target, foundKey);
+}
+
 // Runs one search statement; sets the position and copies the key out when an entry is found.
 long search(KitFile& f, Stmt which, const std::string* target, void* foundKey) {
     f.ahead.direction = 0;
+    if ((which == S_GE || which == S_GT) && target) {
+        long address = runSearch(f, which, *target, foundKey);
+        if (address >= 0)
+            return address;
+    }
     sqlite3_stmt* s = prepared(f, which);
     if (!s)
         return failAddress(ISAM_ERR_READ);
@@ -2018,6 +2211,7 @@ Instance::~Instance() {
     // A file's release looks through the files still open (a program that ends by exit() with
     // files open comes here while g_instance still points at this): each leaves the tables before
     // it is closed.
+    numbered.clear();
     while (!files.empty()) {
         auto node = files.extract(files.begin());
         node.mapped().reset();
@@ -2379,6 +2573,7 @@ int CLSFIL(int fileNumber, int) {
     else
         freeHeldLocks(inst().group, it->second.get());
     files.erase(it);
+    setNumbered(fileNumber, nullptr);
     return ok();
 }
 
@@ -2442,6 +2637,8 @@ int READREC(int fileNumber, long address, void* buffer) {
         fetchRecords(*f, n - 1))
         ahead = aheadImage(*f, n, size);
     f->lastRead = n;
+    if (!ahead && !f->variable)
+        ahead = blockImage(*f, n, size);
     if (ahead) {
         if (buffer) {
             std::memcpy(buffer, ahead, std::min(length, size));

@@ -546,6 +546,67 @@ TEST_F(IsamTest, AddressWalkReadsWhatIsCommittedMeanwhile) {
     EXPECT_EQ(readImage(addr[13]).substr(0, 4), "1013");
 }
 
+// A walk by another key reads records out of order, and searches climb through an index one
+// employee after another: both are answered from blocks and runs fetched ahead, which must show
+// every change committed meanwhile, by this program or another.
+TEST_F(IsamTest, ReadsOutOfOrderAndClimbingSearchesSeeWhatIsCommittedMeanwhile) {
+    createFiles();
+    constexpr int kCount = 600;
+    std::vector<long> addr;
+    ASSERT_EQ(isam_beginGroup(), 0);
+    for (int i = 0; i < kCount; ++i)
+        addr.push_back(addRecord(std::to_string(2000 + 2 * i), "NAME"));
+    ASSERT_EQ(isam_commitGroup(), 0);
+    const long gone = addr[301];
+    ASSERT_EQ(RETREC(kData, gone), 0);
+    auto order = [](int step) { return step * 7 % kCount; }; // every record once, out of order
+    char buf[17] = {};
+    for (int step = 0; step < kCount; ++step) {
+        const int i = order(step);
+        if (addr[static_cast<size_t>(i)] == gone) {
+            EXPECT_NE(READREC(kData, gone, buf), 0);
+            EXPECT_EQ(isam_error(), ISAM_ERR_BAD_ADDRESS);
+            continue;
+        }
+        ASSERT_EQ(readImage(addr[static_cast<size_t>(i)]).substr(0, 4), std::to_string(2000 + 2 * i)) << i;
+    }
+
+    rewriteElsewhere(data, addr[450] / 16, "OTHER PROGRAM!!!");
+    EXPECT_EQ(readImage(addr[450]), "OTHER PROGRAM!!!");
+    const std::string mine = "2200MINE        ";
+    ASSERT_EQ(WRTREC(kData, addr[100], mine.data()), 0);
+    EXPECT_EQ(readImage(addr[100]), mine);
+    EXPECT_EQ(readImage(addr[7]).substr(0, 4), "2014");
+    ASSERT_EQ(isam_beginGroup(), 0);
+    const std::string grouped = "2202GROUPED     ";
+    ASSERT_EQ(WRTREC(kData, addr[101], grouped.data()), 0);
+    EXPECT_EQ(readImage(addr[101]), grouped);
+    ASSERT_EQ(isam_abortGroup(), 0);
+    EXPECT_EQ(readImage(addr[101]).substr(0, 8), "2202NAME") << "the aborted write is gone";
+
+    // Climbing searches, for keys present and between them.
+    for (int i = 0; i < 200; ++i) {
+        const std::string present = std::to_string(2000 + 2 * i), between = std::to_string(2001 + 2 * i);
+        ASSERT_EQ(EQLKEY(kKey, present.data()), addr[static_cast<size_t>(i)]) << present;
+        ASSERT_EQ(EQLKEY(kKey, between.data()), 0) << between;
+        char found[5] = {};
+        ASSERT_EQ(GTEKEY(kKey, between.data(), found), addr[static_cast<size_t>(i) + 1]) << between;
+        EXPECT_EQ(std::string(found), std::to_string(2002 + 2 * i));
+        ASSERT_EQ(GTKEY(kKey, present.data(), found), addr[static_cast<size_t>(i) + 1]) << present;
+    }
+    std::string kit = std::string(std::getenv("QOR_PROGRAM_DIR")) + "/qorkit";
+    ASSERT_EQ(system((kit + " add " + data + " 2401 " + index + " 2401 >/dev/null").c_str()), 0);
+    ASSERT_EQ(
+        system((kit + " delete " + data + " " + std::to_string(addr[202]) + " " + index + " 2404").c_str()), 0);
+    EXPECT_EQ(EQLKEY(kKey, "2400"), addr[200]);
+    EXPECT_NE(EQLKEY(kKey, "2401"), 0) << "a key another program added inside the run";
+    EXPECT_EQ(EQLKEY(kKey, "2404"), 0) << "a key another program deleted";
+    char found[5] = {};
+    EXPECT_EQ(GTEKEY(kKey, "2403", found), addr[203]);
+    EXPECT_EQ(NXTKEY(kKey, found), addr[204]) << "a walk goes on from the entry found";
+    EXPECT_EQ(GTEKEY(kKey, "9999", found), 0);
+}
+
 TEST(QorKit, CreatesAddsListsDumpsAndLocks) {
     const char* dir = std::getenv("QOR_PROGRAM_DIR");
     ASSERT_NE(dir, nullptr);
