@@ -131,7 +131,8 @@ struct KeyRun {
     bool reachedEnd = false; // the run ends where the index ends
     uint32_t changeCounter = 0;
     unsigned batch = 0;
-    int climbs = 0;     // searches above the one before, since the index last changed
+    int climbs = 0;     // searches in a row each above the one before
+    int served = 0;     // searches the run answered
     std::string from;   // the target the run was fetched for: it holds every entry from there
     std::string last;   // the last search's target
     std::vector<std::string> keys;
@@ -2039,23 +2040,25 @@ long runSearch(KitFile& f, Stmt which, const std::string& target, void* foundKey
         r.changeCounter = counter;
     }
     const bool climbing = !r.last.empty() && target > r.last;
-    if (target < r.last)
-        r.climbs = 0;
+    r.climbs = climbing ? r.climbs + 1 : target == r.last ? r.climbs : 0;
     r.last = target;
     if (r.valid && target >= r.from) {
         auto it = which == S_GE ? std::lower_bound(r.keys.begin(), r.keys.end(), target)
                                 : std::upper_bound(r.keys.begin(), r.keys.end(), target);
-        if (it != r.keys.end())
-            return found(f, *it, r.addresses[static_cast<size_t>(it - r.keys.begin())], foundKey);
-        if (r.reachedEnd) {
+        if (it != r.keys.end() || r.reachedEnd) {
+            ++r.served;
+            if (it != r.keys.end())
+                return found(f, *it, r.addresses[static_cast<size_t>(it - r.keys.begin())], foundKey);
             f.hasPosition = false;
             ok();
             return 0;
         }
     }
-    if (!climbing || ++r.climbs < 2)
+    // Searches here and there (not climbing) go one statement each, as a run would not serve them.
+    if (r.climbs < 2)
         return -1;
-    r.batch = r.valid ? std::min(r.batch * 4, 1024u) : 16u;
+    r.batch = r.valid && r.served > 1 ? std::min(r.batch * 4, 1024u) : 16u;
+    r.served = 0;
     r.valid = false;
     sqlite3_stmt* s = prepared(f, S_FROM_BATCH);
     if (!s)
