@@ -25,6 +25,12 @@ CProceduralRecord::CProceduralRecord(const FieldTable& table, int dataFile, int 
     for (int f = 2; f <= table.fieldCount + 1; ++f)
         m_offsets[static_cast<size_t>(f)] =
             m_offsets[static_cast<size_t>(f - 1)] + table.fields[f - 1].length;
+    // What unpack copies of each field: its width, within the image and the slot.
+    const int last = static_cast<int>(m_image.size()) - 1;
+    m_unpacked.assign(static_cast<size_t>(table.fieldCount + 1), 0);
+    for (int f = 1; f <= table.fieldCount; ++f)
+        m_unpacked[static_cast<size_t>(f)] =
+            std::max(0, std::min({table.fields[f].length, last - m_offsets[static_cast<size_t>(f)], slotSize - 1}));
 }
 
 void CProceduralRecord::addKey(int keyNumber, const KeyDef* key, const char* description) {
@@ -85,13 +91,11 @@ void CProceduralRecord::unpack(int trim) {
     if (READREC(m_dataFile, address, m_image.data()) != 0)
         std::fill(m_image.begin(), m_image.end(), '\0');
     // As copyField out of the image and text_trimRight, in one pass over each field.
-    const int last = static_cast<int>(m_image.size()) - 1;
     for (int f = 1; f <= m_table.fieldCount; ++f) {
-        const int at = m_offsets[static_cast<size_t>(f)];
-        const int keep = std::min({width(f), last - at, m_slotSize - 1});
+        const int keep = m_unpacked[static_cast<size_t>(f)];
         if (keep <= 0)
             continue;
-        const char* from = m_image.data() + at;
+        const char* from = m_image.data() + m_offsets[static_cast<size_t>(f)];
         size_t n = strnlen(from, static_cast<size_t>(keep));
         if (trim)
             while (n > 0 && from[n - 1] == ' ')

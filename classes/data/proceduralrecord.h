@@ -109,6 +109,7 @@ private:
     std::vector<char> m_image;
     std::vector<char> m_slots;
     std::vector<int> m_offsets; // of fields 0 to fieldCount + 1
+    std::vector<int> m_unpacked; // bytes unpack copies of each field at most
     int m_retryKey = 0;
     // Keys added to a new record so far; taken back before a fatal report.
     std::vector<std::pair<int, std::string>> m_added;

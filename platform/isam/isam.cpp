@@ -1800,6 +1800,8 @@ const char* blockImage(KitFile& f, long long n, size_t& size) {
         RecordBlocks::Block block;
         block.start.assign(static_cast<size_t>(width), -1);
         block.length.assign(static_cast<size_t>(width), 0);
+        // Grown as it fills, a block would be copied and its pages faulted in several times over.
+        block.bytes.reserve(static_cast<size_t>(width) * static_cast<size_t>(std::max(1, f.recordLength)));
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
             const int bytes = sqlite3_column_bytes(s, 1);

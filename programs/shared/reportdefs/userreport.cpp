@@ -18,7 +18,6 @@
 #include <cstring>
 #include <strings.h>
 #include <map>
-#include <unordered_map>
 
 namespace {
 
@@ -351,19 +350,21 @@ public:
     void Employees(char sortOrder) {
         const int key = sortOrder == 'N' ? PAYMAST_ACCOUNT_KEY : PAYMAST_NAME_KEY;
         // The year-to-date addresses in one walk of their key, which the kit reads ahead in
-        // batches, instead of a key search per employee.
-        std::unordered_map<std::string, long> yearToDate;
+        // batches, instead of a key search per employee; the walk gives them in key order.
+        std::vector<std::pair<std::string, long>> yearToDate;
         const size_t ytdKeyLength = static_cast<size_t>(std::max(0L, GETFIL(PAYYTD_KEY, 0)));
         char found[ISAM_MAX_KEY + 4] = {};
         if (m_type == ReportYearToDate)
             for (long a = FRSKEY(PAYYTD_KEY, found); a != 0; a = NXTKEY(PAYYTD_KEY, found))
-                yearToDate.emplace(std::string(found, ytdKeyLength), a);
+                yearToDate.emplace_back(std::string(found, ytdKeyLength), a);
         for (long a = FRSKEY(key, found); a != 0; a = NXTKEY(key, found)) {
             paymast_record().address = a;
             paymast_unpackFields(1);
             if (m_type == ReportYearToDate) {
-                const auto y = yearToDate.find(std::string(paymast_field(EMP_NUMBER), ytdKeyLength));
-                payytd_record().address = y == yearToDate.end() ? 0 : y->second;
+                const std::string number(paymast_field(EMP_NUMBER), ytdKeyLength);
+                const auto y = std::lower_bound(yearToDate.begin(), yearToDate.end(), number,
+                                                [](const auto& entry, const std::string& k) { return entry.first < k; });
+                payytd_record().address = y == yearToDate.end() || y->first != number ? 0 : y->second;
                 if (payytd_record().address == 0)
                     continue;
                 payytd_unpackFields(1);
