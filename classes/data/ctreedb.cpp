@@ -620,8 +620,11 @@ std::string_view CQOR_CtreeDB::RecordImage() {
 std::string_view CQOR_CtreeDB::FieldText(std::string_view image, int field) {
     if (!m_table || !m_varFields.empty() || field < 1 || field > m_table->fieldCount)
         return std::string_view();
-    return CutField(image.data(), static_cast<int>(image.size()), field,
-                    FixedOffsets()[static_cast<size_t>(field)], 1);
+    // A walk cuts a few fields of every record: the offsets are made once.
+    const int offset = static_cast<size_t>(field) < m_fixedOffsets.size()
+                           ? m_fixedOffsets[static_cast<size_t>(field)]
+                           : FixedOffsets()[static_cast<size_t>(field)];
+    return CutField(image.data(), static_cast<int>(image.size()), field, offset, 1);
 }
 
 double CQOR_CtreeDB::FieldAmount(std::string_view image, int field) {

@@ -287,9 +287,20 @@ bool T4ChequeHistory::Read(CPayrollLiveFile& live, CPayrollLiveDetailFile* detai
     }
 
     // Address order is mostly key order already (cheque numbers grow with time): the cheques are
-    // put in order only when they are not.
+    // put in order only when they are not, each employee's alone when the employees are.
     if (!std::is_sorted(places.begin(), places.end())) {
-        std::sort(places.begin(), places.end());
+        auto byEmployee = [](const KeyPlace& a, const KeyPlace& b) {
+            return (a.head >> 24) < (b.head >> 24);
+        };
+        if (std::is_sorted(places.begin(), places.end(), byEmployee)) {
+            for (auto from = places.begin(); from != places.end();) {
+                auto to = std::upper_bound(from, places.end(), *from, byEmployee);
+                std::sort(from, to);
+                from = to;
+            }
+        } else {
+            std::sort(places.begin(), places.end());
+        }
         std::vector<Cheque> ordered;
         ordered.reserve(m_cheques.size());
         for (const KeyPlace& k : places)
