@@ -546,6 +546,48 @@ TEST_F(IsamTest, AddressWalkReadsWhatIsCommittedMeanwhile) {
     EXPECT_EQ(readImage(addr[13]).substr(0, 4), "1013");
 }
 
+TEST(QorKit, CreatesAddsListsDumpsAndLocks) {
+    const char* dir = std::getenv("QOR_PROGRAM_DIR");
+    ASSERT_NE(dir, nullptr);
+    std::string kit = std::string(dir) + "/qorkit";
+    TempFolder folder;
+    std::string d = folder.file("paymast.01"), k = folder.file("payidx.01"), n = folder.file("payname.01");
+    EXPECT_EQ(run(kit + " create-data " + d + " 12"), "rc=0");
+    EXPECT_EQ(run(kit + " create-index " + k + " 4"), "rc=0");
+    EXPECT_EQ(run(kit + " create-index " + n + " 12 dup"), "rc=0");
+    EXPECT_EQ(run(kit + " add " + d + " 0002JONES " + k + " 0002 " + n + " JONES"), "12\nrc=0");
+    EXPECT_EQ(run(kit + " add " + d + " 0001SMITH " + k + " 0001 " + n + " SMITH"), "24\nrc=0");
+    EXPECT_EQ(run(kit + " add " + d + " 0003X " + k + " 0001 " + n + " X"), "rc=1");
+    EXPECT_EQ(run(kit + " count " + d), "2\nrc=0") << "a refused add leaves nothing";
+    EXPECT_EQ(run(kit + " keys " + k), "0001\t24\n0002\t12\nrc=0");
+    EXPECT_EQ(run(kit + " keys " + n),
+              "JONES   \\x00\\x00\\x00\\x0C\t12\nSMITH   \\x00\\x00\\x00\\x18\t24\nrc=0");
+    EXPECT_EQ(run(kit + " dump " + d + " 24"), "0001SMITH   \nrc=0");
+    EXPECT_EQ(run(kit + " dump " + d + " 25 2>/dev/null"), "rc=1");
+    EXPECT_EQ(run(kit + " lock " + d + " 24"), "granted\nrc=0");
+
+    ASSERT_EQ(INTISAM(8, 16, 4), 0);
+    ASSERT_EQ(OPNFIL(1, d.c_str(), ISAM_SHARED), 0);
+    ASSERT_EQ(LOKREC(1, ISAM_LOCK_NOWAIT, 24), 0);
+    EXPECT_EQ(run(kit + " lock " + d + " 24"), "refused\nrc=2");
+    CLISAM();
+    EXPECT_EQ(run(kit + " delete " + d + " 24 " + k + " 0001"), "rc=0");
+    EXPECT_EQ(run(kit + " keys " + k), "0002\t12\nrc=0");
+}
+
+} // namespace
+
+TEST(QorKit, AddsToAVariableLengthFile) {
+    const char* dir = std::getenv("QOR_PROGRAM_DIR");
+    ASSERT_NE(dir, nullptr);
+    std::string kit = std::string(dir) + "/qorkit";
+    TempFolder folder;
+    std::string v = folder.file("v.01");
+    EXPECT_EQ(run(kit + " create-data " + v + " 0 var"), "rc=0");
+    EXPECT_EQ(run(kit + " add " + v + " hello"), "1\nrc=0") << "the variable flag is the file's";
+    EXPECT_EQ(run(kit + " count " + v), "1\nrc=0");
+}
+
 TEST_F(IsamTest, HeldRecordIsTheImageAsCommittedOrNothing) {
     createFiles();
     std::vector<long> addr;
@@ -592,46 +634,4 @@ TEST_F(IsamTest, HeldRecordIsTheImageAsCommittedOrNothing) {
     EXPECT_EQ(readImage(addr[6]), grouped);
     ASSERT_EQ(isam_commitGroup(), 0);
     EXPECT_EQ(held(addr[6]), grouped);
-}
-
-TEST(QorKit, CreatesAddsListsDumpsAndLocks) {
-    const char* dir = std::getenv("QOR_PROGRAM_DIR");
-    ASSERT_NE(dir, nullptr);
-    std::string kit = std::string(dir) + "/qorkit";
-    TempFolder folder;
-    std::string d = folder.file("paymast.01"), k = folder.file("payidx.01"), n = folder.file("payname.01");
-    EXPECT_EQ(run(kit + " create-data " + d + " 12"), "rc=0");
-    EXPECT_EQ(run(kit + " create-index " + k + " 4"), "rc=0");
-    EXPECT_EQ(run(kit + " create-index " + n + " 12 dup"), "rc=0");
-    EXPECT_EQ(run(kit + " add " + d + " 0002JONES " + k + " 0002 " + n + " JONES"), "12\nrc=0");
-    EXPECT_EQ(run(kit + " add " + d + " 0001SMITH " + k + " 0001 " + n + " SMITH"), "24\nrc=0");
-    EXPECT_EQ(run(kit + " add " + d + " 0003X " + k + " 0001 " + n + " X"), "rc=1");
-    EXPECT_EQ(run(kit + " count " + d), "2\nrc=0") << "a refused add leaves nothing";
-    EXPECT_EQ(run(kit + " keys " + k), "0001\t24\n0002\t12\nrc=0");
-    EXPECT_EQ(run(kit + " keys " + n),
-              "JONES   \\x00\\x00\\x00\\x0C\t12\nSMITH   \\x00\\x00\\x00\\x18\t24\nrc=0");
-    EXPECT_EQ(run(kit + " dump " + d + " 24"), "0001SMITH   \nrc=0");
-    EXPECT_EQ(run(kit + " dump " + d + " 25 2>/dev/null"), "rc=1");
-    EXPECT_EQ(run(kit + " lock " + d + " 24"), "granted\nrc=0");
-
-    ASSERT_EQ(INTISAM(8, 16, 4), 0);
-    ASSERT_EQ(OPNFIL(1, d.c_str(), ISAM_SHARED), 0);
-    ASSERT_EQ(LOKREC(1, ISAM_LOCK_NOWAIT, 24), 0);
-    EXPECT_EQ(run(kit + " lock " + d + " 24"), "refused\nrc=2");
-    CLISAM();
-    EXPECT_EQ(run(kit + " delete " + d + " 24 " + k + " 0001"), "rc=0");
-    EXPECT_EQ(run(kit + " keys " + k), "0002\t12\nrc=0");
-}
-
-} // namespace
-
-TEST(QorKit, AddsToAVariableLengthFile) {
-    const char* dir = std::getenv("QOR_PROGRAM_DIR");
-    ASSERT_NE(dir, nullptr);
-    std::string kit = std::string(dir) + "/qorkit";
-    TempFolder folder;
-    std::string v = folder.file("v.01");
-    EXPECT_EQ(run(kit + " create-data " + v + " 0 var"), "rc=0");
-    EXPECT_EQ(run(kit + " add " + v + " hello"), "1\nrc=0") << "the variable flag is the file's";
-    EXPECT_EQ(run(kit + " count " + v), "1\nrc=0");
 }
