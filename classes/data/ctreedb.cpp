@@ -397,15 +397,16 @@ namespace {
 // A plain amount ("-1234.56": a sign, at most 15 digits, a point) read without strtod: its digits
 // and the power of ten are exact doubles, and one division rounds as strtod rounds, so the value
 // is the same to the last bit. False for any other text.
-bool plainAmount(const char* text, double& value) {
-    const char* p = text;
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
+bool plainAmount(std::string_view text, double& value) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+'))
         ++p;
     long long digits = 0;
     int count = 0, decimals = 0;
     bool point = false, any = false;
-    for (; *p; ++p) {
+    for (; p != end; ++p) {
         if (*p == '.' && !point) {
             point = true;
             continue;
@@ -425,12 +426,16 @@ bool plainAmount(const char* text, double& value) {
     return true;
 }
 
+// A field's text (no zero byte in it) as an amount.
+double amountOf(std::string_view text) {
+    double value = 0;
+    return plainAmount(text, value) ? value : num_parse(std::string(text));
+}
+
 } // namespace
 
 double CQOR_CtreeDB::GetFieldDouble(int field) {
-    const char* text = GetField(field);
-    double value = 0;
-    return plainAmount(text, value) ? value : num_parse(text);
+    return amountOf(GetField(field));
 }
 
 void CQOR_CtreeDB::SetField(int field, const char* text) {
@@ -548,25 +553,42 @@ void CQOR_CtreeDB::SplitImage(int mode) {
     }
 }
 
-// The field's text is cut in place from the image: a record walk splits every record it reads.
-void CQOR_CtreeDB::SplitField(int field, int offset, int mode) {
+// The field's text in an image of `length` bytes: up to a zero byte, without trailing blanks
+// from mode 1 on and without the leading zeros of an 'A' field in mode 2.
+std::string_view CQOR_CtreeDB::CutField(const char* image, int length, int field, int offset,
+                                        int mode) const {
     const int width = m_fieldDefs[field].length;
-    const char* at = m_image.data();
-    size_t from = 0, length = 0;
-    if (offset < m_readLength) {
-        int avail = std::min(width, m_readLength - offset);
+    const char* at = image;
+    size_t from = 0, size = 0;
+    if (offset < length) {
+        int avail = std::min(width, length - offset);
         at += offset;
-        length = strnlen(at, static_cast<size_t>(avail));
+        size = strnlen(at, static_cast<size_t>(avail));
     }
     if (mode >= 1) {
-        while (length > 0 && at[length - 1] == ' ')
-            --length;
+        while (size > 0 && at[size - 1] == ' ')
+            --size;
     }
     if (mode == 2 && FieldType(field) == 'A') {
-        while (from < length && at[from] == '0')
+        while (from < size && at[from] == '0')
             ++from;
     }
-    m_fields[field].assign(at + from, length - from);
+    return std::string_view(at + from, size - from);
+}
+
+// The field's text is cut in place from the image: a record walk splits every record it reads.
+void CQOR_CtreeDB::SplitField(int field, int offset, int mode) {
+    m_fields[field].assign(CutField(m_image.data(), m_readLength, field, offset, mode));
+}
+
+const std::vector<int>& CQOR_CtreeDB::FixedOffsets() {
+    // Without variable-length fields every record has the same offsets.
+    if (m_fixedOffsets.size() != static_cast<size_t>(m_table->fieldCount) + 1) {
+        m_fixedOffsets.assign(1, 0);
+        for (int i = 1; i <= m_table->fieldCount; ++i)
+            m_fixedOffsets.push_back(FieldOffset(i));
+    }
+    return m_fixedOffsets;
 }
 
 void CQOR_CtreeDB::ReadFields(std::initializer_list<int> fields) {
@@ -575,18 +597,38 @@ void CQOR_CtreeDB::ReadFields(std::initializer_list<int> fields) {
         return;
     }
     bool ok = ReadImage();
-    // Without variable-length fields every record has the same offsets.
-    if (m_fixedOffsets.size() != static_cast<size_t>(m_table->fieldCount) + 1) {
-        m_fixedOffsets.assign(1, 0);
-        for (int i = 1; i <= m_table->fieldCount; ++i)
-            m_fixedOffsets.push_back(FieldOffset(i));
-    }
+    const std::vector<int>& offsets = FixedOffsets();
     for (int field : fields) {
         if (field >= 1 && field <= m_table->fieldCount)
-            SplitField(field, m_fixedOffsets[static_cast<size_t>(field)], 1);
+            SplitField(field, offsets[static_cast<size_t>(field)], 1);
     }
     if (ok && m_cacheOn)
         m_cache[m_address] = std::string(m_image.data(), static_cast<size_t>(m_readLength));
+}
+
+std::string_view CQOR_CtreeDB::RecordImage() {
+    if (!m_table || !m_varFields.empty())
+        return std::string_view();
+    size_t size = 0;
+    if (const char* held = isam_heldRecord(m_fileNumber, m_address, &size))
+        return std::string_view(held,
+                                std::min(size, static_cast<size_t>(std::max(0, m_table->recordLength))));
+    ReadImage();
+    return std::string_view(m_image.data(), static_cast<size_t>(m_readLength));
+}
+
+std::string_view CQOR_CtreeDB::FieldText(std::string_view image, int field) {
+    if (!m_table || !m_varFields.empty() || field < 1 || field > m_table->fieldCount)
+        return std::string_view();
+    // A walk cuts a few fields of every record: the offsets are made once.
+    const int offset = static_cast<size_t>(field) < m_fixedOffsets.size()
+                           ? m_fixedOffsets[static_cast<size_t>(field)]
+                           : FixedOffsets()[static_cast<size_t>(field)];
+    return CutField(image.data(), static_cast<int>(image.size()), field, offset, 1);
+}
+
+double CQOR_CtreeDB::FieldAmount(std::string_view image, int field) {
+    return amountOf(FieldText(image, field));
 }
 
 void CQOR_CtreeDB::ReadRecord(int mode) {

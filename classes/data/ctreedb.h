@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A field's type letter, held as a 32-bit number: '@' text, 'A' zero-padded identifier, 'B' number,
@@ -113,6 +114,14 @@ public:
     // others keep the text they had. For a walk over a whole file that needs a few fields of each
     // record; a file with variable-length fields is split whole.
     void ReadFields(std::initializer_list<int> fields);
+    // For such a walk of a file without variable-length fields, the record at the address without
+    // copying it where the kit holds it read ahead (isam_heldRecord), else read into the object's
+    // image; the fields keep their text. Valid until the next call of the kit for this file or of
+    // this object; empty on a failed read (isam_error() tells why) and for a file with '^' fields.
+    std::string_view RecordImage();
+    // A field of that image, cut as ReadFields cuts it.
+    std::string_view FieldText(std::string_view image, int field);
+    double FieldAmount(std::string_view image, int field);
     void ReadRecordCached();
     void ForgetCachedRecord(long address);
     void ClearCache();
@@ -153,6 +162,9 @@ protected:
     bool ReadImage(); // into the read buffer and the record image only
     void SplitImage(int mode);
     void SplitField(int field, int offset, int mode);
+    std::string_view CutField(const char* image, int length, int field, int offset, int mode) const;
+    // ReadFields' offsets of a file without '^' fields.
+    const std::vector<int>& FixedOffsets();
     int WriteKeys(int position, int mode, char* block, bool& retry);
     // 0 done (or a missing old key reported), 4 failed: `failure` and `failedKind` say what to
     // report once the group is taken back.

@@ -2665,6 +2665,26 @@ int READREC(int fileNumber, long address, void* buffer) {
     return 0;
 }
 
+const char* isam_heldRecord(int fileNumber, long address, size_t* size) {
+    KitFile* f = dataFile(fileNumber);
+    if (!f) {
+        fail(ISAM_ERR_NOT_OPEN);
+        return nullptr;
+    }
+    ok();
+    if (f->variable)
+        return nullptr;
+    size_t held = 0;
+    const long long n = recordNumber(*f, address);
+    const char* ahead = aheadImage(*f, n, held);
+    if (!ahead && n != 0 && !f->inGroup && f->header && fetchRecords(*f, n - 1))
+        ahead = aheadImage(*f, n, held);
+    f->lastRead = n;
+    if (ahead && size)
+        *size = std::min(held, static_cast<size_t>(f->recordLength));
+    return ahead;
+}
+
 long GTVLEN(int fileNumber, long address) {
     KitFile* f = dataFile(fileNumber);
     if (!f)

@@ -389,6 +389,64 @@ TEST_F(CtreeDBTest, CachedReadsServeTheImageWithoutTheFile) {
     EXPECT_FALSE(t.IsValidRecord(false));
 }
 
+TEST_F(CtreeDBTest, RecordImageFieldsAreTheFieldsReadFieldsReads) {
+    TestFile t;
+    ASSERT_TRUE(t.OpenFiles(folder.dir().c_str(), "01"));
+    struct Row {
+        const char* id;
+        const char* name;
+        const char* amount;
+    };
+    const Row rows[] = {{"00001", "SMITH  JOHN", "1234.56"}, {"00002", "", "-0.01"}, {"7", "X", "12.5CR"},
+                        {"00004", "A NAME OF TWENTY CHA", ""}};
+    for (const Row& r : rows) {
+        t.ClearFields();
+        t.SetField(1, r.id);
+        t.SetField(2, r.name);
+        t.SetField(3, r.amount);
+        t.SetField(4, "010125");
+        t.SetFieldInt(5, 42);
+        ASSERT_TRUE(t.WriteRecord(true)) << r.id;
+    }
+    auto expectSameFields = [&](const std::string& name) {
+        int records = 0;
+        for (long a = isam_nextRecord(60, 0); a != 0; a = isam_nextRecord(60, a), ++records) {
+            SCOPED_TRACE(name + " at " + std::to_string(a));
+            t.SetRecordAddress(a);
+            const std::string_view image = t.RecordImage();
+            ASSERT_EQ(isam_error(), 0);
+            const std::string_view image2 = image; // the view stays while no call is made
+            std::vector<std::string> viewed;
+            for (int f = 0; f <= 7; ++f)
+                viewed.emplace_back(t.FieldText(image2, f));
+            const double amount = t.FieldAmount(image, 3);
+            t.ReadRecord(1);
+            for (int f = 0; f <= 7; ++f)
+                EXPECT_EQ(viewed[static_cast<size_t>(f)], t.GetField(f)) << f;
+            const double read = t.GetFieldDouble(3);
+            EXPECT_EQ(std::memcmp(&amount, &read, sizeof read), 0) << amount << " against " << read;
+        }
+        EXPECT_EQ(records, 4);
+    };
+    expectSameFields("read ahead");
+    // Inside a group that wrote the file the kit holds nothing ahead: the object reads the record.
+    ASSERT_EQ(isam_beginGroup(), 0);
+    ASSERT_NE(t.FindKey(61, "00002"), 0);
+    t.ReadRecord(1);
+    t.SetField(2, "CHANGED IN THE GROUP");
+    ASSERT_TRUE(t.WriteRecord(false));
+    const long changed = t.GetRecordAddress();
+    expectSameFields("in a group");
+    t.SetRecordAddress(changed);
+    EXPECT_EQ(t.FieldText(t.RecordImage(), 2), "CHANGED IN THE GROUP");
+    ASSERT_EQ(isam_commitGroup(), 0);
+    // A record that is gone reads empty, and the kit tells why.
+    ASSERT_EQ(RETREC(60, changed), 0);
+    t.SetRecordAddress(changed);
+    EXPECT_TRUE(t.RecordImage().empty());
+    EXPECT_NE(isam_error(), 0);
+}
+
 TEST_F(CtreeDBTest, ReportErrorLogsTheFirstErrorAndTheCallbackDecides) {
     TestFile t;
     t.SetCreateWhenMissing(false);

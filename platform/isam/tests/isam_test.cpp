@@ -648,3 +648,51 @@ TEST(QorKit, AddsToAVariableLengthFile) {
     EXPECT_EQ(run(kit + " add " + v + " hello"), "1\nrc=0") << "the variable flag is the file's";
     EXPECT_EQ(run(kit + " count " + v), "1\nrc=0");
 }
+
+TEST_F(IsamTest, HeldRecordIsTheImageAsCommittedOrNothing) {
+    createFiles();
+    std::vector<long> addr;
+    for (int i = 0; i < 20; ++i)
+        addr.push_back(addRecord(std::to_string(1000 + i), "NAME"));
+    auto held = [](long address) {
+        size_t size = 0;
+        const char* image = isam_heldRecord(kData, address, &size);
+        return image ? std::string(image, size) : std::string("none");
+    };
+    // Served from the read-ahead of a walk, and read ahead where no walk is.
+    EXPECT_EQ(held(addr[7]), readImage(addr[7]));
+    EXPECT_EQ(isam_nextRecord(kData, 0), addr[0]);
+    EXPECT_EQ(held(addr[1]), "1001NAME        ");
+    EXPECT_EQ(isam_error(), 0);
+
+    // Another program's rewrite of a record the read-ahead holds shows at the next call.
+    rewriteElsewhere(data, addr[2] / 16, "OTHER PROGRAM!!!");
+    EXPECT_EQ(held(addr[2]), "OTHER PROGRAM!!!");
+    // A longer stored image is cut at the record length, as READREC cuts it.
+    rewriteElsewhere(data, addr[3] / 16, "LONGER THAN THE RECORD");
+    EXPECT_EQ(held(addr[3]), "LONGER THAN THE ");
+    EXPECT_EQ(held(addr[3]), readImage(addr[3]));
+
+    // None for no record, an address inside a record or past the end, and a file not open.
+    ASSERT_EQ(RETREC(kData, addr[4]), 0);
+    const std::string none = "none";
+    for (long a : {addr[4], addr[5] + 3, addr[19] + 16 * 100, 0L})
+        EXPECT_EQ(held(a), none) << a;
+    EXPECT_EQ(isam_heldRecord(9, addr[5], nullptr), nullptr);
+    EXPECT_EQ(isam_error(), ISAM_ERR_NOT_OPEN);
+    // A variable-length record is read with REDVREC.
+    ASSERT_EQ(CREDAT(5, folder.file("varfile.01").c_str(), 4, 0, ISAM_SHARED | ISAM_VARIABLE), 0);
+    const long v = NEWVREC(5, 6);
+    ASSERT_EQ(WRTVREC(5, v, "abcdef", 6), 0);
+    EXPECT_EQ(isam_heldRecord(5, v, nullptr), nullptr);
+
+    // None while this program's group has written the file: READREC reads the group's image.
+    ASSERT_EQ(isam_beginGroup(), 0);
+    std::string grouped = "1006GROUPED     ";
+    ASSERT_EQ(WRTREC(kData, addr[6], grouped.data()), 0);
+    EXPECT_EQ(held(addr[6]), none);
+    EXPECT_EQ(held(addr[8]), none);
+    EXPECT_EQ(readImage(addr[6]), grouped);
+    ASSERT_EQ(isam_commitGroup(), 0);
+    EXPECT_EQ(held(addr[6]), grouped);
+}

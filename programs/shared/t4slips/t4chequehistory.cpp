@@ -32,21 +32,118 @@ T4ChequeAmounts t4_chequeAmounts(CPayrollLiveFile& live) {
 }
 
 std::string t4_liveHeaderId(CPayrollLiveFile& live) {
-    const char* date = live.GetField(PL_SYSTEM_DATE);
-    const char* number = live.GetField(PL_ID_NUMBER);
-    std::string id(date, strnlen(date, 6));
-    id.append(number, strnlen(number, 6));
+    return t4_liveHeaderId(live.GetField(PL_SYSTEM_DATE), live.GetField(PL_ID_NUMBER));
+}
+
+std::string t4_liveHeaderId(std::string_view systemDate, std::string_view idNumber) {
+    std::string id(systemDate.substr(0, 6));
+    id.append(idNumber.substr(0, 6));
     return id;
 }
 
 namespace {
 
-// A key segment's bytes as the kit stores them: the field's text up to its width, padded with
-// blanks (the table class builds keys so).
-std::string keyText(const char* field, size_t width) {
-    std::string text(field, strnlen(field, width));
-    text.resize(width, ' ');
-    return text;
+// A Live Header ID, at most twelve characters and none of them a zero byte, in two words: the
+// walk of the lines finds each line's cheque without building a string.
+struct LiveId {
+    uint64_t head = 0;
+    uint32_t tail = 0;
+    bool operator==(const LiveId&) const = default;
+};
+
+LiveId packedId(std::string_view id) {
+    char bytes[12] = {};
+    std::memcpy(bytes, id.data(), std::min(id.size(), sizeof bytes));
+    LiveId packed;
+    std::memcpy(&packed.head, bytes, 8);
+    std::memcpy(&packed.tail, bytes + 8, 4);
+    return packed;
+}
+
+// The cheques by Live Header ID, each id to the first cheque that has it: positions in the list
+// of ids of the cheques, open addressing.
+class ChequesById {
+public:
+    explicit ChequesById(const std::vector<LiveId>& ids) : m_ids(ids) {
+        size_t size = 16;
+        while (size < 2 * ids.size())
+            size *= 2;
+        m_slots.assign(size, T4ChequeHistory::kNone);
+    }
+    // The first cheque with the id of cheque i, which is added when it is the first.
+    uint32_t Add(uint32_t i) {
+        for (size_t s = Start(m_ids[i]);; s = (s + 1) & (m_slots.size() - 1)) {
+            if (m_slots[s] == T4ChequeHistory::kNone)
+                return m_slots[s] = i;
+            if (m_ids[m_slots[s]] == m_ids[i])
+                return m_slots[s];
+        }
+    }
+    uint32_t Find(const LiveId& id) const {
+        for (size_t s = Start(id);; s = (s + 1) & (m_slots.size() - 1)) {
+            if (m_slots[s] == T4ChequeHistory::kNone || m_ids[m_slots[s]] == id)
+                return m_slots[s];
+        }
+    }
+
+private:
+    size_t Start(const LiveId& id) const {
+        uint64_t h = (id.head ^ (uint64_t(id.tail) << 29)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h >> 32) & (m_slots.size() - 1);
+    }
+    const std::vector<LiveId>& m_ids;
+    std::vector<uint32_t> m_slots;
+};
+
+constexpr size_t kEmployeeWidth = 5, kChequeWidth = 7;
+
+// A cheque's place in the key "Payroll Live EmpChq": its employee and cheque number as the kit
+// stores them (each up to its width, padded with blanks, as the table class builds keys), in
+// two big-endian words so that comparing them compares the bytes, then its address in the four
+// bytes the key orders duplicates by.
+struct KeyPlace {
+    uint64_t head = 0;
+    uint32_t tail = 0;
+    uint32_t address = 0;
+    uint32_t cheque = 0; // in address order
+
+    bool operator<(const KeyPlace& o) const {
+        if (head != o.head)
+            return head < o.head;
+        if (tail != o.tail)
+            return tail < o.tail;
+        if (address != o.address)
+            return address < o.address;
+        return cheque < o.cheque;
+    }
+    bool SameEmployee(const KeyPlace& o) const { return (head >> 24) == (o.head >> 24); }
+};
+
+void putKeyText(char* out, std::string_view field, size_t width) {
+    field = field.substr(0, width);
+    std::memcpy(out, field.data(), field.size());
+    std::memset(out + field.size(), ' ', width - field.size());
+}
+
+KeyPlace keyPlace(std::string_view employee, std::string_view cheque, long address, uint32_t index) {
+    char bytes[kEmployeeWidth + kChequeWidth];
+    putKeyText(bytes, employee, kEmployeeWidth);
+    putKeyText(bytes + kEmployeeWidth, cheque, kChequeWidth);
+    KeyPlace k;
+    for (size_t i = 0; i < 8; ++i)
+        k.head = k.head << 8 | static_cast<unsigned char>(bytes[i]);
+    for (size_t i = 8; i < sizeof bytes; ++i)
+        k.tail = k.tail << 8 | static_cast<unsigned char>(bytes[i]);
+    k.address = static_cast<uint32_t>(static_cast<unsigned long>(address));
+    k.cheque = index;
+    return k;
+}
+
+std::string employeeOf(const KeyPlace& k) {
+    std::string employee(kEmployeeWidth, ' ');
+    for (size_t i = 0; i < kEmployeeWidth; ++i)
+        employee[i] = static_cast<char>(k.head >> (56 - 8 * i));
+    return employee;
 }
 
 } // namespace
@@ -84,105 +181,139 @@ bool T4ChequeHistory::Current(CPayrollLiveFile& live, CPayrollLiveDetailFile* de
     return true;
 }
 
-const std::vector<T4ChequeHistory::Cheque>* T4ChequeHistory::ChequesOf(const std::string& employee) const {
-    auto it = m_cheques.find(employee);
-    return it == m_cheques.end() ? nullptr : &it->second;
+std::span<const T4ChequeHistory::Cheque> T4ChequeHistory::ChequesOf(const std::string& employee) const {
+    auto it = m_employees.find(employee);
+    if (it == m_employees.end())
+        return {};
+    return std::span<const Cheque>(m_cheques).subspan(it->second.first, it->second.second - it->second.first);
 }
 
 bool T4ChequeHistory::Read(CPayrollLiveFile& live, CPayrollLiveDetailFile* detail) {
+    m_dates.clear();
     m_cheques.clear();
+    m_employees.clear();
     m_lines.clear();
-    constexpr size_t kEmployeeWidth = 5, kChequeWidth = 7;
-    struct Found {
-        std::string employee, cheque;
-        uint32_t address;
-        Cheque c;
-    };
-    std::vector<Found> found;
-    // Cheques sharing a Live Header ID share its lines: the first line and the last of each id.
-    std::unordered_map<std::string, std::pair<uint32_t, uint32_t>> ids;
-    std::vector<std::string> chequeIds;
-    std::unordered_map<std::string, std::string> dates;
+    // The cheques are kept in address order first, with their places in the key and their ids.
+    std::vector<KeyPlace> places;
+    std::vector<LiveId> ids;
     const int liveFile = live.GetFileNumber();
     for (long a = isam_nextRecord(liveFile, 0); a != 0; a = isam_nextRecord(liveFile, a)) {
         live.SetRecordAddress(a);
-        live.ReadFields({PL_EMPLOYEE, PL_CHEQUE, PL_DATE, PL_SYSTEM_DATE, PL_ID_NUMBER, PL_GROSS, 21, 22, 23, 24, 28,
-                         36});
+        const std::string_view image = live.RecordImage();
         if (isam_error() != 0)
             return false;
-        Found f;
-        f.employee = keyText(live.GetField(PL_EMPLOYEE), kEmployeeWidth);
-        f.cheque = keyText(live.GetField(PL_CHEQUE), kChequeWidth);
-        // The key holds the address in four bytes, as it orders duplicates.
-        f.address = static_cast<uint32_t>(static_cast<unsigned long>(a));
+        places.push_back(keyPlace(live.FieldText(image, PL_EMPLOYEE), live.FieldText(image, PL_CHEQUE), a,
+                                  static_cast<uint32_t>(m_cheques.size())));
+        Cheque& c = m_cheques.emplace_back();
         // Cheques share their few dates.
-        auto [date, added] = dates.try_emplace(live.GetField(PL_DATE));
-        if (added)
-            date->second = t4_transactionDate(live.GetField(PL_DATE));
-        f.c.date = date->second;
-        f.c.amounts = t4_chequeAmounts(live);
-        if (detail) {
-            std::string id = t4_liveHeaderId(live);
-            ids.try_emplace(id, kNone, kNone);
-            chequeIds.push_back(std::move(id));
+        const std::string_view date = live.FieldText(image, PL_DATE);
+        auto known = m_dates.find(date);
+        if (known == m_dates.end()) {
+            const std::string text(date);
+            known = m_dates.emplace(text, t4_transactionDate(text.c_str())).first;
         }
-        found.push_back(std::move(f));
+        c.date = known->second;
+        T4ChequeAmounts& m = c.amounts;
+        m.gross = live.FieldAmount(image, PL_GROSS);
+        m.cpp = live.FieldAmount(image, 22);
+        m.ei = live.FieldAmount(image, 24);
+        m.tax = live.FieldAmount(image, 21);
+        m.insurable = live.FieldAmount(image, 28);
+        m.cppEarnings = live.FieldAmount(image, 23);
+        m.commissions = live.FieldAmount(image, 36);
+        if (detail)
+            ids.push_back(packedId(
+                t4_liveHeaderId(live.FieldText(image, PL_SYSTEM_DATE), live.FieldText(image, PL_ID_NUMBER))));
     }
     if (isam_error() != 0)
         return false;
 
     if (detail) {
+        // Cheques sharing a Live Header ID share its lines, kept with the first of them.
+        ChequesById byId(ids);
+        std::vector<uint32_t> owner(ids.size());
+        for (size_t i = 0; i < ids.size(); ++i)
+            owner[i] = byId.Add(static_cast<uint32_t>(i));
+        std::vector<uint32_t> last(ids.size(), kNone);
+        // A cheque's lines lie together, mostly in the order of the cheques: each run of lines of
+        // one id is the next cheque's, else it is looked up.
+        LiveId runId;
+        uint32_t run = kNone;
+        bool inRun = false;
+        size_t next = 0;
         const int detailFile = detail->GetFileNumber();
         for (long a = isam_nextRecord(detailFile, 0); a != 0; a = isam_nextRecord(detailFile, a)) {
             detail->SetRecordAddress(a);
-            detail->ReadFields({PLD_LIVE_ID, PLD_TYPE, PLD_CODE, PLD_TOTAL});
+            const std::string_view image = detail->RecordImage();
             if (isam_error() != 0)
                 return false;
-            if (detail->GetField(PLD_TYPE)[0] != 'D')
+            const std::string_view type = detail->FieldText(image, PLD_TYPE);
+            if (type.empty() || type[0] != 'D')
                 continue;
-            const char* code = detail->GetField(PLD_CODE);
-            if (!*code)
+            const std::string_view codeText = detail->FieldText(image, PLD_CODE);
+            if (codeText.empty())
                 continue;
+            char code[16] = {};
+            std::memcpy(code, codeText.data(), std::min(codeText.size(), sizeof code - 1));
             const int n = std::atoi(code);
             if (n < 0 || n > 23)
                 continue;
-            auto it = ids.find(detail->GetField(PLD_LIVE_ID));
-            if (it == ids.end())
+            const LiveId id = packedId(detail->FieldText(image, PLD_LIVE_ID));
+            if (!inRun || !(id == runId)) {
+                if (next < ids.size() && ids[next] == id) {
+                    run = owner[next++];
+                } else {
+                    run = byId.Find(id);
+                    if (run != kNone)
+                        next = run + 1;
+                }
+                runId = id;
+                inRun = true;
+            }
+            if (run == kNone)
                 continue;
             const auto at = static_cast<uint32_t>(m_lines.size());
-            m_lines.push_back({n + 1, detail->GetFieldDouble(PLD_TOTAL), kNone});
-            auto& [first, last] = it->second;
-            if (first == kNone)
-                first = at;
+            m_lines.push_back({detail->FieldAmount(image, PLD_TOTAL), n + 1, kNone});
+            if (last[run] == kNone)
+                m_cheques[run].lines = at;
             else
-                m_lines[last].next = at;
-            last = at;
+                m_lines[last[run]].next = at;
+            last[run] = at;
         }
         if (isam_error() != 0)
             return false;
-        for (size_t i = 0; i < found.size(); ++i)
-            found[i].c.lines = ids[chequeIds[i]].first;
+        for (size_t i = 0; i < m_cheques.size(); ++i)
+            m_cheques[i].lines = m_cheques[owner[i]].lines;
     }
 
-    // Address order is mostly key order already (cheque numbers grow with time): each employee's
-    // cheques are put in order only when they are not.
-    std::unordered_map<std::string, std::vector<uint32_t>> byEmployee;
-    for (size_t i = 0; i < found.size(); ++i)
-        byEmployee[found[i].employee].push_back(static_cast<uint32_t>(i));
-    auto keyOrder = [&](uint32_t x, uint32_t y) {
-        const Found& a = found[x];
-        const Found& b = found[y];
-        if (int c = a.cheque.compare(b.cheque))
-            return c < 0;
-        return a.address < b.address;
-    };
-    for (auto& [employee, order] : byEmployee) {
-        if (!std::is_sorted(order.begin(), order.end(), keyOrder))
-            std::sort(order.begin(), order.end(), keyOrder);
-        std::vector<Cheque>& cheques = m_cheques[employee];
-        cheques.reserve(order.size());
-        for (uint32_t i : order)
-            cheques.push_back(std::move(found[i].c));
+    // Address order is mostly key order already (cheque numbers grow with time): the cheques are
+    // put in order only when they are not, each employee's alone when the employees are.
+    if (!std::is_sorted(places.begin(), places.end())) {
+        auto byEmployee = [](const KeyPlace& a, const KeyPlace& b) {
+            return (a.head >> 24) < (b.head >> 24);
+        };
+        if (std::is_sorted(places.begin(), places.end(), byEmployee)) {
+            for (auto from = places.begin(); from != places.end();) {
+                auto to = std::upper_bound(from, places.end(), *from, byEmployee);
+                std::sort(from, to);
+                from = to;
+            }
+        } else {
+            std::sort(places.begin(), places.end());
+        }
+        std::vector<Cheque> ordered;
+        ordered.reserve(m_cheques.size());
+        for (const KeyPlace& k : places)
+            ordered.push_back(m_cheques[k.cheque]);
+        m_cheques.swap(ordered);
+    }
+    std::pair<uint32_t, uint32_t>* range = nullptr;
+    for (size_t i = 0; i < places.size(); ++i) {
+        if (!range || !places[i].SameEmployee(places[i - 1])) {
+            range = &m_employees[employeeOf(places[i])];
+            range->first = static_cast<uint32_t>(i);
+        }
+        range->second = static_cast<uint32_t>(i + 1);
     }
     return true;
 }

@@ -9,7 +9,9 @@
 // the sums are added in the same order.
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -28,20 +30,26 @@ struct T4ChequeAmounts {
 // characters of its System Date and of its ID Number, as its lines name it).
 T4ChequeAmounts t4_chequeAmounts(CPayrollLiveFile& live);
 std::string t4_liveHeaderId(CPayrollLiveFile& live);
+std::string t4_liveHeaderId(std::string_view systemDate, std::string_view idNumber);
 
 class T4ChequeHistory {
 public:
     struct Cheque {
-        std::string date; // Transaction Date as YYYYMMDD; empty when it is no date
+        std::string_view date; // Transaction Date as YYYYMMDD (the history holds it); empty if no date
         T4ChequeAmounts amounts;
         uint32_t lines = kNone; // first deduction line of its Live Header ID
     };
     struct Line {
-        int deduction; // table position, 1 to 24
         double total;
+        int deduction; // table position, 1 to 24
         uint32_t next;
     };
     static constexpr uint32_t kNone = UINT32_MAX;
+
+    T4ChequeHistory() = default;
+    // The cheques point into the history's own dates.
+    T4ChequeHistory(const T4ChequeHistory&) = delete;
+    T4ChequeHistory& operator=(const T4ChequeHistory&) = delete;
 
     // Whether the history holds the files as they are now, reading them again when they changed.
     // While they keep changing (another workstation posting) it answers false, so that the slips
@@ -49,8 +57,8 @@ public:
     // from one slip to the next. The lines are read only with a detail file.
     bool Current(CPayrollLiveFile& live, CPayrollLiveDetailFile* detail);
 
-    // The employee's cheques (the five-character number), in key order; null when none.
-    const std::vector<Cheque>* ChequesOf(const std::string& employee) const;
+    // The employee's cheques (the five-character number), in key order.
+    std::span<const Cheque> ChequesOf(const std::string& employee) const;
     // A cheque's deduction lines: Lines()[i] from i = cheque.lines along next to kNone.
     const std::vector<Line>& Lines() const { return m_lines; }
 
@@ -66,6 +74,14 @@ private:
     bool m_read = false;
     bool m_seen = false;
     Versions m_versions, m_seenVersions;
-    std::unordered_map<std::string, std::vector<Cheque>> m_cheques;
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    // The cheques' dates as stored and as YYYYMMDD (nodes stay where they are).
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> m_dates;
+    std::vector<Cheque> m_cheques; // by employee, each employee's in key order
+    // Each employee's cheques: the first and one past the last.
+    std::unordered_map<std::string, std::pair<uint32_t, uint32_t>> m_employees;
     std::vector<Line> m_lines;
 };

@@ -42,7 +42,7 @@ struct ChequeSums {
     }
 };
 
-bool inRange(const T4Run& run, const std::string& date) {
+bool inRange(const T4Run& run, std::string_view date) {
     return !date.empty() && date >= run.rangeStart && date <= run.rangeEnd;
 }
 
@@ -56,14 +56,13 @@ const T4ChequeHistory* currentHistory(const T4Run& run, const std::string& emplo
 ChequeSums sumCheques(const T4Run& run, const std::string& employee) {
     ChequeSums sums;
     if (const T4ChequeHistory* history = currentHistory(run, employee)) {
-        if (const auto* cheques = history->ChequesOf(employee)) {
-            for (const T4ChequeHistory::Cheque& c : *cheques) {
-                if (!inRange(run, c.date))
-                    continue;
-                sums.add(c.amounts);
-                for (uint32_t i = c.lines; run.detail && i != T4ChequeHistory::kNone; i = history->Lines()[i].next)
-                    sums.deductions[static_cast<size_t>(history->Lines()[i].deduction)] += history->Lines()[i].total;
-            }
+        const std::vector<T4ChequeHistory::Line>& lines = history->Lines();
+        for (const T4ChequeHistory::Cheque& c : history->ChequesOf(employee)) {
+            if (!inRange(run, c.date))
+                continue;
+            sums.add(c.amounts);
+            for (uint32_t i = c.lines; run.detail && i != T4ChequeHistory::kNone; i = lines[i].next)
+                sums.deductions[static_cast<size_t>(lines[i].deduction)] += lines[i].total;
         }
         return sums;
     }
@@ -96,17 +95,15 @@ ChequeSums sumCheques(const T4Run& run, const std::string& employee) {
 
 // 2020's extra reporting: gross paid from 15 March to 26 September by period.
 void addCovidPeriods(const T4Run& run, const std::string& employee, T4SlipData& slip) {
-    auto add = [&](const std::string& d, double gross) {
+    auto add = [&](std::string_view d, double gross) {
         if (d.empty() || !(d > "20200314" && d <= "20200926"))
             return;
         const int box = d < "20200510" ? 57 : d < "20200705" ? 58 : d < "20200830" ? 59 : 60;
         slip.box[static_cast<size_t>(box)] += gross;
     };
     if (const T4ChequeHistory* history = currentHistory(run, employee)) {
-        if (const auto* cheques = history->ChequesOf(employee)) {
-            for (const T4ChequeHistory::Cheque& c : *cheques)
-                add(c.date, c.amounts.gross);
-        }
+        for (const T4ChequeHistory::Cheque& c : history->ChequesOf(employee))
+            add(c.date, c.amounts.gross);
         return;
     }
     CPayrollLiveFile& live = *run.live;

@@ -195,7 +195,8 @@ TEST_F(T4Totals, CovidPeriodsOf2020) {
 class T4History : public T4Totals {
 protected:
     // A cheque of the employee through the run's own files; its Live Header ID is returned.
-    std::string addCheque(const char* employee, const char* date, double gross, const std::string& sameIdAs = "") {
+    std::string addCheque(const char* employee, const char* date, double gross,
+                          const std::string& sameIdAs = "", const char* cheque = "77777") {
         CPayrollLiveFile& live = *run.live;
         std::string systemDate = "070125", idNumber = "900001";
         if (!sameIdAs.empty()) {
@@ -204,7 +205,7 @@ protected:
         }
         live.ClearFields();
         live.SetField(PL_EMPLOYEE, employee);
-        live.SetField(PL_CHEQUE, "77777");
+        live.SetField(PL_CHEQUE, cheque);
         live.SetField(PL_DATE, date);
         live.SetField(PL_SYSTEM_DATE, systemDate.c_str());
         live.SetField(PL_ID_NUMBER, idNumber.c_str());
@@ -276,6 +277,32 @@ TEST_F(T4History, OnePassAndWalksByKeyAgree) {
     open("01", 2020);
     run.source = T4Source::DateRange;
     expectSameAsByKey("2020");
+}
+
+TEST_F(T4History, ChequeNumbersOutOfTextOrder) {
+    open("01", 2025);
+    // The employee of the last cheque in address order.
+    std::string last;
+    const int liveFile = run.live->GetFileNumber();
+    for (long a = isam_nextRecord(liveFile, 0); a != 0; a = isam_nextRecord(liveFile, a)) {
+        run.live->SetRecordAddress(a);
+        run.live->ReadRecord(1);
+        last = run.live->GetField(PL_EMPLOYEE);
+    }
+    ASSERT_FALSE(last.empty());
+    run.source = T4Source::DateRange;
+    // "10000" comes before the fixture's "5000" and on as text: the employees stay in order and
+    // only the last one's cheques are not.
+    ASSERT_EQ(isam_beginGroup(), 0);
+    addLine(addCheque(last.c_str(), "061525", 0.1, "", "10000"), "D", "2", 0.7);
+    addCheque(last.c_str(), "061625", 0.2, "", "100");
+    ASSERT_EQ(isam_commitGroup(), 0);
+    expectSameAsByKey("within an employee");
+    // And now an earlier employee's too: the employees are out of order.
+    ASSERT_EQ(isam_beginGroup(), 0);
+    addCheque("00001", "061725", 0.3, "", "10001");
+    ASSERT_EQ(isam_commitGroup(), 0);
+    expectSameAsByKey("across employees");
 }
 
 TEST_F(T4History, ReadAgainWhenTheFilesChange) {
