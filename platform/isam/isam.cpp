@@ -98,6 +98,7 @@ struct RecordAhead {
     long long from = 0; // the batch holds every record numbered above this, up to its last
     std::vector<long long> numbers;
     std::vector<size_t> offsets; // of each image in bytes, and one past the last
+    mutable size_t hint = 0;     // where the next look-up most likely finds its record
     std::string bytes;
 };
 
@@ -1719,10 +1720,15 @@ const char* aheadImage(const KitFile& f, long long n, size_t& size) {
     if (n == 0 || !recordsFresh(f))
         return nullptr;
     const RecordAhead& r = f.records;
-    auto it = std::lower_bound(r.numbers.begin(), r.numbers.end(), n);
-    if (it == r.numbers.end() || *it != n)
-        return nullptr;
-    size_t i = static_cast<size_t>(it - r.numbers.begin());
+    size_t i = r.hint;
+    // A walk asks for the record after the one it asked for last.
+    if (i >= r.numbers.size() || r.numbers[i] != n) {
+        auto it = std::lower_bound(r.numbers.begin(), r.numbers.end(), n);
+        if (it == r.numbers.end() || *it != n)
+            return nullptr;
+        i = static_cast<size_t>(it - r.numbers.begin());
+    }
+    r.hint = i + 1;
     size = r.offsets[i + 1] - r.offsets[i];
     return r.bytes.data() + r.offsets[i];
 }
@@ -2484,8 +2490,12 @@ long isam_nextRecord(int fileNumber, long address) {
     RecordAhead& r = f->records;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (recordsFresh(*f) && after >= r.from) {
-            auto it = std::upper_bound(r.numbers.begin(), r.numbers.end(), after);
+            auto it = r.hint < r.numbers.size() && r.numbers[r.hint] > after &&
+                              (r.hint == 0 || r.numbers[r.hint - 1] <= after)
+                          ? r.numbers.begin() + static_cast<long>(r.hint)
+                          : std::upper_bound(r.numbers.begin(), r.numbers.end(), after);
             if (it != r.numbers.end()) {
+                r.hint = static_cast<size_t>(it - r.numbers.begin());
                 ok();
                 return addressOf(*f, *it);
             }
