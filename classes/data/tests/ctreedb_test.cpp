@@ -397,7 +397,9 @@ TEST_F(CtreeDBTest, RecordImageFieldsAreTheFieldsReadFieldsReads) {
         const char* name;
         const char* amount;
     };
-    const Row rows[] = {{"00001", "SMITH  JOHN", "1234.56"}, {"00002", "", "-0.01"}, {"7", "X", "12.5CR"},
+    const Row rows[] = {{"00001", "SMITH  JOHN", "1234.56"},
+                        {"00002", "", "-0.01"},
+                        {"7", "X", "12.5CR"},
                         {"00004", "A NAME OF TWENTY CHA", ""}};
     for (const Row& r : rows) {
         t.ClearFields();
