@@ -606,17 +606,6 @@ void CQOR_CtreeDB::ReadFields(std::initializer_list<int> fields) {
         m_cache[m_address] = std::string(m_image.data(), static_cast<size_t>(m_readLength));
 }
 
-std::string_view CQOR_CtreeDB::RecordImage() {
-    if (!m_table || !m_varFields.empty())
-        return std::string_view();
-    size_t size = 0;
-    if (const char* held = isam_heldRecord(m_fileNumber, m_address, &size))
-        return std::string_view(held,
-                                std::min(size, static_cast<size_t>(std::max(0, m_table->recordLength))));
-    ReadImage();
-    return std::string_view(m_image.data(), static_cast<size_t>(m_readLength));
-}
-
 std::string_view CQOR_CtreeDB::FieldText(std::string_view image, int field) {
     if (!m_table || !m_varFields.empty() || field < 1 || field > m_table->fieldCount)
         return std::string_view();

@@ -114,12 +114,8 @@ public:
     // others keep the text they had. For a walk over a whole file that needs a few fields of each
     // record; a file with variable-length fields is split whole.
     void ReadFields(std::initializer_list<int> fields);
-    // For such a walk of a file without variable-length fields, the record at the address without
-    // copying it where the kit holds it read ahead (isam_heldRecord), else read into the object's
-    // image; the fields keep their text. Valid until the next call of the kit for this file or of
-    // this object; empty on a failed read (isam_error() tells why) and for a file with '^' fields.
-    std::string_view RecordImage();
-    // A field of that image, cut as ReadFields cuts it.
+    // A field of a record image (isam_walkRecords hands them), cut as ReadFields cuts it; nothing
+    // for a file with '^' fields.
     std::string_view FieldText(std::string_view image, int field);
     double FieldAmount(std::string_view image, int field);
     void ReadRecordCached();

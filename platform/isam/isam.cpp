@@ -34,6 +34,7 @@ enum Stmt {
     S_COUNT,
     S_PUT_REC,
     S_READ_RANGE,
+    S_WALK,
     // index files
     S_ADD,
     S_DEL,
@@ -59,6 +60,7 @@ const char* const kStmtText[S_COUNT_ALL] = {
     "SELECT count(*) FROM rec",
     "INSERT OR REPLACE INTO rec(n,img) VALUES(?1,?2)",
     "SELECT n,img FROM rec WHERE n>=?1 AND n<=?2 ORDER BY n",
+    "SELECT n,img FROM rec WHERE n>?1 ORDER BY n LIMIT ?2",
     "INSERT INTO idx(k,addr) VALUES(?1,?2)",
     "DELETE FROM idx WHERE k=?1 AND addr=?2",
     "DELETE FROM idx WHERE k=?1",
@@ -2525,6 +2527,50 @@ long isam_nextRecord(int fileNumber, long address) {
     return found;
 }
 
+int isam_walkRecords(int fileNumber, const IsamRecordVisitor& visit) {
+    KitFile* f = dataFile(fileNumber);
+    if (!f)
+        return fail(ISAM_ERR_NOT_OPEN);
+    sqlite3_stmt* s = prepared(*f, S_WALK);
+    if (!s)
+        return fail(ISAM_ERR_READ);
+    constexpr int kBatch = 4096;
+    long long after = 0;
+    for (;;) {
+        sqlite3_bind_int64(s, 1, after);
+        sqlite3_bind_int(s, 2, kBatch);
+        int rows = 0, rc, error = 0;
+        bool stopped = false;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            ++rows;
+            after = sqlite3_column_int64(s, 0);
+            const int bytes = sqlite3_column_bytes(s, 1);
+            if (bytes > ISAM_MAX_RECORD) {
+                error = ISAM_ERR_BAD_FILE;
+                break;
+            }
+            const void* blob = sqlite3_column_blob(s, 1);
+            const size_t size = f->variable ? static_cast<size_t>(bytes)
+                                            : std::min(static_cast<size_t>(bytes), static_cast<size_t>(f->recordLength));
+            if (!visit(addressOf(*f, after), blob ? static_cast<const char*>(blob) : "", size)) {
+                stopped = true;
+                break;
+            }
+        }
+        // The batch's end ends SQLite's read transaction: no lock is held between batches.
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        if (error)
+            return fail(error);
+        if (stopped)
+            return ok();
+        if (rc != SQLITE_DONE)
+            return fail(ISAM_ERR_READ);
+        if (rows < kBatch)
+            return ok();
+    }
+}
+
 unsigned long long isam_fileVersion(int fileNumber) {
     KitFile* f = fileOf(fileNumber);
     if (!f || !f->header || f->inGroup)
@@ -2673,26 +2719,6 @@ int READREC(int fileNumber, long address, void* buffer) {
         std::memcpy(buffer, image.data(), std::min(length, image.size()));
     }
     return 0;
-}
-
-const char* isam_heldRecord(int fileNumber, long address, size_t* size) {
-    KitFile* f = dataFile(fileNumber);
-    if (!f) {
-        fail(ISAM_ERR_NOT_OPEN);
-        return nullptr;
-    }
-    ok();
-    if (f->variable)
-        return nullptr;
-    size_t held = 0;
-    const long long n = recordNumber(*f, address);
-    const char* ahead = aheadImage(*f, n, held);
-    if (!ahead && n != 0 && !f->inGroup && f->header && fetchRecords(*f, n - 1))
-        ahead = aheadImage(*f, n, held);
-    f->lastRead = n;
-    if (ahead && size)
-        *size = std::min(held, static_cast<size_t>(f->recordLength));
-    return ahead;
 }
 
 long GTVLEN(int fileNumber, long address) {

@@ -50,6 +50,7 @@
 // files by absolute path, are read with their own folder's files taken where they are found now.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 // Error numbers the callers rely on, and the others this kit reports.
@@ -180,12 +181,12 @@ const char* isam_keyLayout(int keyNumber);
 // it), so that a walk of the whole file in address order costs about what one SQLite scan costs.
 // READREC of consecutive records reads ahead the same way.
 long isam_nextRecord(int fileNumber, long address);
-// The image of a fixed-length record as READREC would copy it (at most the record length, `size`
-// gets its length), without the copy: a pointer into the records read ahead, reading ahead from
-// the address when they do not hold it. It stays valid until the next kit call for the file.
-// Null when the kit cannot serve it so (no such record, a change of the file by this program's
-// current group, a variable-length file, a failed read): READREC then reads it or tells why not.
-const char* isam_heldRecord(int fileNumber, long address, size_t* size);
+// Every record of a data file in address order, each image (as READREC would copy it) handed to
+// `visit` with its address straight from SQLite, without a copy: valid only during the call, in
+// which the visitor only reads. A batch of records is one statement, and SQLite's read lock is
+// held only while a batch is visited. `visit` answers false to stop. 0, or the kit's error.
+using IsamRecordVisitor = std::function<bool(long address, const char* image, size_t size)>;
+int isam_walkRecords(int fileNumber, const IsamRecordVisitor& visit);
 
 // What a cache of an open kit file's contents is checked against: a value that changes whenever
 // a change of the file is committed, by this program or another. 0 (nothing can be told) while

@@ -389,7 +389,7 @@ TEST_F(CtreeDBTest, CachedReadsServeTheImageWithoutTheFile) {
     EXPECT_FALSE(t.IsValidRecord(false));
 }
 
-TEST_F(CtreeDBTest, RecordImageFieldsAreTheFieldsReadFieldsReads) {
+TEST_F(CtreeDBTest, WalkedImageFieldsAreTheFieldsReadRecordReads) {
     TestFile t;
     ASSERT_TRUE(t.OpenFiles(folder.dir().c_str(), "01"));
     struct Row {
@@ -411,42 +411,41 @@ TEST_F(CtreeDBTest, RecordImageFieldsAreTheFieldsReadFieldsReads) {
         ASSERT_TRUE(t.WriteRecord(true)) << r.id;
     }
     auto expectSameFields = [&](const std::string& name) {
-        int records = 0;
-        for (long a = isam_nextRecord(60, 0); a != 0; a = isam_nextRecord(60, a), ++records) {
-            SCOPED_TRACE(name + " at " + std::to_string(a));
-            t.SetRecordAddress(a);
-            const std::string_view image = t.RecordImage();
-            ASSERT_EQ(isam_error(), 0);
-            const std::string_view image2 = image; // the view stays while no call is made
-            std::vector<std::string> viewed;
-            for (int f = 0; f <= 7; ++f)
-                viewed.emplace_back(t.FieldText(image2, f));
-            const double amount = t.FieldAmount(image, 3);
+        struct Seen {
+            long address;
+            std::vector<std::string> fields;
+            double amount;
+        };
+        std::vector<Seen> seen;
+        ASSERT_EQ(isam_walkRecords(60, [&](long a, const char* record, size_t size) {
+                      const std::string_view image(record, size);
+                      Seen s{a, {}, t.FieldAmount(image, 3)};
+                      for (int f = 0; f <= 7; ++f)
+                          s.fields.emplace_back(t.FieldText(image, f));
+                      seen.push_back(std::move(s));
+                      return true;
+                  }),
+                  0);
+        EXPECT_EQ(seen.size(), 4u);
+        for (const Seen& s : seen) {
+            SCOPED_TRACE(name + " at " + std::to_string(s.address));
+            t.SetRecordAddress(s.address);
             t.ReadRecord(1);
             for (int f = 0; f <= 7; ++f)
-                EXPECT_EQ(viewed[static_cast<size_t>(f)], t.GetField(f)) << f;
+                EXPECT_EQ(s.fields[static_cast<size_t>(f)], t.GetField(f)) << f;
             const double read = t.GetFieldDouble(3);
-            EXPECT_EQ(std::memcmp(&amount, &read, sizeof read), 0) << amount << " against " << read;
+            EXPECT_EQ(std::memcmp(&s.amount, &read, sizeof read), 0) << s.amount << " against " << read;
         }
-        EXPECT_EQ(records, 4);
     };
-    expectSameFields("read ahead");
-    // Inside a group that wrote the file the kit holds nothing ahead: the object reads the record.
+    expectSameFields("committed");
+    // Inside a group that wrote the file the walk sees the group's record.
     ASSERT_EQ(isam_beginGroup(), 0);
     ASSERT_NE(t.FindKey(61, "00002"), 0);
     t.ReadRecord(1);
     t.SetField(2, "CHANGED IN THE GROUP");
     ASSERT_TRUE(t.WriteRecord(false));
-    const long changed = t.GetRecordAddress();
     expectSameFields("in a group");
-    t.SetRecordAddress(changed);
-    EXPECT_EQ(t.FieldText(t.RecordImage(), 2), "CHANGED IN THE GROUP");
     ASSERT_EQ(isam_commitGroup(), 0);
-    // A record that is gone reads empty, and the kit tells why.
-    ASSERT_EQ(RETREC(60, changed), 0);
-    t.SetRecordAddress(changed);
-    EXPECT_TRUE(t.RecordImage().empty());
-    EXPECT_NE(isam_error(), 0);
 }
 
 TEST_F(CtreeDBTest, ReportErrorLogsTheFirstErrorAndTheCallbackDecides) {

@@ -649,50 +649,54 @@ TEST(QorKit, AddsToAVariableLengthFile) {
     EXPECT_EQ(run(kit + " count " + v), "1\nrc=0");
 }
 
-TEST_F(IsamTest, HeldRecordIsTheImageAsCommittedOrNothing) {
+TEST_F(IsamTest, WalkHandsEveryRecordAsCommittedBatchAfterBatch) {
     createFiles();
     std::vector<long> addr;
-    for (int i = 0; i < 20; ++i)
+    ASSERT_EQ(isam_beginGroup(), 0);
+    for (int i = 0; i < 4100; ++i) // more than a batch
         addr.push_back(addRecord(std::to_string(1000 + i), "NAME"));
-    auto held = [](long address) {
-        size_t size = 0;
-        const char* image = isam_heldRecord(kData, address, &size);
-        return image ? std::string(image, size) : std::string("none");
-    };
-    // Served from the read-ahead of a walk, and read ahead where no walk is.
-    EXPECT_EQ(held(addr[7]), readImage(addr[7]));
-    EXPECT_EQ(isam_nextRecord(kData, 0), addr[0]);
-    EXPECT_EQ(held(addr[1]), "1001NAME        ");
-    EXPECT_EQ(isam_error(), 0);
-
-    // Another program's rewrite of a record the read-ahead holds shows at the next call.
-    rewriteElsewhere(data, addr[2] / 16, "OTHER PROGRAM!!!");
-    EXPECT_EQ(held(addr[2]), "OTHER PROGRAM!!!");
-    // A longer stored image is cut at the record length, as READREC cuts it.
-    rewriteElsewhere(data, addr[3] / 16, "LONGER THAN THE RECORD");
-    EXPECT_EQ(held(addr[3]), "LONGER THAN THE ");
-    EXPECT_EQ(held(addr[3]), readImage(addr[3]));
-
-    // None for no record, an address inside a record or past the end, and a file not open.
+    ASSERT_EQ(isam_commitGroup(), 0);
     ASSERT_EQ(RETREC(kData, addr[4]), 0);
-    const std::string none = "none";
-    for (long a : {addr[4], addr[5] + 3, addr[19] + 16 * 100, 0L})
-        EXPECT_EQ(held(a), none) << a;
-    EXPECT_EQ(isam_heldRecord(9, addr[5], nullptr), nullptr);
-    EXPECT_EQ(isam_error(), ISAM_ERR_NOT_OPEN);
-    // A variable-length record is read with REDVREC.
+    rewriteElsewhere(data, addr[2] / 16, "OTHER PROGRAM!!!");
+    rewriteElsewhere(data, addr[3] / 16, "LONGER THAN THE RECORD");
+    auto walked = [](int file) {
+        std::vector<std::pair<long, std::string>> seen;
+        EXPECT_EQ(isam_walkRecords(file, [&](long a, const char* image, size_t size) {
+                      seen.emplace_back(a, std::string(image, size));
+                      return true;
+                  }),
+                  0);
+        return seen;
+    };
+    std::vector<std::pair<long, std::string>> seen = walked(kData);
+    ASSERT_EQ(seen.size(), addr.size() - 1) << "the deleted record is not handed";
+    for (size_t i = 0, at = 0; i < addr.size(); ++i) {
+        if (i == 4)
+            continue;
+        ASSERT_EQ(seen[at].first, addr[i]) << i;
+        ASSERT_EQ(seen[at].second, readImage(addr[i])) << i << " as READREC copies it";
+        ++at;
+    }
+    EXPECT_EQ(seen[2].second, "OTHER PROGRAM!!!");
+    EXPECT_EQ(seen[3].second, "LONGER THAN THE ") << "cut at the record length";
+
+    // The visitor stops the walk; a file not open is told.
+    int visits = 0;
+    EXPECT_EQ(isam_walkRecords(kData, [&](long, const char*, size_t) { return ++visits < 3; }), 0);
+    EXPECT_EQ(visits, 3);
+    EXPECT_EQ(isam_walkRecords(9, [](long, const char*, size_t) { return true; }), ISAM_ERR_NOT_OPEN);
+
+    // Inside a group the walk sees the group's own writes; a variable-length record comes whole.
+    ASSERT_EQ(isam_beginGroup(), 0);
+    const std::string grouped = "1006GROUPED     ";
+    ASSERT_EQ(WRTREC(kData, addr[6], grouped.data()), 0);
+    EXPECT_EQ(walked(kData)[5].second, grouped);
+    ASSERT_EQ(isam_abortGroup(), 0);
+    EXPECT_EQ(walked(kData)[5].second.substr(0, 8), "1006NAME");
     ASSERT_EQ(CREDAT(5, folder.file("varfile.01").c_str(), 4, 0, ISAM_SHARED | ISAM_VARIABLE), 0);
     const long v = NEWVREC(5, 6);
     ASSERT_EQ(WRTVREC(5, v, "abcdef", 6), 0);
-    EXPECT_EQ(isam_heldRecord(5, v, nullptr), nullptr);
-
-    // None while this program's group has written the file: READREC reads the group's image.
-    ASSERT_EQ(isam_beginGroup(), 0);
-    std::string grouped = "1006GROUPED     ";
-    ASSERT_EQ(WRTREC(kData, addr[6], grouped.data()), 0);
-    EXPECT_EQ(held(addr[6]), none);
-    EXPECT_EQ(held(addr[8]), none);
-    EXPECT_EQ(readImage(addr[6]), grouped);
-    ASSERT_EQ(isam_commitGroup(), 0);
-    EXPECT_EQ(held(addr[6]), grouped);
+    const std::vector<std::pair<long, std::string>> variable = walked(5);
+    ASSERT_EQ(variable.size(), 1u);
+    EXPECT_EQ(variable[0], std::make_pair(v, std::string("abcdef")));
 }

@@ -197,11 +197,8 @@ bool T4ChequeHistory::Read(CPayrollLiveFile& live, CPayrollLiveDetailFile* detai
     std::vector<KeyPlace> places;
     std::vector<LiveId> ids;
     const int liveFile = live.GetFileNumber();
-    for (long a = isam_nextRecord(liveFile, 0); a != 0; a = isam_nextRecord(liveFile, a)) {
-        live.SetRecordAddress(a);
-        const std::string_view image = live.RecordImage();
-        if (isam_error() != 0)
-            return false;
+    const int walked = isam_walkRecords(liveFile, [&](long a, const char* record, size_t size) {
+        const std::string_view image(record, size);
         places.push_back(keyPlace(live.FieldText(image, PL_EMPLOYEE), live.FieldText(image, PL_CHEQUE), a,
                                   static_cast<uint32_t>(m_cheques.size())));
         Cheque& c = m_cheques.emplace_back();
@@ -224,8 +221,9 @@ bool T4ChequeHistory::Read(CPayrollLiveFile& live, CPayrollLiveDetailFile* detai
         if (detail)
             ids.push_back(packedId(
                 t4_liveHeaderId(live.FieldText(image, PL_SYSTEM_DATE), live.FieldText(image, PL_ID_NUMBER))));
-    }
-    if (isam_error() != 0)
+        return true;
+    });
+    if (walked != 0)
         return false;
 
     if (detail) {
@@ -242,22 +240,19 @@ bool T4ChequeHistory::Read(CPayrollLiveFile& live, CPayrollLiveDetailFile* detai
         bool inRun = false;
         size_t next = 0;
         const int detailFile = detail->GetFileNumber();
-        for (long a = isam_nextRecord(detailFile, 0); a != 0; a = isam_nextRecord(detailFile, a)) {
-            detail->SetRecordAddress(a);
-            const std::string_view image = detail->RecordImage();
-            if (isam_error() != 0)
-                return false;
+        const int lines = isam_walkRecords(detailFile, [&](long, const char* record, size_t size) {
+            const std::string_view image(record, size);
             const std::string_view type = detail->FieldText(image, PLD_TYPE);
             if (type.empty() || type[0] != 'D')
-                continue;
+                return true;
             const std::string_view codeText = detail->FieldText(image, PLD_CODE);
             if (codeText.empty())
-                continue;
+                return true;
             char code[16] = {};
             std::memcpy(code, codeText.data(), std::min(codeText.size(), sizeof code - 1));
             const int n = std::atoi(code);
             if (n < 0 || n > 23)
-                continue;
+                return true;
             const LiveId id = packedId(detail->FieldText(image, PLD_LIVE_ID));
             if (!inRun || !(id == runId)) {
                 if (next < ids.size() && ids[next] == id) {
@@ -271,7 +266,7 @@ bool T4ChequeHistory::Read(CPayrollLiveFile& live, CPayrollLiveDetailFile* detai
                 inRun = true;
             }
             if (run == kNone)
-                continue;
+                return true;
             const auto at = static_cast<uint32_t>(m_lines.size());
             m_lines.push_back({detail->FieldAmount(image, PLD_TOTAL), n + 1, kNone});
             if (last[run] == kNone)
@@ -279,8 +274,9 @@ bool T4ChequeHistory::Read(CPayrollLiveFile& live, CPayrollLiveDetailFile* detai
             else
                 m_lines[last[run]].next = at;
             last[run] = at;
-        }
-        if (isam_error() != 0)
+            return true;
+        });
+        if (lines != 0)
             return false;
         for (size_t i = 0; i < m_cheques.size(); ++i)
             m_cheques[i].lines = m_cheques[owner[i]].lines;
