@@ -19,16 +19,26 @@ std::string t4_transactionDate(const char* date) {
     return text;
 }
 
-T4ChequeAmounts t4_chequeAmounts(CPayrollLiveFile& live) {
+namespace {
+
+// The fields a cheque adds to the sums, each read by `amount` (a field number to its amount).
+template <class Amount>
+T4ChequeAmounts amountsOf(Amount amount) {
     T4ChequeAmounts m;
-    m.gross = live.GetFieldDouble(PL_GROSS);
-    m.cpp = live.GetFieldDouble(22);
-    m.ei = live.GetFieldDouble(24);
-    m.tax = live.GetFieldDouble(21);
-    m.insurable = live.GetFieldDouble(28);
-    m.cppEarnings = live.GetFieldDouble(23);
-    m.commissions = live.GetFieldDouble(36);
+    m.gross = amount(PL_GROSS);
+    m.cpp = amount(22);
+    m.ei = amount(24);
+    m.tax = amount(21);
+    m.insurable = amount(28);
+    m.cppEarnings = amount(23);
+    m.commissions = amount(36);
     return m;
+}
+
+} // namespace
+
+T4ChequeAmounts t4_chequeAmounts(CPayrollLiveFile& live) {
+    return amountsOf([&](int field) { return live.GetFieldDouble(field); });
 }
 
 std::string t4_liveHeaderId(CPayrollLiveFile& live) {
@@ -210,14 +220,7 @@ bool T4ChequeHistory::Read(CPayrollLiveFile& live, CPayrollLiveDetailFile* detai
             known = m_dates.emplace(text, t4_transactionDate(text.c_str())).first;
         }
         c.date = known->second;
-        T4ChequeAmounts& m = c.amounts;
-        m.gross = live.FieldAmount(image, PL_GROSS);
-        m.cpp = live.FieldAmount(image, 22);
-        m.ei = live.FieldAmount(image, 24);
-        m.tax = live.FieldAmount(image, 21);
-        m.insurable = live.FieldAmount(image, 28);
-        m.cppEarnings = live.FieldAmount(image, 23);
-        m.commissions = live.FieldAmount(image, 36);
+        c.amounts = amountsOf([&](int field) { return live.FieldAmount(image, field); });
         if (detail)
             ids.push_back(packedId(
                 t4_liveHeaderId(live.FieldText(image, PL_SYSTEM_DATE), live.FieldText(image, PL_ID_NUMBER))));
